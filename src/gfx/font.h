@@ -1,0 +1,40 @@
+#pragma once
+// Proportional bitmap fonts. Row 0 of the image carries magenta marker runs that
+// separate the glyphs of codes 33..127; the rows below hold the glyphs.
+
+#include <SDL.h>
+#include <cstdint>
+
+#define FONT_MAXRUNS 256
+
+struct CFontData {
+    SDL_Surface* surface;              // owned, in the BMP's own pixel format
+    int32_t markers[2 * FONT_MAXRUNS]; // run n: first column 2n, first column after it 2n+1
+    int32_t runcount;                  // marker runs found
+};
+
+class CFont {
+  public:
+    CFont();
+    ~CFont();
+    CFont(const CFont&) = delete;
+    CFont& operator=(const CFont&) = delete;
+
+    bool load(const char* path);
+    // Builds the font from a BMP stream (closed by the call); load() goes through here.
+    bool loadrw(SDL_RWops* rw, const char* path);
+    void draw(int x, int y, const char* text);
+    void drawf(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    int width(const char* text) const;  // pixels
+    int height() const;                 // line height in pixels; 0 for an empty font
+
+    CFontData* data;  // null until a load succeeds
+};
+
+extern CFont fonts[3];  // font0, font1, font2
+extern CFont& font0;    // small text
+extern CFont& font1;    // highlight text, same line height as font0
+extern CFont& font2;    // large menu and announcement text
+
+// One pixel value of a surface in its own format (1..4 bytes per pixel); the surface must be locked.
+uint32_t getpixel(SDL_Surface* surface, int x, int y);

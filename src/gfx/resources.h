@@ -1,0 +1,61 @@
+#pragma once
+// The global sprites and sounds, the loading screen and the one way sounds are played.
+
+#include "gfx/sprite.h"
+#include "platform/fsound.h"
+
+class CFont;
+
+enum {
+    POSE_STANDING_R = 0,
+    POSE_STANDING_L,
+    POSE_RUNNING_R,
+    POSE_RUNNING_L,
+    POSE_JUMPING_R,
+    POSE_JUMPING_L,
+    POSE_STOPPING_R,
+    POSE_STOPPING_L,
+    POSE_DEADFLYING,
+    POSE_DEAD,
+    POSE_COUNT
+};
+
+#define PLAYER_SLOTS 4
+
+extern CSprite spr_player[PLAYER_SLOTS * POSE_COUNT];  // slot s, pose p at 10*s + p
+extern CSprite spr_cloud[2];
+extern CSprite spr_chicken;
+extern CSprite spr_background;  // the plain background picture
+extern CSprite spr_levelbg;     // the background with the level drawn in
+extern CSprite spr_logo;
+extern CSprite spr_emptyslot;
+extern CSprite spr_cpuslot;
+
+extern FSOUND_SAMPLE* sfx_jump;
+extern FSOUND_SAMPLE* sfx_mip;
+extern FSOUND_SAMPLE* sfx_excellent;
+extern FSOUND_SAMPLE* sfx_perfect;
+extern FSOUND_SAMPLE* sfx_prepare;
+
+struct CKillStreak {
+    char name[64];
+    FSOUND_SAMPLE* sound;  // null until loaded
+    CFont* font;           // font of the announcement
+};
+
+#define KILLSTREAK_COUNT 9
+extern CKillStreak killstreaks[KILLSTREAK_COUNT];
+
+// Loads every font, image and sound, the tileset and the first level behind the
+// loading line and the title splash. False (after a key press) when a file failed.
+bool loadresources();
+void showloadingline(const char* text);
+void waitforkey();
+bool loadcolorykeysprite(CSprite& sprite, const char* path);
+bool loadsprite(CSprite& sprite, const char* path);
+bool loadsound(FSOUND_SAMPLE*& out, const char* path);
+
+// Plays a sample once when soundon is set.
+void playsound(FSOUND_SAMPLE* sample);
+// The function playsound hands samples to; tests replace it to count plays.
+extern void (*soundplayer)(FSOUND_SAMPLE* sample);

@@ -1,0 +1,33 @@
+#pragma once
+// One match: set-up, the frame, the screen bounce and leaving.
+
+#include <SDL.h>
+
+extern int startplayercount;  // players created at match start; the result list's length
+extern bool gameover;         // set by the game mode when the match has a result
+extern Uint16 yoffset;        // pixels the playfield is shifted down during a bounce
+extern bool bouncing;
+extern float bouncespeed;     // pixels per frame, upward
+extern float bounceheight;    // pixels
+extern float realfps;         // rate of the previous frame including its wait
+extern float flipfps;         // rate of the previous frame up to the end of its flip
+
+#define FRAME_MS 16  // shortest frame of a match, milliseconds
+
+// Plays one match until ESC (gamestate GS_MENU) or a window close (GS_QUIT).
+void runmatch();
+// Deletes the players and empties the effect container.
+void cleanupmatch();
+void startbounce();
+
+// Creates the players of the chosen slots, starts the mode, scatters the clouds.
+void setupmatch();
+// One frame's work without its pacing wait: events, mouse, motion, contact, bounce,
+// effects, mode, drawing and flip. t0 is the frame's start. False when the match was left.
+bool matchframe(Uint32 t0);
+// The game logic of one frame: steps after the input up to the mode's update.
+void matchupdate();
+// The drawing of one frame, up to (not including) the flip.
+void matchdraw(Uint32 t0);
+// Busy-waits until at least FRAME_MS have passed since t0 on the given clock.
+void waitframeend(Uint32 t0, Uint32 (*clock)());

@@ -1,0 +1,17 @@
+#pragma once
+#include "modes/mode.h"
+
+// Whoever kills the chicken becomes it; the chicken scores by the frame but runs slower.
+class CModeChicken : public CMode {
+  public:
+    void init() override;
+    void update() override;
+    void draw() override;
+    bool onkill(CPlayer* killer, CPlayer* victim) override;
+    const char* menutext(char* buffer) override;
+    void cyclelimit() override;
+
+    CPlayer* winner = nullptr;
+    CPlayer* chicken = nullptr;
+    int32_t limit = 4000;  // points the chicken needs to win
+};

@@ -1,0 +1,16 @@
+#pragma once
+#include "modes/mode.h"
+
+// The first player to reach the frag limit wins.
+class CModeFrag : public CMode {
+  public:
+    void init() override;
+    void update() override;
+    void draw() override;
+    bool onkill(CPlayer* killer, CPlayer* victim) override;
+    const char* menutext(char* buffer) override;
+    void cyclelimit() override;
+
+    CPlayer* winner = nullptr;
+    int32_t limit = 20;  // frags needed to win
+};

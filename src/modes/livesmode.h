@@ -1,0 +1,16 @@
+#pragma once
+#include "modes/mode.h"
+
+// Every player starts with a stock of lives; the last one left wins.
+class CModeLives : public CMode {
+  public:
+    void init() override;
+    void update() override;
+    void draw() override;
+    bool onkill(CPlayer* killer, CPlayer* victim) override;
+    const char* menutext(char* buffer) override;
+    void cyclelimit() override;
+
+    CPlayer* winner = nullptr;
+    int32_t limit = 10;  // lives each player starts with
+};

@@ -1,0 +1,24 @@
+#pragma once
+// A game mode decides what a kill is worth and when a match is decided.
+
+#include <cstdint>
+
+class CPlayer;
+
+#define MODE_TEXTSIZE 64  // bytes of the buffer menutext formats into
+
+class CMode {
+  public:
+    virtual void init() = 0;
+    virtual void update() = 0;
+    virtual void draw() = 0;
+    // True when the mode has taken the victim out of the match (it no longer exists).
+    virtual bool onkill(CPlayer* killer, CPlayer* victim) = 0;
+    // The text of the menu's mode line; buffer holds MODE_TEXTSIZE bytes.
+    virtual const char* menutext(char* buffer) = 0;
+    virtual void cyclelimit() = 0;
+    virtual ~CMode() {}
+};
+
+// Frames until the next "winner" text may rise; shared by all modes and matches, never reset.
+extern int32_t winnertimer;

@@ -1,0 +1,10 @@
+#pragma once
+// The whole game: start-up, the loop between menu and match, shutdown.
+
+// Runs the game; the arguments are ignored. Returns 0 on every path.
+int bopfraymain(int argc, char** argv);
+
+// Creates the five game modes in menu order and selects the first.
+void creategamemodes();
+// Deletes the five game modes.
+void deletegamemodes();
