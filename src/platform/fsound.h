@@ -2,18 +2,20 @@
 // Our own small sound layer with the call-site names the game uses for its sound
 // library: samples are decoded MP3 files mixed by SDL_mixer on 64 channels.
 
-struct FSOUND_SAMPLE;  // a loaded sample; opaque to the game
+struct FSOUND_SAMPLE; // a loaded sample; opaque to the game
 
-#define FSOUND_FREE (-1)  // "any free slot or channel"
+#define FSOUND_FREE (-1) // "any free slot or channel"
 
 // Opens audio at mixrate Hz, 16-bit stereo, with maxchannels mixing channels.
 // Without an audio device samples still load and playing is silent. True when audio opened.
 signed char FSOUND_Init(int mixrate, int maxchannels, unsigned int flags);
-// Decodes the whole MP3 file; null when it is missing, unreadable, not MP3 or holds no audio.
+// Decodes the whole MP3 file (at most its first 30 s) and resamples it to the
+// mixer's format; null when it is missing, unreadable, not MP3 or holds no audio.
 FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* path, unsigned int mode, int offset,
                                   int length);
 // Plays the whole sample once on a free channel, mixed over what plays. Returns the
-// channel, or -1 when the sample is null or every channel is busy.
+// channel, or -1 when the sample is null, every channel is busy or no device opened.
 int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample);
-// Stops audio and frees every loaded sample.
+// Stops audio and frees every loaded sample; every handle is invalid afterwards.
+// Safe when FSOUND_Init failed or was never called, and when called twice.
 void FSOUND_Close();

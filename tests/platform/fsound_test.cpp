@@ -1,0 +1,294 @@
+// The sound layer: MP3 decoding, resampling to the mixer, playing, and the silent
+// fallback without a device. Fixtures are sines encoded by the lame program.
+#include "platform/fsound.h"
+#include "platform/sounddecode.h"
+#include "support/testsupport.h"
+
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace {
+
+const double FIXTURE_AMPLITUDE = 0.5; // of full scale
+const double LEFT_HZ = 440.0;         // left (or only) channel's tone
+const double RIGHT_HZ = 660.0;        // right channel's tone, to see the channels kept apart
+
+void put16(std::string& s, int v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& s, long v) {
+    put16(s, static_cast<int>(v & 0xFFFF));
+    put16(s, static_cast<int>((v >> 16) & 0xFFFF));
+}
+
+// A 16-bit WAV file: LEFT_HZ on channel 0, RIGHT_HZ on channel 1.
+std::string sinewav(int rate, int channels, double seconds) {
+    long frames = std::lround(rate * seconds);
+    long bytes = frames * channels * 2;
+    std::string s = "RIFF";
+    put32(s, 36 + bytes);
+    s += "WAVEfmt ";
+    put32(s, 16);
+    put16(s, 1);
+    put16(s, channels);
+    put32(s, rate);
+    put32(s, rate * channels * 2);
+    put16(s, channels * 2);
+    put16(s, 16);
+    s += "data";
+    put32(s, bytes);
+    for (long i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) {
+            double hz = c == 0 ? LEFT_HZ : RIGHT_HZ;
+            double v = FIXTURE_AMPLITUDE * 32767.0 * std::sin(2.0 * M_PI * hz * i / rate);
+            put16(s, static_cast<int>(std::lround(v)));
+        }
+    return s;
+}
+
+// Folder of the encoded fixtures, shared by every test of this program.
+CTempDir& fixturedir() {
+    static CTempDir dir;
+    return dir;
+}
+
+// Path of an MP3 of the sines, encoded once per program run; empty when lame failed.
+std::string sinemp3(int rate, int channels, double seconds) {
+    static std::map<std::string, std::string> made; // fixture key -> path
+    std::string key = std::to_string(rate) + "-" + std::to_string(channels) + "-" +
+                      std::to_string(std::lround(seconds * 1000));
+    auto it = made.find(key);
+    if (it != made.end()) return it->second;
+    CTempDir& dir = fixturedir();
+    dir.write(key + ".wav", sinewav(rate, channels, seconds));
+    // 128 kbit/s leaves room for the encoder-delay tag, so decoding is sample exact;
+    // --resample keeps lame from choosing a lower rate of its own.
+    char resample[32];
+    snprintf(resample, sizeof resample, "%g", rate / 1000.0);
+    std::string cmd = std::string("lame --quiet -b 128 --resample ") + resample + " " +
+                      dir.file(key + ".wav") + " " + dir.file(key + ".mp3");
+    std::string path = std::system(cmd.c_str()) == 0 ? dir.file(key + ".mp3") : "";
+    made[key] = path;
+    return path;
+}
+
+// What one channel of interleaved 16-bit audio holds between its first and last
+// non-zero sample.
+struct CToneStats {
+    size_t first = 0, frames = 0; // start and length of the sounding span
+    double hz = 0;                // tone from zero crossings, at the given rate
+    int peak = 0;
+};
+
+CToneStats tonestats(const Sint16* s, size_t frames, int channels, int channel, int rate) {
+    CToneStats t;
+    size_t first = frames, last = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        int v = s[i * channels + channel];
+        if (v == 0) continue;
+        if (first == frames) first = i;
+        last = i;
+        t.peak = std::max(t.peak, std::abs(v));
+    }
+    if (first == frames) return t;
+    // Crossings with hysteresis, so the coding noise around zero at the ends adds none.
+    const int threshold = t.peak / 4;
+    size_t crossings = 0;
+    int side = 0; // -1 below -threshold, +1 above +threshold, 0 not yet
+    for (size_t i = first; i <= last; ++i) {
+        int v = s[i * channels + channel];
+        int now = v > threshold ? 1 : v < -threshold ? -1 : side;
+        if (side && now != side) ++crossings;
+        side = now;
+    }
+    t.first = first;
+    t.frames = last - first + 1;
+    t.hz = crossings / 2.0 / (static_cast<double>(t.frames) / rate);
+    return t;
+}
+
+// Chooses the SDL audio driver for the lifetime of the object; ctest's dummy after.
+class CAudioDriver {
+  public:
+    CAudioDriver(const char* driver, const std::string& diskfile = "") {
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        if (!diskfile.empty()) setenv("SDL_DISKAUDIOFILE", diskfile.c_str(), 1);
+    }
+    ~CAudioDriver() {
+        FSOUND_Close();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+};
+
+} // namespace
+
+TEST(Fsound, DecodesAndResamplesEveryRateAndLayout) {
+    struct Row {
+        const char* shows;
+        int rate, channels;
+    } rows[] = {
+        {"mono 22050 Hz is doubled in length and copied to both sides", 22050, 1},
+        {"stereo 22050 Hz keeps left and right apart", 22050, 2},
+        {"mono 44100 Hz is resampled slightly down", 44100, 1},
+        {"stereo 44100 Hz", 44100, 2},
+        {"mono 48000 Hz", 48000, 1},
+        {"stereo 48000 Hz is resampled down", 48000, 2},
+    };
+    const double seconds = 0.5;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shows);
+        std::string path = sinemp3(row.rate, row.channels, seconds);
+        ASSERT_FALSE(path.empty());
+
+        CSoundPcm pcm;
+        ASSERT_TRUE(decodemp3(path.c_str(), pcm));
+        EXPECT_EQ(pcm.rate, row.rate);
+        EXPECT_EQ(pcm.channels, row.channels);
+        // The encoder's delay and padding are removed: exactly the frames encoded.
+        EXPECT_EQ(pcm.samples.size(), static_cast<size_t>(row.rate * seconds) * row.channels);
+
+        std::vector<Uint8> bytes;
+        ASSERT_TRUE(convertpcm(pcm, 44000, AUDIO_S16SYS, 2, bytes));
+        const Sint16* out = reinterpret_cast<const Sint16*>(bytes.data());
+        size_t frames = bytes.size() / 4;
+        EXPECT_NEAR(static_cast<double>(frames), 44000 * seconds, 44000 * seconds * 0.01);
+        double righthz = row.channels == 2 ? RIGHT_HZ : LEFT_HZ;
+        for (int c = 0; c < 2; ++c) {
+            CToneStats t = tonestats(out, frames, 2, c, 44000);
+            EXPECT_NEAR(t.hz, c == 0 ? LEFT_HZ : righthz, 5.0) << "channel " << c;
+            EXPECT_NEAR(t.peak, FIXTURE_AMPLITUDE * 32767, 0.1 * 32767) << "channel " << c;
+        }
+
+        EXPECT_NE(FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), 0, 0, 0), nullptr);
+    }
+    FSOUND_Close();
+}
+
+TEST(Fsound, RejectsWhatIsNoMp3Sample) {
+    CTempDir dir;
+    dir.write("empty.mp3", "");
+    dir.write("text.mp3", "this is a text file and no sound at all\n");
+    std::string noise;
+    unsigned state = 12345; // a fixed seed: the same bytes every run
+    for (int i = 0; i < 8192; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise += static_cast<char>(state >> 24);
+    }
+    dir.write("noise.mp3", noise);
+    dir.write("wave.mp3", sinewav(44100, 2, 0.2));
+    std::string good = readfile(sinemp3(44100, 1, 0.5));
+    ASSERT_GT(good.size(), 600u);
+    dir.write("cut.mp3", good.substr(0, 300)); // the info frame and part of the first
+    dir.write("folder/inner.txt", "x");
+
+    struct Row {
+        const char* shows;
+        std::string path;
+    } rows[] = {
+        {"a missing file", dir.file("missing.mp3")},
+        {"an empty file ends cleanly with no audio", dir.file("empty.mp3")},
+        {"a text file renamed to .mp3", dir.file("text.mp3")},
+        {"random bytes", dir.file("noise.mp3")},
+        {"a WAV file renamed to .mp3", dir.file("wave.mp3")},
+        {"an MP3 cut before its first audio frame ends", dir.file("cut.mp3")},
+        {"a folder", dir.file("folder")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shows);
+        EXPECT_EQ(FSOUND_Sample_Load(FSOUND_FREE, row.path.c_str(), 0, 0, 0), nullptr);
+    }
+    EXPECT_EQ(FSOUND_Sample_Load(FSOUND_FREE, nullptr, 0, 0, 0), nullptr);
+    FSOUND_Close();
+}
+
+TEST(Fsound, KeepsOnlyTheFirstThirtySecondsOfALongFile) {
+    std::string path = sinemp3(22050, 1, SOUND_MAXSECONDS + 2);
+    ASSERT_FALSE(path.empty());
+    CSoundPcm pcm;
+    ASSERT_TRUE(decodemp3(path.c_str(), pcm));
+    EXPECT_EQ(pcm.samples.size(), static_cast<size_t>(SOUND_MAXSECONDS * 22050));
+}
+
+TEST(Fsound, PlayedSampleReachesTheOutput) {
+    CTempDir dir;
+    std::string out = dir.file("mixed.raw");
+    std::string path = sinemp3(48000, 2, 0.3);
+    ASSERT_FALSE(path.empty());
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    {
+        CAudioDriver driver("disk", out);
+        ASSERT_EQ(FSOUND_Init(44000, 64, 0), 1) << SDL_GetError();
+        ASSERT_TRUE(Mix_QuerySpec(&rate, &format, &channels));
+        FSOUND_SAMPLE* sample = FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), 0, 0, 0);
+        ASSERT_NE(sample, nullptr);
+        SDL_Delay(100); // silence first: nothing sounds before the play call
+        EXPECT_GE(FSOUND_PlaySound(FSOUND_FREE, sample), 0);
+        Uint32 start = SDL_GetTicks();
+        while (Mix_Playing(-1) && SDL_GetTicks() - start < 3000)
+            SDL_Delay(10);
+        EXPECT_EQ(Mix_Playing(-1), 0);
+        SDL_Delay(100); // let the device write out the last buffer
+    }
+    ASSERT_EQ(rate, 44000);
+    ASSERT_EQ(format, AUDIO_S16SYS);
+    ASSERT_EQ(channels, 2);
+    std::string mixed = readfile(out);
+    const Sint16* s = reinterpret_cast<const Sint16*>(mixed.data());
+    size_t frames = mixed.size() / 4;
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c == 0 ? "left" : "right");
+        CToneStats t = tonestats(s, frames, 2, c, rate);
+        EXPECT_GT(t.first, 0u);
+        EXPECT_NEAR(static_cast<double>(t.frames), 0.3 * rate, 0.02 * rate);
+        EXPECT_NEAR(t.hz, c == 0 ? LEFT_HZ : RIGHT_HZ, 10.0);
+        EXPECT_NEAR(t.peak, FIXTURE_AMPLITUDE * 32767, 0.1 * 32767);
+    }
+}
+
+TEST(Fsound, SixtyFourSoundsOverlapAndTheNextIsDropped) {
+    std::string path = sinemp3(44100, 1, 2.0); // long enough to outlast the loop
+    ASSERT_FALSE(path.empty());
+    CAudioDriver driver("dummy");
+    ASSERT_EQ(FSOUND_Init(44000, 64, 0), 1) << SDL_GetError();
+    FSOUND_SAMPLE* sample = FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), 0, 0, 0);
+    ASSERT_NE(sample, nullptr);
+    std::vector<bool> used(64, false);
+    for (int i = 0; i < 64; ++i) {
+        int channel = FSOUND_PlaySound(FSOUND_FREE, sample);
+        ASSERT_TRUE(channel >= 0 && channel < 64) << "play " << i << " got " << channel;
+        EXPECT_FALSE(used[channel]) << "channel " << channel << " handed out twice";
+        used[channel] = true;
+    }
+    EXPECT_EQ(Mix_Playing(-1), 64);
+    EXPECT_EQ(FSOUND_PlaySound(FSOUND_FREE, sample), -1);
+    EXPECT_EQ(FSOUND_PlaySound(FSOUND_FREE, nullptr), -1);
+    FSOUND_Close();
+    FSOUND_Close(); // a second close does nothing
+}
+
+TEST(Fsound, WithoutAnAudioDeviceSamplesLoadAndPlaySilently) {
+    std::string path = sinemp3(22050, 1, 0.5);
+    ASSERT_FALSE(path.empty());
+    {
+        CAudioDriver driver("no-such-driver");
+        EXPECT_EQ(FSOUND_Init(44000, 64, 0), 0);
+        FSOUND_SAMPLE* sample = FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), 0, 0, 0);
+        EXPECT_NE(sample, nullptr);
+        EXPECT_EQ(FSOUND_PlaySound(FSOUND_FREE, sample), -1);
+        FSOUND_Close();
+    }
+    // A failed start leaves nothing behind that stops the next one.
+    CAudioDriver driver("dummy");
+    EXPECT_EQ(FSOUND_Init(44000, 64, 0), 1) << SDL_GetError();
+    FSOUND_SAMPLE* sample = FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), 0, 0, 0);
+    EXPECT_GE(FSOUND_PlaySound(FSOUND_FREE, sample), 0);
+}
