@@ -1,0 +1,65 @@
+#include "effects/eyecandy.h"
+
+#include <cstdio>
+
+CEyecandyList eyecandy; // every live effect of the match; emptied when a match ends
+
+// Every effect kind overrides both; these lines show a kind that forgot to.
+void CEyecandy::draw() {
+    printf("CEyecandy::draw() - NO!\n");
+}
+void CEyecandy::update() {
+    printf("CEyecandy::update() - NO!\n");
+}
+
+CEyecandyList::CEyecandyList() : count(0) {
+    for (int i = 0; i < EYECANDY_MAX; i++)
+        list[i] = nullptr;
+}
+
+CEyecandyList::~CEyecandyList() {
+    clear();
+}
+
+void CEyecandyList::add(CEyecandy* effect) {
+    if (!effect) return;
+    if (count >= EYECANDY_MAX) {
+        delete effect; // full: the new effect is dropped, the live ones stay
+        return;
+    }
+    list[count] = effect;
+    effect->index = count;
+    count++;
+}
+
+void CEyecandyList::remove(int32_t index) {
+    if (index < 0 || index >= count) return; // no live effect there
+    delete list[index];
+    count--;
+    // The last live effect fills the gap; nothing else moves.
+    if (index != count) {
+        list[index] = list[count];
+        list[index]->index = index;
+    }
+    list[count] = nullptr;
+}
+
+void CEyecandyList::clear() {
+    for (int i = 0; i < count; i++) {
+        delete list[i];
+        list[i] = nullptr;
+    }
+    count = 0;
+}
+
+// count is read afresh each step: an effect that removes itself pulls the last one into
+// its slot, and that one waits for the next frame.
+void CEyecandyList::updateall() {
+    for (int i = 0; i < count; i++)
+        list[i]->update();
+}
+
+void CEyecandyList::drawall() {
+    for (int i = 0; i < count; i++)
+        list[i]->draw();
+}
