@@ -10,6 +10,8 @@ class CModeTime : public CMode {
     bool onkill(CPlayer* killer, CPlayer* victim) override;
     const char* menutext(char* buffer) override;
     void cyclelimit() override;
+    // The clock's text, formatted into buffer (MODE_TEXTSIZE bytes); draw shows it.
+    const char* clocktext(char* buffer) const;
 
     int32_t limit = 30;     // seconds
     int32_t timeleft = 0;   // whole seconds left, -1 once the time is up

@@ -1,6 +1,8 @@
 #pragma once
 // Contact between two players: stomps and pushing apart.
 
+#include <cstdint>
+
 class CPlayer;
 
 bool playersoverlap(CPlayer* a, CPlayer* b);
@@ -8,3 +10,6 @@ bool playersoverlap(CPlayer* a, CPlayer* b);
 void collideplayers(CPlayer* a, CPlayer* b);
 // l.x < r.x.
 void pushapart(CPlayer* l, CPlayer* r);
+// The killstreaks entry announcing a streak of that many kills: 2 kills is entry 0,
+// 10 and more the last; any other count is clamped into the table.
+int killstreakentry(int32_t streak);

@@ -1,0 +1,74 @@
+#include "modes/chickenmode.h"
+
+#include "effects/eyecandy.h"
+#include "effects/text.h"
+#include "gfx/font.h"
+#include "gfx/resources.h"
+#include "gfx/video.h"
+#include "match/match.h"
+#include "player/player.h"
+
+#include <cstdio>
+
+// The chicken runs slower: its speed is cut to this after each frame's motion (pixels per
+// frame), so with one frame's acceleration it reaches 3.5 where others reach 4.0.
+static const float CHICKEN_MAXSPEED = 2.9f;
+// Initial speed of the "CHICKEN!" text, pixels per frame upward.
+static const float CHICKEN_TEXT_VELY = -13.5f;
+// The winning score steps by 1000 up to 10000 and wraps to 1000.
+static const int32_t CHICKEN_STEP = 1000;
+static const int32_t CHICKEN_MAX = 10000;
+
+void CModeChicken::init() {
+    winner = nullptr;
+    chicken = nullptr;
+}
+
+void CModeChicken::update() {
+    if (winner) {
+        winner->showwinner();
+        return;
+    }
+    if (!chicken) return;
+    if (chicken->velx > CHICKEN_MAXSPEED)
+        chicken->velx = CHICKEN_MAXSPEED;
+    else if (chicken->velx < -CHICKEN_MAXSPEED)
+        chicken->velx = -CHICKEN_MAXSPEED;
+    chicken->score->score++;
+    if (chicken->score->score >= limit) {
+        winner = chicken;
+        gameover = true;
+        removeallplayersbut(winner); // the chicken stays, so chicken and winner stay valid
+    }
+}
+
+void CModeChicken::draw() {
+    if (!chicken) return;
+    const int px = static_cast<int>(chicken->x);
+    const int py = static_cast<int>(chicken->y);
+    const int y = py + yoffset - 4;
+    spr_chicken.draw(px - 1, y);
+    // A chicken straddling the left edge also shows at the right edge, where the player
+    // image wraps to; 610 is one box width (30 pixels) short of the screen's right edge.
+    if (px < 0) spr_chicken.draw((px + 29) % SCREEN_WIDTH + 610, y);
+}
+
+bool CModeChicken::onkill(CPlayer* killer, CPlayer* victim) {
+    if (!chicken || victim == chicken) {
+        chicken = killer;
+        eyecandy.add(new CEyecandyText(&font2, static_cast<int>(killer->x + 14.0f),
+                                       static_cast<int>(killer->y + 25.0f), "CHICKEN!",
+                                       CHICKEN_TEXT_VELY));
+    }
+    return false; // every victim respawns, the old chicken too
+}
+
+const char* CModeChicken::menutext(char* buffer) {
+    snprintf(buffer, MODE_TEXTSIZE, "GetTheChicken %d", static_cast<int>(limit));
+    return buffer;
+}
+
+void CModeChicken::cyclelimit() {
+    limit += CHICKEN_STEP;
+    if (limit > CHICKEN_MAX) limit = CHICKEN_STEP;
+}

@@ -1,0 +1,39 @@
+#include "modes/fragmode.h"
+
+#include "match/match.h"
+#include "player/player.h"
+
+#include <cstdio>
+
+// The fraglimit steps through 20, 40, ... 100 and back to 20.
+static const int32_t FRAG_STEP = 20;
+static const int32_t FRAG_MAX = 100;
+
+void CModeFrag::init() {
+    winner = nullptr;
+}
+
+void CModeFrag::update() {
+    if (winner) winner->showwinner();
+}
+
+void CModeFrag::draw() {}
+
+bool CModeFrag::onkill(CPlayer* killer, CPlayer* /*victim*/) {
+    // The stomp has already counted this kill.
+    if (killer->score->score < limit) return false;
+    winner = killer;
+    removeallplayersbut(killer); // deletes the victim too
+    gameover = true;
+    return true;
+}
+
+const char* CModeFrag::menutext(char* buffer) {
+    snprintf(buffer, MODE_TEXTSIZE, "fraglimit %d", static_cast<int>(limit));
+    return buffer;
+}
+
+void CModeFrag::cyclelimit() {
+    limit += FRAG_STEP;
+    if (limit > FRAG_MAX) limit = FRAG_STEP;
+}

@@ -1,0 +1,45 @@
+#include "modes/livesmode.h"
+
+#include "match/match.h"
+#include "player/player.h"
+
+#include <cstdio>
+
+// The starting lives step through 10, 20, ... 50 and back to 10.
+static const int32_t LIVES_STEP = 10;
+static const int32_t LIVES_MAX = 50;
+
+void CModeLives::init() {
+    winner = nullptr;
+    // The score records count the lives left in this mode.
+    for (int i = 0; i < players.count; i++)
+        players.list[i]->score->score = limit;
+}
+
+void CModeLives::update() {
+    if (winner) winner->showwinner();
+}
+
+void CModeLives::draw() {}
+
+bool CModeLives::onkill(CPlayer* killer, CPlayer* victim) {
+    victim->score->score--;
+    killer->score->score--; // a kill earns no life: undo the stomp's point
+    if (victim->score->score != 0) return false;
+    removeplayer(victim);
+    if (players.count == 1) {
+        winner = killer;
+        gameover = true;
+    }
+    return true;
+}
+
+const char* CModeLives::menutext(char* buffer) {
+    snprintf(buffer, MODE_TEXTSIZE, "Bopfray Classic %d", static_cast<int>(limit));
+    return buffer;
+}
+
+void CModeLives::cyclelimit() {
+    limit += LIVES_STEP;
+    if (limit > LIVES_MAX) limit = LIVES_STEP;
+}
