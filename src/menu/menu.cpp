@@ -1,0 +1,135 @@
+#include "menu/menu.h"
+
+#include "gfx/font.h"
+#include "gfx/resources.h"
+#include "gfx/video.h"
+#include "level/maplist.h"
+#include "shell/settings.h"
+
+CMenuItem* mainmenu = nullptr;     // set by CMenuRings, cleared when the menu ends
+CMenuItem* optionsmenu = nullptr;  // set by CMenuRings, cleared when the menu ends
+CMenuItem* currentmenu = nullptr;  // changed by setmenu
+CMenuItem* selecteditem = nullptr; // changed by setmenu and the UP and DOWN keys
+
+// A menu frame lasts at least this long (milliseconds).
+static const Uint32 MENU_FRAMETIME = 16;
+// Top row of the first line of a ring (pixels).
+static const int MENU_TOP = 200;
+// Column of the cursor and of every line not under it (pixels).
+static const int MENU_LEFT = 230;
+// Column of the line under the cursor, indented past the cursor (pixels).
+static const int MENU_SELECTEDLEFT = 255;
+// Top row of the logo (pixels).
+static const int MENU_LOGOTOP = 30;
+
+// Closes the items into a ring in the given order: next runs down, prev runs up.
+static void linkring(CMenuItem* const* items, int count) {
+    for (int i = 0; i < count; i++) {
+        items[i]->next = items[(i + 1) % count];
+        items[(i + 1) % count]->prev = items[i];
+    }
+}
+
+CMenuRings::CMenuRings(CMapList& levels)
+    : mapline(levels), soundline("sound", &soundon), fpsline("show fps", &showfps),
+      mouseline("mousecontrol", &mousecontrol) {
+    CMenuItem* const main[] = {&startline, &playersline, &mapline,
+                               &modeline,  &optionsline, &exitline};
+    CMenuItem* const opts[] = {&backline, &fullscreenline, &soundline, &fpsline, &mouseline};
+    linkring(main, sizeof(main) / sizeof(main[0]));
+    linkring(opts, sizeof(opts) / sizeof(opts[0]));
+    mainmenu = &startline;
+    optionsmenu = &backline;
+    setmenu(mainmenu);
+}
+
+CMenuRings::~CMenuRings() {
+    mainmenu = nullptr;
+    optionsmenu = nullptr;
+    currentmenu = nullptr;
+    selecteditem = nullptr;
+}
+
+bool startmatch() {
+    gamestate = GS_GAME;
+    playsound(sfx_prepare);
+    return true;
+}
+
+bool quitgame() {
+    gamestate = GS_QUIT;
+    return true;
+}
+
+void setmenu(CMenuItem* item) {
+    currentmenu = item;
+    selecteditem = item;
+}
+
+bool menukey(SDLKey key) {
+    switch (key) {
+    case SDLK_RETURN:
+        return selecteditem->activate();
+    case SDLK_ESCAPE:
+        if (currentmenu == optionsmenu) {
+            setmenu(mainmenu);
+            return false;
+        }
+        return quitgame();
+    case SDLK_UP:
+        selecteditem = selecteditem->prev;
+        return false;
+    case SDLK_DOWN:
+        selecteditem = selecteditem->next;
+        return false;
+    case SDLK_RIGHT:
+        return selecteditem->right();
+    case SDLK_LEFT:
+        return selecteditem->left();
+    default:
+        return false;
+    }
+}
+
+bool menuevents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_KEYDOWN) {
+            if (menukey(event.key.keysym.sym)) return true;
+        } else if (event.type == SDL_QUIT) {
+            return quitgame();
+        }
+    }
+    return false;
+}
+
+void drawmenu() {
+    spr_levelbg.draw(0, 0);
+    int logowidth = spr_logo.surface ? spr_logo.surface->w : 0;
+    spr_logo.draw(SCREEN_WIDTH / 2 - logowidth / 2, MENU_LOGOTOP);
+
+    int y = MENU_TOP;
+    CMenuItem* item = currentmenu;
+    do {
+        if (item == selecteditem) {
+            font2.draw(MENU_LEFT, y, ">");
+            y = item->draw(MENU_SELECTEDLEFT, y);
+        } else {
+            y = item->draw(MENU_LEFT, y);
+        }
+        item = item->next;
+    } while (item != currentmenu);
+}
+
+void runmenu() {
+    CMenuRings rings(maplist);
+    for (;;) {
+        Uint32 framestart = SDL_GetTicks();
+        if (menuevents()) return;
+        drawmenu();
+        SDL_Flip(screen);
+        // Unsigned: a frame that took longer than its time must not wrap into a long wait.
+        Uint32 elapsed = SDL_GetTicks() - framestart;
+        SDL_Delay(elapsed < MENU_FRAMETIME ? MENU_FRAMETIME - elapsed : 0);
+    }
+}

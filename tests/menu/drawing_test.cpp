@@ -1,0 +1,173 @@
+// What a menu frame shows: the background, the logo, the lines and the slot icons.
+
+#include "gfx/font.h"
+#include "gfx/resources.h"
+#include "gfx/video.h"
+#include "level/maplist.h"
+#include "menu/menu.h"
+#include "menufixture.h"
+#include "shell/settings.h"
+#include "support/testsupport.h"
+
+#include <string>
+
+namespace {
+
+class MenuDrawing : public MenuTest {
+  protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        loadfixturefont();
+        dir.write("maps/b.map", "");
+        levels = new CMapList(dir.file("maps").c_str(), "maps/");
+    }
+    void TearDown() override {
+        delete levels;
+        MenuTest::TearDown();
+    }
+    CTempDir dir;
+    CMapList* levels = nullptr; // holds only maps/b.map
+};
+
+struct Line {
+    const char* text;
+    int x;     // pixels
+    int lines; // top row is 200 + lines * line height
+};
+
+TEST_F(MenuDrawing, FrameShowsTheRingWithTheCursorLineIndented) {
+    setsolid(spr_levelbg, SCREEN_WIDTH, SCREEN_HEIGHT, 64, 64, 64);
+    setsolid(spr_logo, 101, 20, 224, 32, 96); // odd width: 320 - 50 = 270
+    CMenuRings rings(*levels);
+    struct Case {
+        const char* shows;
+        bool options;
+        int downs;
+        Line lines[8];
+    } cases[] = {
+        {"main ring, cursor on start",
+         false,
+         0,
+         {{">", 230, 0},
+          {"start", 255, 0},
+          {"players", 230, 2},
+          {"map b.map", 230, 3},
+          {"mode: fraglimit 20", 230, 4},
+          {"options", 230, 5},
+          {"exit", 230, 7}}},
+        {"main ring, cursor on exit",
+         false,
+         5,
+         {{"start", 230, 0},
+          {"players", 230, 2},
+          {"map b.map", 230, 3},
+          {"mode: fraglimit 20", 230, 4},
+          {"options", 230, 5},
+          {">", 230, 7},
+          {"exit", 255, 7}}},
+        {"options ring, cursor on sound",
+         true,
+         2,
+         {{"back", 230, 0},
+          {"fullscreen off", 230, 2},
+          {">", 230, 3},
+          {"sound on", 255, 3},
+          {"show fps off", 230, 4},
+          {"mousecontrol on", 230, 5}}},
+    };
+    int h = font2.height();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shows);
+        setmenu(c.options ? optionsmenu : mainmenu);
+        for (int i = 0; i < c.downs; i++)
+            menukey(SDLK_DOWN);
+        SDL_FillRect(screen, nullptr, 0);
+        drawmenu();
+        std::vector<Uint32> shown = snapshot();
+
+        SDL_FillRect(screen, nullptr, 0);
+        spr_levelbg.draw(0, 0);
+        spr_logo.draw(270, 30);
+        for (const Line& l : c.lines)
+            if (l.text) font2.draw(l.x, 200 + l.lines * h, l.text);
+        EXPECT_TRUE(shown == snapshot());
+    }
+}
+
+// Icon colours of the players line.
+enum { ICON_EMPTY, ICON_CPU, ICON_P1, ICON_P2, ICON_P3, ICON_P4 };
+const Uint8 ICONCOLOURS[6][3] = {{64, 64, 64}, {224, 0, 0},   {0, 224, 0},
+                                 {0, 0, 224},  {224, 224, 0}, {0, 224, 224}};
+
+TEST_F(MenuDrawing, PlayersLineShowsSlotsAndComputers) {
+    CMenuRings rings(*levels);
+    const Uint8(*c)[3] = ICONCOLOURS;
+    setsolid(spr_emptyslot, 20, 20, c[ICON_EMPTY][0], c[ICON_EMPTY][1], c[ICON_EMPTY][2]);
+    setsolid(spr_cpuslot, 20, 20, c[ICON_CPU][0], c[ICON_CPU][1], c[ICON_CPU][2]);
+    for (int s = 0; s < 4; s++) {
+        const Uint8* p = c[ICON_P1 + s];
+        setsolid(spr_player[10 * s + POSE_STANDING_R], 20, 20, p[0], p[1], p[2]);
+        setsolid(spr_player[10 * s + POSE_STANDING_L], 20, 20, 255, 255, 255); // must not show
+    }
+    struct Row {
+        const char* shows;
+        int players, cpus;
+        int icons[4]; // by slot
+    } rows[] = {
+        {"two players", 2, 0, {ICON_P1, ICON_P2, ICON_EMPTY, ICON_EMPTY}},
+        {"three players and an empty slot", 3, 0, {ICON_P1, ICON_P2, ICON_P3, ICON_EMPTY}},
+        {"four players", 4, 0, {ICON_P1, ICON_P2, ICON_P3, ICON_P4}},
+        {"computers drive slots 3 and 4", 4, 2, {ICON_P1, ICON_P2, ICON_CPU, ICON_CPU}},
+        {"computers drive every slot", 4, 4, {ICON_CPU, ICON_CPU, ICON_CPU, ICON_CPU}},
+    };
+    const int x = 255, y = 300;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shows);
+        numplayers = row.players;
+        numcpus = row.cpus;
+        SDL_FillRect(screen, nullptr, 0);
+        rings.playersline.draw(x, y);
+        for (int slot = 0; slot < 4; slot++) {
+            SCOPED_TRACE(slot + 1);
+            int left = x + 110 + 32 * slot, top = y - 5;
+            const Uint8* want = ICONCOLOURS[row.icons[slot]];
+            const Uint8 black[3] = {0, 0, 0};
+            EXPECT_TRUE(hascolour(screen, left, top, want));
+            EXPECT_TRUE(hascolour(screen, left + 19, top + 19, want));
+            EXPECT_TRUE(hascolour(screen, left + 20, top, black)) << "the gap between icons";
+            EXPECT_TRUE(hascolour(screen, left, top - 1, black)) << "above the icon";
+        }
+    }
+}
+
+TEST_F(MenuDrawing, RunMenuLeavesOnTheQueuedKeys) {
+    flushevents();
+    struct Row {
+        const char* shows;
+        SDLKey keys[2];
+        int state;
+    } rows[] = {
+        {"Return on start", {SDLK_RETURN, SDLK_UNKNOWN}, GS_GAME},
+        {"UP to exit and Return", {SDLK_UP, SDLK_RETURN}, GS_QUIT},
+        {"ESC", {SDLK_ESCAPE, SDLK_UNKNOWN}, GS_QUIT},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shows);
+        gamestate = GS_MENU;
+        for (SDLKey key : row.keys)
+            if (key != SDLK_UNKNOWN) pushkey(SDL_KEYDOWN, key);
+        // A window close behind the keys ends a menu that missed them, and must still be
+        // queued when the keys ended it.
+        pushquit();
+        capturelog([] { runmenu(); });
+        EXPECT_EQ(gamestate, row.state);
+        EXPECT_EQ(selecteditem, nullptr);
+        EXPECT_EQ(currentmenu, nullptr);
+        SDL_Event rest;
+        EXPECT_EQ(SDL_PollEvent(&rest), 1);
+        EXPECT_EQ(rest.type, SDL_QUIT);
+        flushevents();
+    }
+}
+
+} // namespace
