@@ -3,16 +3,16 @@
 
 #include <SDL.h>
 
-extern int startplayercount;  // players created at match start; the result list's length
-extern bool gameover;         // set by the game mode when the match has a result
-extern Uint16 yoffset;        // pixels the playfield is shifted down during a bounce
+extern int startplayercount; // players created at match start; the result list's length
+extern bool gameover;        // set by the game mode when the match has a result
+extern Uint16 yoffset;       // pixels the playfield is shifted down during a bounce
 extern bool bouncing;
-extern float bouncespeed;     // pixels per frame, upward
-extern float bounceheight;    // pixels
-extern float realfps;         // rate of the previous frame including its wait
-extern float flipfps;         // rate of the previous frame up to the end of its flip
+extern float bouncespeed;  // pixels per frame, upward
+extern float bounceheight; // pixels
+extern float realfps;      // rate of the previous frame including its wait
+extern float flipfps;      // rate of the previous frame up to the end of its flip
 
-#define FRAME_MS 16  // shortest frame of a match, milliseconds
+#define FRAME_MS 16 // shortest frame of a match, milliseconds
 
 // Plays one match until ESC (gamestate GS_MENU) or a window close (GS_QUIT).
 void runmatch();
@@ -25,9 +25,17 @@ void setupmatch();
 // One frame's work without its pacing wait: events, mouse, motion, contact, bounce,
 // effects, mode, drawing and flip. t0 is the frame's start. False when the match was left.
 bool matchframe(Uint32 t0);
-// The game logic of one frame: steps after the input up to the mode's update.
+// The game logic of one frame: steps after the input up to the mode's update,
+// that is moveplayers and then settleframe.
 void matchupdate();
+// Every player reads its controls and moves, ending with its tile collision.
+void moveplayers();
+// Contact between players, the bounce, the effects and the mode's update.
+void settleframe();
 // The drawing of one frame, up to (not including) the flip.
 void matchdraw(Uint32 t0);
-// Busy-waits until at least FRAME_MS have passed since t0 on the given clock.
-void waitframeend(Uint32 t0, Uint32 (*clock)());
+// Busy-waits on the given clock until at least FRAME_MS have passed since t0;
+// returns the clock value at which the frame ended.
+Uint32 waitframeend(Uint32 t0, Uint32 (*clock)());
+// Sets the keypad keys of slot 4 from the mouse buttons (SDL_GetMouseState's mask).
+void mousetokeypad(Uint8 buttons);

@@ -40,7 +40,9 @@ CWorkDir::CWorkDir(const std::string& dir) {
     std::filesystem::current_path(dir);
 }
 
-CWorkDir::~CWorkDir() { std::filesystem::current_path(previous); }
+CWorkDir::~CWorkDir() {
+    std::filesystem::current_path(previous);
+}
 
 std::string capturelog(const std::function<void()>& fn) {
     fflush(stdout);
@@ -60,10 +62,19 @@ std::string readfile(const std::string& path) {
 SDL_Surface* makesurface(int w, int h, int bpp, Uint8 r, Uint8 g, Uint8 b) {
     Uint32 rm = 0, gm = 0, bm = 0;
     switch (bpp) {
-    case 16: rm = 0xF800; gm = 0x07E0; bm = 0x001F; break;
+    case 16:
+        rm = 0xF800;
+        gm = 0x07E0;
+        bm = 0x001F;
+        break;
     case 24:
-    case 32: rm = 0xFF0000; gm = 0x00FF00; bm = 0x0000FF; break;
-    default: break;
+    case 32:
+        rm = 0xFF0000;
+        gm = 0x00FF00;
+        bm = 0x0000FF;
+        break;
+    default:
+        break;
     }
     SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bpp, rm, gm, bm, 0);
     if (s) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, r, g, b));
@@ -75,10 +86,18 @@ void readrgb(SDL_Surface* s, int x, int y, Uint8& r, Uint8& g, Uint8& b) {
     const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
     Uint32 v = 0;
     switch (s->format->BytesPerPixel) {
-    case 1: v = row[x]; break;
-    case 2: v = reinterpret_cast<const Uint16*>(row)[x]; break;
-    case 3: v = row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16); break;
-    default: v = reinterpret_cast<const Uint32*>(row)[x]; break;
+    case 1:
+        v = row[x];
+        break;
+    case 2:
+        v = reinterpret_cast<const Uint16*>(row)[x];
+        break;
+    case 3:
+        v = row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
+        break;
+    default:
+        v = reinterpret_cast<const Uint32*>(row)[x];
+        break;
     }
     SDL_UnlockSurface(s);
     SDL_GetRGB(v, s->format, &r, &g, &b);

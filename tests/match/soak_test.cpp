@@ -1,0 +1,124 @@
+// Long runs of whole matches (no drawing, no pacing) with computer players on every
+// shipped level in every mode, checking after every frame what must always hold.
+
+#include "effects/eyecandy.h"
+#include "level/map.h"
+#include "match/match.h"
+#include "modes/chickenmode.h"
+#include "modes/fragmode.h"
+#include "modes/livesmode.h"
+#include "modes/nolimitmode.h"
+#include "modes/timemode.h"
+#include "platform/dirsearch.h"
+#include "player/player.h"
+#include "shell/settings.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+int soakframes() {
+    const char* v = getenv("BOPFRAY_SOAK_FRAMES");
+    return v ? atoi(v) : 100000;
+}
+
+struct ModeCase {
+    const char* name;
+    CMode* (*make)();
+    int playersleft; // players a decided match leaves; 0 when the mode never decides
+};
+
+const ModeCase MODES[] = {
+    {"frag", [] { return static_cast<CMode*>(new CModeFrag); }, 1},
+    {"time", [] { return static_cast<CMode*>(new CModeTime); }, 4},
+    {"lives", [] { return static_cast<CMode*>(new CModeLives); }, 1},
+    {"chicken", [] { return static_cast<CMode*>(new CModeChicken); }, 1},
+    {"nolimit", [] { return static_cast<CMode*>(new CModeNoLimit); }, 0},
+};
+
+bool listed(CPlayer* p) {
+    for (int i = 0; i < players.count; i++)
+        if (players.list[i] == p) return true;
+    return false;
+}
+
+// A mode's own pointers to players must always point at players still in the match.
+bool nodangling(CMode* mode) {
+    auto ok = [](CPlayer* p) { return !p || listed(p); };
+    if (auto* m = dynamic_cast<CModeFrag*>(mode)) return ok(m->winner);
+    if (auto* m = dynamic_cast<CModeLives*>(mode)) return ok(m->winner);
+    if (auto* m = dynamic_cast<CModeChicken*>(mode)) return ok(m->winner) && ok(m->chicken);
+    return true;
+}
+
+} // namespace
+
+class SoakTest : public testing::TestWithParam<ModeCase> {
+  protected:
+    void TearDown() override {
+        cleanupmatch();
+        currentmode = nullptr;
+    }
+};
+
+TEST_P(SoakTest, ComputerPlayersOnEveryLevel) {
+    testvideo();
+    Uint8 keys[SDLK_LAST] = {};
+    keystates = keys;
+    soundon = false;
+    const std::string maps = std::string(BOPFRAY_DATA_DIR) + "/maps";
+    std::vector<std::string> levels = findfiles(maps.c_str(), ".map");
+    ASSERT_FALSE(levels.empty()) << "no levels in " << maps;
+    capturelog([&] { map.loadtileset((maps + "/tileset.tls").c_str(), "/nonexistent.bmp"); });
+
+    const ModeCase& mc = GetParam();
+    const int frames = soakframes();
+    for (const std::string& level : levels) {
+        SCOPED_TRACE(mc.name + std::string(" on ") + level);
+        capturelog([&] { map.loadmap((maps + "/" + level).c_str()); });
+        std::unique_ptr<CMode> mode(mc.make());
+        currentmode = mode.get();
+        numplayers = 4;
+        numcpus = 4;
+        srand(1234);
+        setupmatch();
+        for (int frame = 0; frame < frames; frame++) {
+            moveplayers();
+            // Positions hold after the motion step; pushing apart may overshoot until
+            // the next one wraps or stops the player.
+            for (int i = 0; i < players.count; i++) {
+                const CPlayer* p = players.list[i];
+                ASSERT_GE(p->x, -29.0f) << "frame " << frame;
+                ASSERT_LT(p->x, 611.0f) << "frame " << frame;
+                ASSERT_LE(p->vely, 32.0f) << "frame " << frame;
+            }
+            settleframe();
+            ASSERT_GE(players.count, 1);
+            ASSERT_LE(players.count, 4);
+            ASSERT_LE(eyecandy.count, EYECANDY_MAX);
+            ASSERT_TRUE(nodangling(currentmode)) << "frame " << frame;
+        }
+        if (gameover) {
+            EXPECT_EQ(players.count, mc.playersleft);
+        }
+        if (mc.playersleft == 0) {
+            EXPECT_FALSE(gameover);
+        }
+        if (mc.playersleft == 0 || mc.playersleft == 4) {
+            EXPECT_EQ(players.count, 4);
+        }
+        cleanupmatch();
+        currentmode = nullptr;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SoakTest, testing::ValuesIn(MODES),
+                         [](const testing::TestParamInfo<ModeCase>& info) {
+                             return std::string(info.param.name);
+                         });
