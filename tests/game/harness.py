@@ -1,0 +1,159 @@
+"""Runs the real game in a private X server: types with xdotool, closes the window
+the way its close button does, reads the log and takes screenshots."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from Xlib import X, display, protocol
+
+
+class GameError(AssertionError):
+    pass
+
+
+class Xserver:
+    """A private Xvfb; it picks its own free display number and tells it on a pipe."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write,))
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise GameError("Xvfb did not start")
+                number += chunk
+        self.name = ":" + number.decode().strip()
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+class Game:
+    """One run of the game binary in a data directory."""
+
+    def __init__(self, binary, datadir, extra_env=None):
+        self.x = Xserver()
+        self.workdir = tempfile.mkdtemp(prefix="bopfray-game-")
+        self.logpath = os.path.join(self.workdir, "stdout.txt")
+        self.errpath = os.path.join(self.workdir, "stderr.txt")
+        env = dict(os.environ, DISPLAY=self.x.name, SDL_AUDIODRIVER="dummy")
+        env.pop("SDL_VIDEODRIVER", None)
+        env.update(extra_env or {})
+        self.env = env
+        self.proc = subprocess.Popen([binary], cwd=datadir, env=env,
+                                     stdout=open(self.logpath, "wb"),
+                                     stderr=open(self.errpath, "wb"))
+        self.window = None
+
+    # --- reading -----------------------------------------------------------
+    def log(self):
+        with open(self.logpath, "rb") as f:
+            return f.read().decode("latin-1")
+
+    def wait_for_log(self, text, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if text in self.log():
+                return
+            if self.proc.poll() is not None and text not in self.log():
+                raise GameError(f"game ended before logging {text!r}; log:\n{self.log()}")
+            time.sleep(0.05)
+        raise GameError(f"{text!r} not logged within {timeout} s; log:\n{self.log()}")
+
+    def wait_for_window(self, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            out = subprocess.run(["xdotool", "search", "--class", "bopfray"], env=self.env,
+                                 capture_output=True, text=True).stdout.split()
+            if out:
+                self.window = int(out[-1])
+                subprocess.run(["xdotool", "windowfocus", "--sync", str(self.window)],
+                               env=self.env, capture_output=True)
+                return self.window
+            if self.proc.poll() is not None:
+                raise GameError(f"game ended before its window appeared; log:\n{self.log()}")
+            time.sleep(0.05)
+        raise GameError("no game window")
+
+    def caption(self):
+        return subprocess.run(["xdotool", "getwindowname", str(self.window)], env=self.env,
+                              capture_output=True, text=True).stdout.strip()
+
+    def wait_for_caption(self, text, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if text in self.caption():
+                return
+            time.sleep(0.05)
+        raise GameError(f"caption {self.caption()!r} does not show {text!r}")
+
+    def screenshot(self, name):
+        path = os.path.join(self.workdir, name)
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True,
+                       capture_output=True)
+        keep = os.environ.get("BOPFRAY_SHOTS")
+        if keep:
+            os.makedirs(keep, exist_ok=True)
+            shutil.copy(path, os.path.join(keep, name))
+        return path
+
+    def pixels(self, path):
+        """The screenshot as rows of (r, g, b), read through ImageMagick's text dump."""
+        out = subprocess.run(["/usr/bin/convert", path, "-depth", "8", "rgb:-"],
+                             capture_output=True, check=True).stdout
+        w, h = 640, 480
+        return [[tuple(out[(y * w + x) * 3:(y * w + x) * 3 + 3]) for x in range(w)]
+                for y in range(h)]
+
+    # --- typing ------------------------------------------------------------
+    def key(self, *names, delay=0.15):
+        for name in names:
+            subprocess.run(["xdotool", "key", "--delay", "60", name], env=self.env, check=True)
+            time.sleep(delay)
+
+    def keydown(self, name):
+        subprocess.run(["xdotool", "keydown", name], env=self.env, check=True)
+
+    def keyup(self, name):
+        subprocess.run(["xdotool", "keyup", name], env=self.env, check=True)
+
+    def mouse(self, action, button):
+        subprocess.run(["xdotool", "mouse" + action, str(button)], env=self.env, check=True)
+
+    def close_window(self):
+        """Asks the window to close as a window manager's close button does."""
+        d = display.Display(self.x.name)
+        win = d.create_resource_object("window", self.window)
+        protocols = d.intern_atom("WM_PROTOCOLS")
+        delete = d.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=win, client_type=protocols,
+                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        win.send_event(event, event_mask=X.NoEventMask)
+        d.flush()
+        d.close()
+
+    # --- ending ------------------------------------------------------------
+    def wait_exit(self, timeout=20):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise GameError(f"game still running after {timeout} s; log:\n{self.log()}")
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.x.stop()
+        shutil.rmtree(self.workdir, ignore_errors=True)
