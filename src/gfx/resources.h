@@ -22,11 +22,11 @@ enum {
 
 #define PLAYER_SLOTS 4
 
-extern CSprite spr_player[PLAYER_SLOTS * POSE_COUNT];  // slot s, pose p at 10*s + p
+extern CSprite spr_player[PLAYER_SLOTS * POSE_COUNT]; // slot s, pose p at 10*s + p
 extern CSprite spr_cloud[2];
 extern CSprite spr_chicken;
-extern CSprite spr_background;  // the plain background picture
-extern CSprite spr_levelbg;     // the background with the level drawn in
+extern CSprite spr_background; // the plain background picture
+extern CSprite spr_levelbg;    // the background with the level drawn in
 extern CSprite spr_logo;
 extern CSprite spr_emptyslot;
 extern CSprite spr_cpuslot;
@@ -39,18 +39,26 @@ extern FSOUND_SAMPLE* sfx_prepare;
 
 struct CKillStreak {
     char name[64];
-    FSOUND_SAMPLE* sound;  // null until loaded
-    CFont* font;           // font of the announcement
+    FSOUND_SAMPLE* sound; // null until loaded
+    CFont* font;          // font of the announcement
 };
 
 #define KILLSTREAK_COUNT 9
 extern CKillStreak killstreaks[KILLSTREAK_COUNT];
 
+#define LOADING_LINESIZE 512 // bytes of a loading-line text, the terminator included
+
 // Loads every font, image and sound, the tileset and the first level behind the
 // loading line and the title splash. False (after a key press) when a file failed.
 bool loadresources();
+// Shows one status line in the top strip of the window (font0's height); while font0
+// is empty the line goes into the window caption instead, so the wait is explained.
 void showloadingline(const char* text);
+// The text of the last showloadingline, truncated to fit.
+extern char lastloadingline[LOADING_LINESIZE];
+// Returns at the first key press; every other event, a close request too, is dropped.
 void waitforkey();
+// Each loads one file and names it, or its failure, in the loading line.
 bool loadcolorykeysprite(CSprite& sprite, const char* path);
 bool loadsprite(CSprite& sprite, const char* path);
 bool loadsound(FSOUND_SAMPLE*& out, const char* path);

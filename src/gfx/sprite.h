@@ -15,9 +15,10 @@ class CSprite {
     bool loadcolorkeyed(const char* path, int r, int g, int b);
     // Loads a BMP and converts it to the screen's format.
     bool load(const char* path);
-    // Blits the whole image with its top-left corner at (x, y); rect receives the clipped rectangle.
+    // Blits the whole image with its top-left corner at (x, y); rect receives the clipped
+    // rectangle.
     bool draw(int x, int y);
 
-    SDL_Surface* surface;  // owned; null while the sprite is empty
-    SDL_Rect rect;         // where the last draw put the image
+    SDL_Surface* surface; // owned; null while the sprite is empty
+    SDL_Rect rect;        // where the last draw put the image
 };

@@ -1,0 +1,77 @@
+#include "gfx/sprite.h"
+
+#include "gfx/video.h"
+
+#include <cstdio>
+
+CSprite::CSprite() : surface(nullptr) {
+    rect.x = 0;
+    rect.y = 0;
+    rect.w = 0;
+    rect.h = 0;
+}
+
+CSprite::~CSprite() {
+    free();
+}
+
+void CSprite::free() {
+    if (surface) SDL_FreeSurface(surface);
+    surface = nullptr;
+}
+
+// Shared by both loaders: colorkey is null for a plain image.
+static bool loadimage(CSprite& sprite, const char* path, const char* reloadtext,
+                      const Uint8* colorkey) {
+    printf("loading sprite %s ... ", path);
+    if (sprite.surface) {
+        printf("%s", reloadtext);
+        sprite.free();
+        printf("ok ...");
+    }
+
+    sprite.surface = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+    if (!sprite.surface) {
+        printf("\n ERROR: Couldn't load %s: %s\n", path, SDL_GetError());
+        return false;
+    }
+
+    if (colorkey) {
+        Uint32 key = SDL_MapRGB(sprite.surface->format, colorkey[0], colorkey[1], colorkey[2]);
+        if (SDL_SetColorKey(sprite.surface, SDL_SRCCOLORKEY | SDL_RLEACCEL, key) < 0) {
+            printf("\n ERROR: Couldn't set ColorKey + RLE for %s: %s\n", path, SDL_GetError());
+            return false;
+        }
+    }
+
+    SDL_Surface* converted = SDL_DisplayFormat(sprite.surface);
+    if (!converted) {
+        printf("\n ERROR: couldn't convert %s to display format: %s\n", path, SDL_GetError());
+        return false;
+    }
+    SDL_FreeSurface(sprite.surface);
+    sprite.surface = converted;
+    sprite.rect.w = static_cast<Uint16>(converted->w);
+    sprite.rect.h = static_cast<Uint16>(converted->h);
+    printf("done\n");
+    return true;
+}
+
+bool CSprite::loadcolorkeyed(const char* path, int r, int g, int b) {
+    const Uint8 key[3] = {static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)};
+    return loadimage(*this, path, "sprite already loaded ... deleting ...", key);
+}
+
+bool CSprite::load(const char* path) {
+    return loadimage(*this, path, "sprite already loaded - deleting ...", nullptr);
+}
+
+bool CSprite::draw(int x, int y) {
+    rect.x = static_cast<Sint16>(x);
+    rect.y = static_cast<Sint16>(y);
+    if (SDL_BlitSurface(surface, nullptr, screen, &rect) < 0) {
+        fprintf(stderr, "BlitSurface error: %s\n", SDL_GetError());
+        return false;
+    }
+    return true;
+}

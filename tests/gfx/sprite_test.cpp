@@ -1,0 +1,147 @@
+// Sprites: loading with and without colour key, the load log, and clipped draws.
+#include "bmpwriter.h"
+#include "gfx/sprite.h"
+#include "gfx/video.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class SpriteTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        testvideo();
+        clearscreen();
+        // 20 x 10: left half red, right half green, a magenta square at (2..3, 2..3).
+        writebmp(halves, 20, 10, 24, [](int x, int y) {
+            if (x >= 2 && x < 4 && y >= 2 && y < 4) return CRgb{255, 0, 255};
+            return x < 10 ? CRgb{255, 0, 0} : CRgb{0, 255, 0};
+        });
+        writebmp(small, 4, 3, 24, [](int, int) { return CRgb{255, 255, 255}; });
+    }
+    CTempDir dir;
+    std::string halves = dir.file("halves.bmp");
+    std::string small = dir.file("small.bmp");
+};
+
+TEST_F(SpriteTest, DrawPartlyOffScreenKeepsTheClippedRectangle) {
+    CSprite sprite;
+    capturelog([&] { ASSERT_TRUE(sprite.load(halves.c_str())); });
+    EXPECT_EQ(sprite.rect.w, 20);
+    EXPECT_EQ(sprite.rect.h, 10);
+    struct Row {
+        const char* name;
+        int x, y;
+        int rx, ry, rw, rh;
+    } rows[] = {
+        {"inside", 100, 100, 100, 100, 20, 10},
+        {"negative x", -15, 50, 0, 50, 5, 10},
+        {"negative y", 30, -4, 30, 0, 20, 6},
+        {"beyond the right edge", 630, 200, 630, 200, 10, 10},
+        {"beyond the bottom edge", 300, 475, 300, 475, 20, 5},
+        {"past the corner", 635, 478, 635, 478, 5, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        clearscreen();
+        EXPECT_TRUE(sprite.draw(row.x, row.y));
+        EXPECT_EQ(sprite.rect.x, row.rx);
+        EXPECT_EQ(sprite.rect.y, row.ry);
+        EXPECT_EQ(sprite.rect.w, row.rw);
+        EXPECT_EQ(sprite.rect.h, row.rh);
+    }
+    // Only the visible part is shown: at x = -15 the screen's left edge is green.
+    clearscreen();
+    sprite.draw(-15, 50);
+    EXPECT_EQ(screenrow(0, 5, 50), "GGGGGB");
+}
+
+TEST_F(SpriteTest, ColourKeyLeavesMagentaPixelsUndrawn) {
+    CSprite plain, keyed;
+    capturelog([&] {
+        ASSERT_TRUE(plain.load(halves.c_str()));
+        ASSERT_TRUE(keyed.loadcolorkeyed(halves.c_str(), 255, 0, 255));
+    });
+    plain.draw(0, 0);
+    keyed.draw(0, 20);
+    EXPECT_EQ(screenrow(0, 5, 2), "RRMMRR");
+    EXPECT_EQ(screenrow(0, 5, 22), "RRBBRR");
+    EXPECT_EQ(screenrow(0, 5, 21), "RRRRRR");
+}
+
+TEST_F(SpriteTest, LoadLogsDoneOnTheSameLine) {
+    CSprite sprite;
+    std::string log = capturelog([&] { EXPECT_TRUE(sprite.load(halves.c_str())); });
+    EXPECT_EQ(log, "loading sprite " + halves + " ... done\n");
+    EXPECT_EQ(sprite.surface->format->BitsPerPixel, screen->format->BitsPerPixel);
+}
+
+TEST_F(SpriteTest, MissingFileLogsTheReason) {
+    std::string gone = dir.file("gone.bmp");
+    CSprite sprite;
+    std::string log =
+        capturelog([&] { EXPECT_FALSE(sprite.loadcolorkeyed(gone.c_str(), 255, 0, 255)); });
+    std::string head = "loading sprite " + gone + " ... \n ERROR: Couldn't load " + gone + ": ";
+    ASSERT_EQ(log.substr(0, head.size()), head) << log;
+    std::string reason = log.substr(head.size());
+    EXPECT_GT(reason.size(), 1u) << "no reason given";
+    EXPECT_EQ(reason.find('\n'), reason.size() - 1) << log;
+    EXPECT_EQ(sprite.surface, nullptr);
+}
+
+TEST_F(SpriteTest, LoadingAgainReplacesTheImage) {
+    struct Row {
+        const char* name;
+        bool keyed;
+        const char* reload;
+    } rows[] = {
+        {"plain", false, "sprite already loaded - deleting ...ok ..."},
+        {"colour-keyed", true, "sprite already loaded ... deleting ...ok ..."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CSprite sprite;
+        auto load = [&](const std::string& path) {
+            return row.keyed ? sprite.loadcolorkeyed(path.c_str(), 255, 0, 255)
+                             : sprite.load(path.c_str());
+        };
+        capturelog([&] { ASSERT_TRUE(load(halves)); });
+        std::string log = capturelog([&] { EXPECT_TRUE(load(small)); });
+        EXPECT_EQ(log, "loading sprite " + small + " ... " + row.reload + "done\n");
+        ASSERT_NE(sprite.surface, nullptr);
+        EXPECT_EQ(sprite.surface->w, 4);
+        EXPECT_EQ(sprite.rect.w, 4);
+        EXPECT_EQ(sprite.rect.h, 3);
+    }
+}
+
+TEST_F(SpriteTest, EmptySpriteDrawFailsOnStandardError) {
+    CSprite empty;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(empty.draw(10, 10));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("BlitSurface error: ", 0), 0u) << err;
+    EXPECT_EQ(screenrow(10, 12, 10), "BBB");
+}
+
+TEST(Video, SetVideoModeKeepsAScreen) {
+    testvideo();
+    SDL_Surface* opened = setvideomode(SCREEN_WIDTH, SCREEN_HEIGHT, false);
+    ASSERT_NE(opened, nullptr) << SDL_GetError();
+    EXPECT_EQ(opened, screen);
+    EXPECT_EQ(screen->w, SCREEN_WIDTH);
+    EXPECT_EQ(screen->format->BitsPerPixel, 16);
+
+    // A mode SDL refuses gives null and the previous windowed 640x480 mode back.
+    EXPECT_EQ(setvideomode(-5, -5, true), nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->w, SCREEN_WIDTH);
+    EXPECT_EQ(screen->h, SCREEN_HEIGHT);
+    EXPECT_EQ(screen->format->BitsPerPixel, 16);
+    EXPECT_EQ(screen->flags & SDL_FULLSCREEN, 0u);
+}
+
+} // namespace
