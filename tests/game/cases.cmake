@@ -4,10 +4,16 @@ set(GAME_CASES
     empty_directory
     complete_start_waits_on_splash
     missing_sound_ends_after_key
+    menu_choices_carry_into_the_match_and_back
+    f1_shows_the_frame_rate_and_the_option_follows
+    closing_the_window_in_a_match_quits
+    closing_the_window_in_the_menu_quits
+    the_mouse_drives_slot_four
 )
 foreach(case ${GAME_CASES})
   add_test(NAME game.${case}
            COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/game/run.py ${case}
                    $<TARGET_FILE:bopfray> ${BOPFRAY_DATA_DIR})
-  set_tests_properties(game.${case} PROPERTIES TIMEOUT 120)
+  # A match busy-waits on the clock and takes a whole core: one game at a time.
+  set_tests_properties(game.${case} PROPERTIES TIMEOUT 120 RESOURCE_LOCK game_window)
 endforeach()

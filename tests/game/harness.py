@@ -129,16 +129,22 @@ class Game:
     def mouse(self, action, button):
         subprocess.run(["xdotool", "mouse" + action, str(button)], env=self.env, check=True)
 
+    def game_windows(self):
+        return [int(w) for w in subprocess.run(
+            ["xdotool", "search", "--class", "bopfray"], env=self.env,
+            capture_output=True, text=True).stdout.split()]
+
     def close_window(self):
         """Asks the window to close as a window manager's close button does."""
         d = display.Display(self.x.name)
-        win = d.create_resource_object("window", self.window)
         protocols = d.intern_atom("WM_PROTOCOLS")
         delete = d.intern_atom("WM_DELETE_WINDOW")
-        event = protocol.event.ClientMessage(window=win, client_type=protocols,
-                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-        win.send_event(event, event_mask=X.NoEventMask)
-        d.flush()
+        for wid in self.game_windows():
+            win = d.create_resource_object("window", wid)
+            event = protocol.event.ClientMessage(window=win, client_type=protocols,
+                                                 data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            win.send_event(event, event_mask=X.NoEventMask)
+        d.sync()  # a round trip: the server has taken the event before we hang up
         d.close()
 
     # --- ending ------------------------------------------------------------

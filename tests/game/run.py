@@ -2,6 +2,7 @@
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -127,6 +128,188 @@ def missing_sound_ends_after_key(binary, datadir):
     finally:
         game.stop()
         shutil.rmtree(data, ignore_errors=True)
+
+
+
+# --- playing: the menu, a match, the options, the mouse -------------------------
+
+FONT2_LINE = 26  # font2's line height in the shipped fonts: menu rows are this far apart
+
+
+def start_to_menu(game):
+    game.wait_for_log("predrawing map... done!\n")
+    game.wait_for_window()
+    game.key("space")
+    game.wait_for_log("ready, steady, go!")
+    time.sleep(0.4)
+
+
+def region(rows, x0, y0, x1, y1):
+    return [row[x0:x1] for row in rows[y0:y1]]
+
+
+def slot_colour(datadir, slot):
+    """The most common visible colour of a slot's standing image."""
+    out = subprocess.run(["/usr/bin/convert", os.path.join(datadir, f"gfx/m{slot}/p_standing_r.bmp"),
+                          "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    counts = {}
+    for i in range(0, len(out), 3):
+        c = tuple(out[i:i + 3])
+        if c != (255, 0, 255):
+            counts[c] = counts.get(c, 0) + 1
+    return max(counts, key=counts.get)
+
+
+def near(a, b, tolerance=10):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+def find_colour(rows, colour, y0=0):
+    """Pixels of the colour (within the 16-bit screen's rounding) below row y0."""
+    return [(x, y) for y in range(y0, len(rows)) for x, c in enumerate(rows[y]) if near(c, colour)]
+
+
+@case
+def menu_choices_carry_into_the_match_and_back(binary, datadir):
+    """4 players with 2 computers, the next level and the time mode; the match shows
+    all four; ESC shows the menu with the same choices."""
+    game = Game(binary, datadir)
+    try:
+        start_to_menu(game)
+        on_start = game.pixels(game.screenshot("menu-start.png"))
+        game.key("Down")
+        on_players = game.pixels(game.screenshot("menu-players.png"))
+        cursor = (230, 200, 254, 200 + FONT2_LINE)
+        expect(region(on_start, *cursor) != region(on_players, *cursor), "the cursor is not on start")
+        game.key("Right", "Right", "Right", "Right")        # 3, 4, 4 with 1 and 2 computers
+        game.key("Down", "Right")                           # the next level
+        game.wait_for_log("loading map maps/bridges.map ... done\n")
+        game.key("Down", "Right")                           # time mode
+        game.key("Up", "Up", "Up")
+        before = game.pixels(game.screenshot("menu-before.png"))
+        game.key("Return")
+        time.sleep(2.5)
+        # A player may be above the screen for a moment after a jump or a stomp:
+        # each slot must show in one of a few pictures.
+        missing = {1, 2, 3, 4}
+        for shot in range(4):
+            match = game.pixels(game.screenshot(f"match-{shot}.png"))
+            missing -= {slot for slot in missing
+                        if len(find_colour(match, slot_colour(datadir, slot))) > 20}
+            if not missing:
+                break
+            time.sleep(0.3)
+        expect(not missing, f"slots {sorted(missing)} are not on screen")
+        game.key("Escape")
+        time.sleep(0.5)
+        after = game.pixels(game.screenshot("menu-after.png"))
+        differing = sum(1 for y in range(480) for x in range(640) if before[y][x] != after[y][x])
+        expect(differing == 0, f"the menu changed across the match ({differing} pixels)")
+        game.close_window()
+        expect(game.wait_exit() == 0, "exit status is not 0")
+    finally:
+        game.stop()
+
+
+@case
+def f1_shows_the_frame_rate_and_the_option_follows(binary, datadir):
+    game = Game(binary, datadir)
+    fps_row = (0, 480 - 12, 400, 480)
+    show_fps_row = (255, 200 + 4 * FONT2_LINE, 640, 200 + 5 * FONT2_LINE)
+    try:
+        start_to_menu(game)
+        game.key("Down", "Down", "Down", "Down", "Return", "Down", "Down", "Down")
+        options_before = game.pixels(game.screenshot("options-before.png"))
+        game.key("Escape", "Return")
+        time.sleep(1.0)
+        plain = game.pixels(game.screenshot("match-plain.png"))
+        game.key("F1")
+        time.sleep(0.5)
+        withfps = game.pixels(game.screenshot("match-fps.png"))
+        expect(region(plain, *fps_row) != region(withfps, *fps_row), "no frame-rate line")
+        white = [c for row in region(withfps, *fps_row) for c in row if min(c) > 230]
+        expect(len(white) > 50, "the frame-rate line has no text")
+        game.key("Escape", "Down", "Down", "Down", "Down", "Return", "Down", "Down", "Down")
+        options_after = game.pixels(game.screenshot("options-after.png"))
+        expect(region(options_before, *show_fps_row) != region(options_after, *show_fps_row),
+               "the show fps line did not change")
+        other = (255, 200, 640, 200 + 3 * FONT2_LINE)
+        expect(region(options_before, *other) == region(options_after, *other),
+               "other option lines changed")
+        game.close_window()
+        expect(game.wait_exit() == 0, "exit status is not 0")
+    finally:
+        game.stop()
+
+
+@case
+def closing_the_window_in_a_match_quits(binary, datadir):
+    game = Game(binary, datadir)
+    try:
+        start_to_menu(game)
+        game.key("Return")
+        time.sleep(1.0)
+        game.close_window()
+        expect(game.wait_exit(timeout=5) == 0, "exit status is not 0")
+        log = game.log()
+        tail = log[log.index("ready, steady, go!"):]
+        expect(tail.endswith("\n---------------- shutdown ----------------\n"),
+               f"the game did not go straight to shutdown:\n{tail}")
+    finally:
+        game.stop()
+
+
+@case
+def closing_the_window_in_the_menu_quits(binary, datadir):
+    game = Game(binary, datadir)
+    try:
+        start_to_menu(game)
+        game.close_window()
+        expect(game.wait_exit(timeout=5) == 0, "exit status is not 0")
+        expect(game.log().endswith("\n---------------- shutdown ----------------\n"), "no shutdown")
+    finally:
+        game.stop()
+
+
+def centre(points):
+    xs = sorted(p[0] for p in points)
+    ys = sorted(p[1] for p in points)
+    return xs[len(xs) // 2], ys[len(ys) // 2]
+
+
+@case
+def the_mouse_drives_slot_four(binary, datadir):
+    """With 4 human players the mouse's left button runs slot 4 left, both jump."""
+    game = Game(binary, datadir)
+    green = slot_colour(datadir, 4)
+    try:
+        start_to_menu(game)
+        game.key("Down", "Right", "Right", "Up", "Return")
+        subprocess.run(["xdotool", "mousemove", "320", "240"], env=game.env, check=True)
+        time.sleep(2.5)                      # let everybody land
+        settled = find_colour(game.pixels(game.screenshot("mouse-0.png")), green, y0=40)
+        expect(len(settled) > 20, "slot 4 not found")
+        x0, y0 = centre(settled)
+        game.mouse("down", 1)
+        time.sleep(0.3)
+        moved = find_colour(game.pixels(game.screenshot("mouse-1.png")), green, y0=40)
+        game.mouse("up", 1)
+        x1, _ = centre(moved)
+        expect((x1 - x0) % 640 > 320, f"slot 4 did not run left ({x0} -> {x1})")
+        time.sleep(1.0)
+        x2, y2 = centre(find_colour(game.pixels(game.screenshot("mouse-2.png")), green, y0=40))
+        game.mouse("down", 1)
+        game.mouse("down", 3)
+        time.sleep(0.2)
+        jumped = find_colour(game.pixels(game.screenshot("mouse-3.png")), green, y0=0)
+        game.mouse("up", 3)
+        game.mouse("up", 1)
+        _, y3 = centre(jumped)
+        expect(y3 < y2 - 20, f"slot 4 did not jump ({y2} -> {y3})")
+        game.close_window()
+        expect(game.wait_exit() == 0, "exit status is not 0")
+    finally:
+        game.stop()
 
 
 def main():
