@@ -1,10 +1,29 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test:
+#   1. the normal build: unit tests, the soak and the whole-game tests under Xvfb;
+#   2. the same code built with the address and undefined-behaviour sanitizers:
+#      unit tests, the soak and the broken-data sweep of the real binary;
+#   3. every fuzz target for a bounded time (FUZZ_SECONDS, default 45).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs=$(nproc)
 
+echo "== normal build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -E '^game\.sweep'
+
+echo "== sanitizer build"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOPFRAY_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+# Full stacks on every allocation, so the one SDL leak can be matched by its caller.
+export ASAN_OPTIONS="fast_unwind_on_malloc=0:detect_leaks=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^game\.'
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -R '^game\.sweep'
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+
+echo "== fuzzing"
+bash tools/fuzz.sh "${FUZZ_SECONDS:-45}"

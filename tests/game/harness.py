@@ -40,8 +40,9 @@ class Xserver:
 class Game:
     """One run of the game binary in a data directory."""
 
-    def __init__(self, binary, datadir, extra_env=None):
-        self.x = Xserver()
+    def __init__(self, binary, datadir, extra_env=None, xserver=None):
+        self.own_x = xserver is None
+        self.x = xserver or Xserver()
         self.workdir = tempfile.mkdtemp(prefix="bopfray-game-")
         self.logpath = os.path.join(self.workdir, "stdout.txt")
         self.errpath = os.path.join(self.workdir, "stderr.txt")
@@ -120,6 +121,12 @@ class Game:
             subprocess.run(["xdotool", "key", "--delay", "60", name], env=self.env, check=True)
             time.sleep(delay)
 
+    def type_keys(self, names, delay_ms=25):
+        """Presses and releases each key in turn, in one go."""
+        if names:
+            subprocess.run(["xdotool", "key", "--delay", str(delay_ms), *names], env=self.env,
+                           check=True)
+
     def keydown(self, name):
         subprocess.run(["xdotool", "keydown", name], env=self.env, check=True)
 
@@ -161,5 +168,10 @@ class Game:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        self.x.stop()
+        if self.own_x:
+            self.x.stop()
         shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def stderr(self):
+        with open(self.errpath, "rb") as f:
+            return f.read().decode("latin-1")
