@@ -69,6 +69,5 @@ const char* CModeChicken::menutext(char* buffer) {
 }
 
 void CModeChicken::cyclelimit() {
-    limit += CHICKEN_STEP;
-    if (limit > CHICKEN_MAX) limit = CHICKEN_STEP;
+    limit = nextlimit(limit, CHICKEN_STEP, CHICKEN_MAX);
 }

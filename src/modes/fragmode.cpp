@@ -34,6 +34,5 @@ const char* CModeFrag::menutext(char* buffer) {
 }
 
 void CModeFrag::cyclelimit() {
-    limit += FRAG_STEP;
-    if (limit > FRAG_MAX) limit = FRAG_STEP;
+    limit = nextlimit(limit, FRAG_STEP, FRAG_MAX);
 }

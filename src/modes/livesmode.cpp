@@ -40,6 +40,5 @@ const char* CModeLives::menutext(char* buffer) {
 }
 
 void CModeLives::cyclelimit() {
-    limit += LIVES_STEP;
-    if (limit > LIVES_MAX) limit = LIVES_STEP;
+    limit = nextlimit(limit, LIVES_STEP, LIVES_MAX);
 }

@@ -5,7 +5,7 @@
 
 class CPlayer;
 
-#define MODE_TEXTSIZE 64  // bytes of the buffer menutext formats into
+#define MODE_TEXTSIZE 64 // bytes of the buffer menutext formats into
 
 class CMode {
   public:
@@ -19,6 +19,12 @@ class CMode {
     virtual void cyclelimit() = 0;
     virtual ~CMode() {}
 };
+
+// The next value of a mode's limit: one step up, back to the first step past greatest.
+inline int32_t nextlimit(int32_t limit, int32_t step, int32_t greatest) {
+    limit += step;
+    return limit > greatest ? step : limit;
+}
 
 // Frames until the next "winner" text may rise; shared by all modes and matches, never reset.
 extern int32_t winnertimer;

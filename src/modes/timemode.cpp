@@ -60,6 +60,5 @@ const char* CModeTime::menutext(char* buffer) {
 }
 
 void CModeTime::cyclelimit() {
-    limit += TIME_STEP;
-    if (limit > TIME_MAX) limit = TIME_STEP;
+    limit = nextlimit(limit, TIME_STEP, TIME_MAX);
 }

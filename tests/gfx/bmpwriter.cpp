@@ -1,6 +1,7 @@
 #include "bmpwriter.h"
 
 #include "gfx/video.h"
+#include "support/bytes.h"
 #include "support/testsupport.h"
 
 #include <fstream>
@@ -8,14 +9,6 @@
 
 namespace {
 
-void put16(std::string& s, unsigned v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& s, unsigned long v) {
-    put16(s, static_cast<unsigned>(v & 0xFFFF));
-    put16(s, static_cast<unsigned>((v >> 16) & 0xFFFF));
-}
 unsigned key(CRgb c) {
     return (c.r << 16) | (c.g << 8) | c.b;
 }
@@ -34,20 +27,20 @@ void writebmp(const std::string& path, int w, int h, int bpp,
     int offset = 14 + 40 + palettebytes;
 
     std::string s = "BM";
-    put32(s, offset + rowbytes * h);
-    put32(s, 0);
-    put32(s, offset);
-    put32(s, 40);
-    put32(s, w);
-    put32(s, h);
-    put16(s, 1);
-    put16(s, bpp);
-    put32(s, 0); // uncompressed; 16 bits means 5-5-5
-    put32(s, rowbytes * h);
-    put32(s, 2835);
-    put32(s, 2835);
-    put32(s, bpp == 8 ? 256 : 0);
-    put32(s, 0);
+    putle32(s, offset + rowbytes * h);
+    putle32(s, 0);
+    putle32(s, offset);
+    putle32(s, 40);
+    putle32(s, w);
+    putle32(s, h);
+    putle16(s, 1);
+    putle16(s, bpp);
+    putle32(s, 0); // uncompressed; 16 bits means 5-5-5
+    putle32(s, rowbytes * h);
+    putle32(s, 2835);
+    putle32(s, 2835);
+    putle32(s, bpp == 8 ? 256 : 0);
+    putle32(s, 0);
     if (bpp == 8) {
         std::string entries(4 * 256, '\0');
         for (const auto& [colour, index] : palette) {
@@ -66,13 +59,13 @@ void writebmp(const std::string& path, int w, int h, int bpp,
                 row += static_cast<char>(palette[key(c)]);
                 break;
             case 16:
-                put16(row, ((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3));
+                putle16(row, ((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3));
                 break;
             case 24:
                 row += {static_cast<char>(c.b), static_cast<char>(c.g), static_cast<char>(c.r)};
                 break;
             default:
-                put32(row, key(c));
+                putle32(row, key(c));
                 break;
             }
         }

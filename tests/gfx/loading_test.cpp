@@ -7,6 +7,8 @@
 #include "level/map.h"
 #include "level/maplist.h"
 #include "shell/settings.h"
+#include "support/bytes.h"
+#include "support/soundfixture.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -34,38 +36,9 @@ const char* const SOUNDS[] = {
     "mip",         "jump",       "excellent",    "prepare",
 };
 
-void put16(std::string& s, int v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& s, long v) {
-    put16(s, static_cast<int>(v & 0xFFFF));
-    put16(s, static_cast<int>((v >> 16) & 0xFFFF));
-}
-
-// Bytes of a short mono MP3 tone, encoded once per program by lame; empty when it failed.
+// Bytes of a short mono MP3 tone, shared by every sound of the fixture folders.
 const std::string& tonemp3() {
-    static CTempDir dir;
-    static std::string bytes = [] {
-        const int rate = 44100, frames = rate / 10;
-        std::string wav = "RIFF";
-        put32(wav, 36 + 2 * frames);
-        wav += "WAVEfmt ";
-        put32(wav, 16);
-        put16(wav, 1);
-        put16(wav, 1);
-        put32(wav, rate);
-        put32(wav, 2 * rate);
-        put16(wav, 2);
-        put16(wav, 16);
-        wav += "data";
-        put32(wav, 2 * frames);
-        for (int i = 0; i < frames; i++)
-            put16(wav, static_cast<int>(8000 * std::sin(2 * M_PI * 440.0 * i / rate)));
-        dir.write("tone.wav", wav);
-        std::string cmd = "lame --quiet " + dir.file("tone.wav") + " " + dir.file("tone.mp3");
-        return std::system(cmd.c_str()) == 0 ? readfile(dir.file("tone.mp3")) : std::string();
-    }();
+    static std::string bytes = readfile(sinemp3(44100, 1, 0.1));
     return bytes;
 }
 
@@ -105,7 +78,7 @@ void writedatadir(const CTempDir& dir) {
     dir.write("maps/tileset.tls", std::string(4 * TILE_COUNT, '\0'));
     std::string level;
     for (int i = 0; i < MAP_COLUMNS * MAP_ROWS; i++)
-        put32(level, i < MAP_COLUMNS ? 0 : TILE_EMPTY);
+        putle32(level, i < MAP_COLUMNS ? 0 : TILE_EMPTY);
     dir.write("maps/arena.map", level);
 }
 
@@ -141,7 +114,7 @@ class LoadingTest : public testing::Test {
         SDL_Event drop;
         while (SDL_PollEvent(&drop)) {
         }
-        if (tonemp3().empty()) GTEST_SKIP() << "lame could not make the MP3 fixture";
+        ASSERT_FALSE(tonemp3().empty()) << "lame could not make the MP3 fixture";
         writedatadir(dir);
     }
     void TearDown() override {

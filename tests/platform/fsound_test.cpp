@@ -2,6 +2,7 @@
 // fallback without a device. Fixtures are sines encoded by the lame program.
 #include "platform/fsound.h"
 #include "platform/sounddecode.h"
+#include "support/soundfixture.h"
 #include "support/testsupport.h"
 
 #include <SDL_mixer.h>
@@ -14,70 +15,6 @@
 #include <string>
 
 namespace {
-
-const double FIXTURE_AMPLITUDE = 0.5; // of full scale
-const double LEFT_HZ = 440.0;         // left (or only) channel's tone
-const double RIGHT_HZ = 660.0;        // right channel's tone, to see the channels kept apart
-
-void put16(std::string& s, int v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& s, long v) {
-    put16(s, static_cast<int>(v & 0xFFFF));
-    put16(s, static_cast<int>((v >> 16) & 0xFFFF));
-}
-
-// A 16-bit WAV file: LEFT_HZ on channel 0, RIGHT_HZ on channel 1.
-std::string sinewav(int rate, int channels, double seconds) {
-    long frames = std::lround(rate * seconds);
-    long bytes = frames * channels * 2;
-    std::string s = "RIFF";
-    put32(s, 36 + bytes);
-    s += "WAVEfmt ";
-    put32(s, 16);
-    put16(s, 1);
-    put16(s, channels);
-    put32(s, rate);
-    put32(s, rate * channels * 2);
-    put16(s, channels * 2);
-    put16(s, 16);
-    s += "data";
-    put32(s, bytes);
-    for (long i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c) {
-            double hz = c == 0 ? LEFT_HZ : RIGHT_HZ;
-            double v = FIXTURE_AMPLITUDE * 32767.0 * std::sin(2.0 * M_PI * hz * i / rate);
-            put16(s, static_cast<int>(std::lround(v)));
-        }
-    return s;
-}
-
-// Folder of the encoded fixtures, shared by every test of this program.
-CTempDir& fixturedir() {
-    static CTempDir dir;
-    return dir;
-}
-
-// Path of an MP3 of the sines, encoded once per program run; empty when lame failed.
-std::string sinemp3(int rate, int channels, double seconds) {
-    static std::map<std::string, std::string> made; // fixture key -> path
-    std::string key = std::to_string(rate) + "-" + std::to_string(channels) + "-" +
-                      std::to_string(std::lround(seconds * 1000));
-    auto it = made.find(key);
-    if (it != made.end()) return it->second;
-    CTempDir& dir = fixturedir();
-    dir.write(key + ".wav", sinewav(rate, channels, seconds));
-    // 128 kbit/s leaves room for the encoder-delay tag, so decoding is sample exact;
-    // --resample keeps lame from choosing a lower rate of its own.
-    char resample[32];
-    snprintf(resample, sizeof resample, "%g", rate / 1000.0);
-    std::string cmd = std::string("lame --quiet -b 128 --resample ") + resample + " " +
-                      dir.file(key + ".wav") + " " + dir.file(key + ".mp3");
-    std::string path = std::system(cmd.c_str()) == 0 ? dir.file(key + ".mp3") : "";
-    made[key] = path;
-    return path;
-}
 
 // What one channel of interleaved 16-bit audio holds between its first and last
 // non-zero sample.
