@@ -6,6 +6,7 @@
 #include "shell/settings.h"
 
 #include <cstdio>
+#include <cstring>
 
 char lastloadingline[LOADING_LINESIZE]; // what showloadingline showed last
 
@@ -15,7 +16,11 @@ void showloadingline(const char* text) {
     snprintf(lastloadingline, sizeof lastloadingline, "%s", text ? text : "");
     if (!font0.data) {
         // No font to draw with: the caption is the one place left to say why we wait.
-        SDL_WM_SetCaption(lastloadingline, lastloadingline);
+        // A title bar shows one line, so the text ends at its first line break.
+        char caption[LOADING_LINESIZE];
+        snprintf(caption, sizeof caption, "%.*s", static_cast<int>(strcspn(lastloadingline, "\n")),
+                 lastloadingline);
+        SDL_WM_SetCaption(caption, caption);
         return;
     }
     if (!screen) return;

@@ -262,7 +262,7 @@ TEST_F(LoadingTest, FailedFontsAreAllTriedAndReported) {
         char* title = nullptr;
         char* icon = nullptr;
         SDL_WM_GetCaption(&title, &icon);
-        bool captioned = title && std::string(title) == lastloadingline;
+        bool captioned = title && std::string(title) == "ERROR: error loading the fonts!";
         EXPECT_EQ(captioned, fonts[0].data == nullptr);
         writedatadir(dir);
     }
