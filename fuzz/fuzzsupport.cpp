@@ -61,10 +61,12 @@ static int64_t readle(const uint8_t* p, int bytes) {
 }
 
 bool fuzzbmpfits(const uint8_t* data, size_t size) {
-    if (size < 26 || data[0] != 'B' || data[1] != 'M') return true;
+    if (size < 18 || data[0] != 'B' || data[1] != 'M') return true;
     // SDL reads the sizes of an OS/2 core header (12 bytes) as unsigned 16-bit
-    // values, those of every later header as signed 32-bit ones.
+    // values, those of every later header as signed 32-bit ones; a file cut short
+    // after the sizes still gets them allocated.
     bool core = readle(data + 14, 4) == 12;
+    if (size < (core ? 22u : 26u)) return true;
     int64_t w = core ? readle(data + 18, 2) : static_cast<int32_t>(readle(data + 18, 4));
     int64_t h = core ? readle(data + 20, 2) : static_cast<int32_t>(readle(data + 22, 4));
     if (w < 0) w = -w;
