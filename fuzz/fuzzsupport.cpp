@@ -1,6 +1,7 @@
 #include "fuzzsupport.h"
 
 #include "gfx/video.h"
+#include "level/map.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,3 +82,12 @@ SDL_Surface* fuzzcanvas() {
 }
 
 volatile int32_t fuzzsink; // written by the targets, never read
+
+void fuzztouchmap(SDL_Surface* canvas) {
+    uint32_t sum = 0; // types are any 32-bit values: the sum may wrap
+    for (int c = 0; c < MAP_COLUMNS; c++)
+        for (int r = 0; r < MAP_ROWS; r++)
+            sum += static_cast<uint32_t>(map.tiletype(c, r));
+    map.drawmap(canvas);
+    fuzzsink = static_cast<int32_t>(sum);
+}

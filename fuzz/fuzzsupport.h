@@ -30,3 +30,7 @@ SDL_Surface* fuzzcanvas();
 
 // Results of lookups are stored here so that the compiler keeps the lookups.
 extern volatile int32_t fuzzsink;
+
+// Looks up every cell of the level and draws it onto canvas, so that a bad tile
+// index or type shows as a read outside the tables.
+void fuzztouchmap(SDL_Surface* canvas);

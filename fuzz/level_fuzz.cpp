@@ -44,11 +44,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     map.loadmap(fuzzfile("level.map", data, size).c_str());
     // The motion code trusts tiletype with any cell of the grid.
-    uint32_t sum = 0; // types are any 32-bit values: the sum may wrap
-    for (int c = 0; c < MAP_COLUMNS; c++)
-        for (int r = 0; r < MAP_ROWS; r++)
-            sum += static_cast<uint32_t>(map.tiletype(c, r));
-    map.drawmap(canvas);
-    fuzzsink = static_cast<int32_t>(sum);
+    fuzztouchmap(canvas);
     return 0;
 }

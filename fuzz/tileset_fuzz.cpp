@@ -37,11 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     map.loadtileset(fuzzfile("tileset.tls", data, size).c_str(), image.c_str());
     for (int i = 0; i < MAP_COLUMNS * MAP_ROWS; i++)
         map.tiles[i] = i % (TILE_EMPTY + 1);
-    uint32_t sum = 0; // types are any 32-bit values: the sum may wrap
-    for (int c = 0; c < MAP_COLUMNS; c++)
-        for (int r = 0; r < MAP_ROWS; r++)
-            sum += static_cast<uint32_t>(map.tiletype(c, r));
-    map.drawmap(canvas);
-    fuzzsink = static_cast<int32_t>(sum);
+    fuzztouchmap(canvas);
     return 0;
 }

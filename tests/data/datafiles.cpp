@@ -1,7 +1,6 @@
 #include "datafiles.h"
 
-#include <algorithm>
-#include <dirent.h>
+#include "platform/dirsearch.h"
 
 SDL_Surface* loaddataimage(const std::string& relative) {
     SDL_Surface* raw = SDL_LoadBMP((std::string(BOPFRAY_DATA_DIR) + "/" + relative).c_str());
@@ -32,16 +31,5 @@ std::vector<int> int32values(const std::string& bytes) {
 }
 
 std::vector<std::string> filesin(const std::string& dir, const std::string& suffix) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n.size() > suffix.size() &&
-                n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
-                names.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return findfiles(dir.c_str(), suffix.c_str());
 }

@@ -1,9 +1,10 @@
 #include "sources.h"
 
+#include "platform/dirsearch.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 
 // Set once any source fault was reported; main turns it into a failed run.
 static bool failed = false;
@@ -104,25 +105,10 @@ static void parseblocks(const std::string& path, CSources& out) {
     }
 }
 
-static std::vector<std::string> listfiles(const std::string& dir, const std::string& suffix) {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    if (!d) return names;
-    while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n.size() > suffix.size() &&
-            n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
-            names.push_back(n);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end()); // readdir order is not stable across machines
-    return names;
-}
-
 bool loadsources(const std::string& dir, CSources& out) {
     for (const char* f : {"palette.txt", "figures.txt", "deco.txt", "font.txt", "legend.txt"})
         parseblocks(dir + "/" + f, out);
-    for (const std::string& n : listfiles(dir + "/maps", ".txt")) {
+    for (const std::string& n : findfiles((dir + "/maps").c_str(), ".txt")) {
         CGrid grid;
         if (readlines(dir + "/maps/" + n, grid))
             out.maps.push_back({n.substr(0, n.size() - 4), grid});
