@@ -47,7 +47,7 @@ class Game:
         self.logpath = os.path.join(self.workdir, "stdout.txt")
         self.errpath = os.path.join(self.workdir, "stderr.txt")
         env = dict(os.environ, DISPLAY=self.x.name, SDL_AUDIODRIVER="dummy")
-        env.pop("SDL_VIDEODRIVER", None)
+        env["SDL_VIDEODRIVER"] = "x11"  # never a silent fall-back to a windowless driver
         env.update(extra_env or {})
         self.env = env
         self.proc = subprocess.Popen([binary], cwd=datadir, env=env,
