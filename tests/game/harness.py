@@ -50,10 +50,27 @@ class Game:
         env["SDL_VIDEODRIVER"] = "x11"  # never a silent fall-back to a windowless driver
         env.update(extra_env or {})
         self.env = env
-        self.proc = subprocess.Popen([binary], cwd=datadir, env=env,
+        self.command = ([binary], datadir)
+        self.restarts = 0
+        self.launch()
+        self.window = None
+
+    def launch(self):
+        binary, datadir = self.command
+        self.proc = subprocess.Popen(binary, cwd=datadir, env=self.env,
                                      stdout=open(self.logpath, "wb"),
                                      stderr=open(self.errpath, "wb"))
-        self.window = None
+
+    def relaunch_if_x_failed(self):
+        """On a loaded machine the X connection now and then fails at start-up; the game
+        then ends through its loading-error path, as it should. That says nothing about
+        the case under test, so the game is started again (a few times at most)."""
+        if (self.proc.poll() is not None and self.restarts < 3
+                and "Couldn't initialize SDL" in self.log()):
+            self.restarts += 1
+            self.launch()
+            return True
+        return False
 
     # --- reading -----------------------------------------------------------
     def log(self):
@@ -63,6 +80,8 @@ class Game:
     def wait_for_log(self, text, timeout=20):
         deadline = time.time() + timeout
         while time.time() < deadline:
+            if self.relaunch_if_x_failed():
+                continue
             if text in self.log():
                 return
             if self.proc.poll() is not None and text not in self.log():
@@ -73,6 +92,8 @@ class Game:
     def wait_for_window(self, timeout=20):
         deadline = time.time() + timeout
         while time.time() < deadline:
+            if self.relaunch_if_x_failed():
+                continue
             out = subprocess.run(["xdotool", "search", "--class", "bopfray"], env=self.env,
                                  capture_output=True, text=True).stdout.split()
             if out:
