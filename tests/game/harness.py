@@ -80,11 +80,11 @@ class Game:
     def wait_for_log(self, text, timeout=20):
         deadline = time.time() + timeout
         while time.time() < deadline:
-            if self.relaunch_if_x_failed():
-                continue
             if text in self.log():
                 return
             if self.proc.poll() is not None and text not in self.log():
+                if self.relaunch_if_x_failed():
+                    continue
                 raise GameError(f"game ended before logging {text!r}; log:\n{self.log()}")
             time.sleep(0.05)
         raise GameError(f"{text!r} not logged within {timeout} s; log:\n{self.log()}")
@@ -92,8 +92,6 @@ class Game:
     def wait_for_window(self, timeout=20):
         deadline = time.time() + timeout
         while time.time() < deadline:
-            if self.relaunch_if_x_failed():
-                continue
             out = subprocess.run(["xdotool", "search", "--class", "bopfray"], env=self.env,
                                  capture_output=True, text=True).stdout.split()
             if out:
@@ -102,6 +100,8 @@ class Game:
                                env=self.env, capture_output=True)
                 return self.window
             if self.proc.poll() is not None:
+                if self.relaunch_if_x_failed():
+                    continue
                 raise GameError(f"game ended before its window appeared; log:\n{self.log()}")
             time.sleep(0.05)
         raise GameError("no game window")
