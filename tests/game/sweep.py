@@ -111,6 +111,16 @@ def expect_complete(log, what, lines=()):
             raise GameError(f"{what}: {line!r} missing:\n{log}")
 
 
+def record(failures, what, check):
+    """Runs one case of the table, printing its verdict and keeping its failure."""
+    try:
+        check()
+        print(f"ok   {what}")
+    except GameError as e:
+        failures.append(str(e))
+        print(f"FAIL {what}")
+
+
 def sweep_files(x, binary, datadir, files):
     failures = []
     data = tempfile.mkdtemp(prefix="bopfray-sweep-")
@@ -120,17 +130,17 @@ def sweep_files(x, binary, datadir, files):
             original = open(os.path.join(data, rel), "rb").read()
             for how in ("missing", "empty", "garbage", "half"):
                 what = f"{rel} {how}"
-                try:
+
+                def check(rel=rel, how=how, what=what):
                     damage(os.path.join(data, rel), how)
                     log = run_once(x, binary, data, what)
                     if how == "half" and READY in log:
                         expect_complete(log, what)   # half a file may still be a whole one
                     else:
                         expect_stop_at(log, rel, what)
-                    print(f"ok   {what}")
-                except GameError as e:
-                    failures.append(str(e))
-                    print(f"FAIL {what}")
+
+                try:
+                    record(failures, what, check)
                 finally:
                     with open(os.path.join(data, rel), "wb") as f:
                         f.write(original)
@@ -156,15 +166,15 @@ def sweep_levels(x, binary, datadir):
 
     def attempt(what, prepare, expected=(), play=False):
         work = tempfile.mkdtemp(prefix="bopfray-sweep-case-")
-        try:
+
+        def check():
             shutil.copytree(data, work, dirs_exist_ok=True)
             prepare(work)
             log = run_once(x, binary, work, what, menu_keys=step_all, play=play)
             expect_complete(log, what, expected)
-            print(f"ok   {what}")
-        except GameError as e:
-            failures.append(str(e))
-            print(f"FAIL {what}")
+
+        try:
+            record(failures, what, check)
         finally:
             shutil.rmtree(work, ignore_errors=True)
 
