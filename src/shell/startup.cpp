@@ -10,6 +10,7 @@
 #include "modes/nolimitmode.h"
 #include "modes/timemode.h"
 #include "platform/fsound.h"
+#include "shell/cmdline.h"
 #include "shell/settings.h"
 
 #include <cstdio>
@@ -46,7 +47,10 @@ static int shutdownafterloadingerror() {
     return 0;
 }
 
-int bopfraymain(int, char**) {
+int bopfraymain(int argc, char** argv) {
+    int status = parsecommandline(argc, argv);
+    if (status != CMDLINE_CONTINUE) return status;
+
     // The log is the game's only diagnostic: show each line as it happens.
     setvbuf(stdout, nullptr, _IOLBF, 0);
 

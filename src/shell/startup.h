@@ -1,7 +1,7 @@
 #pragma once
 // The whole game: start-up, the loop between menu and match, shutdown.
 
-// Runs the game; the arguments are ignored. Returns 0 on every path.
+// Runs the game with its command line; returns the process's exit status.
 int bopfraymain(int argc, char** argv);
 
 // Creates the five game modes in menu order and selects the first.

@@ -1,0 +1,80 @@
+#include "shell/cmdline.h"
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+CCommandLine commandline;
+
+// Long-only options take values above the range of characters.
+enum { OPT_DATADIR = 256, OPT_SCALE };
+
+static const option LONG_OPTIONS[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'v'},
+    {"fullscreen", no_argument, nullptr, 'f'},
+    {"datadir", required_argument, nullptr, OPT_DATADIR},
+    {"scale", required_argument, nullptr, OPT_SCALE},
+    {nullptr, 0, nullptr, 0},
+};
+
+static void printusage(FILE* out) {
+    fprintf(out, "usage: bopfray [options]\n"
+                 "  -h, --help          show this help and exit\n"
+                 "  -v, --version       show the version and exit\n"
+                 "  -f, --fullscreen    start in full-screen mode\n"
+                 "      --datadir DIR   read the game data from DIR\n"
+                 "      --scale N       scale the window N times (1-4), with sharp pixels\n");
+}
+
+static int usageerror(const char* fmt, const char* what) {
+    fprintf(stderr, "bopfray: ");
+    fprintf(stderr, fmt, what);
+    fprintf(stderr, "\n");
+    printusage(stderr);
+    return 2;
+}
+
+// Reads a whole decimal number in [lo, hi]; false on anything else.
+static bool parseint(const char* text, int lo, int hi, int* out) {
+    char* end = nullptr;
+    long value = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < lo || value > hi) return false;
+    *out = (int)value;
+    return true;
+}
+
+int parsecommandline(int argc, char** argv) {
+    commandline = CCommandLine();
+    optind = 0; // 0 makes glibc start over, so the parser can run more than once
+    opterr = 0; // our own messages, so that every usage error looks the same
+    int opt;
+    while ((opt = getopt_long(argc, argv, ":hvf", LONG_OPTIONS, nullptr)) != -1) {
+        switch (opt) {
+        case 'h':
+            printusage(stdout);
+            return 0;
+        case 'v':
+            printf("bopfray 1.10\n");
+            return 0;
+        case 'f':
+            commandline.fullscreen = true;
+            break;
+        case OPT_DATADIR:
+            commandline.datadir = optarg;
+            break;
+        case OPT_SCALE:
+            if (!parseint(optarg, 1, 4, &commandline.scale))
+                return usageerror("--scale takes a whole number from 1 to 4, not '%s'", optarg);
+            break;
+        case ':':
+            return usageerror("option '%s' needs a value", argv[optind - 1]);
+        default:
+            return usageerror("unknown option '%s'", argv[optind - 1]);
+        }
+    }
+    if (optind < argc) return usageerror("unexpected argument '%s'", argv[optind]);
+    return CMDLINE_CONTINUE;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The game's command line. Started with no arguments, every field keeps its
+// default and the game runs exactly as it always has.
+
+// What the command line asked for; set once by parsecommandline before start-up.
+struct CCommandLine {
+    const char* datadir = nullptr; // --datadir DIR: the data folder to use, or null
+    bool fullscreen = false;       // -f/--fullscreen: start in full-screen mode
+    int scale = 0;                 // --scale N: window scaled N times (1..4), 0 when not given
+};
+
+extern CCommandLine commandline; // the parsed command line of this run
+
+// Sentinel result of parsecommandline: start the game.
+#define CMDLINE_CONTINUE (-1)
+
+// Parses argv into `commandline`. Returns CMDLINE_CONTINUE to start the game, or
+// the status main should exit with: 0 after --help or --version (printed on
+// stdout), 2 on a usage error (message and usage on stderr).
+int parsecommandline(int argc, char** argv);
