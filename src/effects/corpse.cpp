@@ -3,7 +3,7 @@
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "level/map.h"
-#include "match/match.h"
+#include "match/bounce.h"
 
 #define CORPSE_GRAVITY 0.4f  // pixels per frame per frame
 #define CORPSE_MAXVELY 20.0f // pixels per frame: the fastest fall

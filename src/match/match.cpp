@@ -12,17 +12,8 @@
 
 #include <cstdlib>
 
-int startplayercount = 0;  // set by setupmatch
-bool gameover = false;     // set by the game mode, cleared by setupmatch
-Uint16 yoffset = 0;        // advanced by the bounce step each frame
-bool bouncing = false;     // set by startbounce, cleared when the bounce lands
-float bouncespeed = 0.0f;  // renewed by startbounce, slowed each frame
-float bounceheight = 0.0f; // follows bouncespeed
-float realfps = 0.0f;      // written after each frame's wait
-float flipfps = 0.0f;      // written after each frame's flip
-
-// A stomp no longer lifts the playfield once it is this far down (pixels).
-static const Uint16 BOUNCE_CEILING = 220;
+float realfps = 0.0f; // written after each frame's wait
+float flipfps = 0.0f; // written after each frame's flip
 
 // The keys and images of the four player slots, in slot order.
 struct CSlot {
@@ -84,13 +75,6 @@ void cleanupmatch() {
     eyecandy.clear();
 }
 
-void startbounce() {
-    if (yoffset < BOUNCE_CEILING) {
-        bouncing = true;
-        bouncespeed = 10.0f;
-    }
-}
-
 // ESC, F1 and the window's close button. False when the match was left.
 static bool matchevents() {
     SDL_Event event;
@@ -122,19 +106,6 @@ void mousetokeypad(Uint8 buttons) {
     keystates[SDLK_KP5] = 0;
     keystates[SDLK_KP1] = left ? 1 : 0;
     keystates[SDLK_KP3] = right ? 1 : 0;
-}
-
-static void advancebounce() {
-    if (!bouncing) return;
-    bouncespeed -= 2.0f;
-    bounceheight += bouncespeed;
-    yoffset = static_cast<Uint16>(static_cast<int>(bounceheight));
-    if (bounceheight < 0.0f) {
-        bounceheight = 0.0f;
-        yoffset = 0;
-        bouncespeed = 0.0f;
-        bouncing = false;
-    }
 }
 
 void moveplayers() {

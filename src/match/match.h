@@ -1,16 +1,12 @@
 #pragma once
-// One match: set-up, the frame, the screen bounce and leaving.
+// One match: set-up, the frame and leaving.
+
+#include "match/bounce.h"
 
 #include <SDL.h>
 
-extern int startplayercount; // players created at match start; the result list's length
-extern bool gameover;        // set by the game mode when the match has a result
-extern Uint16 yoffset;       // pixels the playfield is shifted down during a bounce
-extern bool bouncing;
-extern float bouncespeed;  // pixels per frame, upward
-extern float bounceheight; // pixels
-extern float realfps;      // rate of the previous frame including its wait
-extern float flipfps;      // rate of the previous frame up to the end of its flip
+extern float realfps; // rate of the previous frame including its wait
+extern float flipfps; // rate of the previous frame up to the end of its flip
 
 #define FRAME_MS 16 // shortest frame of a match, milliseconds
 
@@ -18,7 +14,6 @@ extern float flipfps;      // rate of the previous frame up to the end of its fl
 void runmatch();
 // Deletes the players and empties the effect container.
 void cleanupmatch();
-void startbounce();
 
 // Creates the players of the chosen slots, starts the mode, scatters the clouds.
 void setupmatch();

@@ -4,7 +4,7 @@
 #include "effects/text.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
-#include "match/match.h"
+#include "match/bounce.h"
 #include "modes/mode.h"
 #include "player/player.h"
 #include "shell/settings.h"

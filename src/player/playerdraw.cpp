@@ -2,7 +2,7 @@
 
 #include "gfx/resources.h"
 #include "gfx/sprite.h"
-#include "match/match.h"
+#include "match/bounce.h"
 #include "player/player.h"
 
 // Frames each image of the running cycle shows after the frame of the change.
