@@ -44,8 +44,7 @@ static void addcloud() {
 }
 
 void setupmatch() {
-    realfps = 0.0f;
-    flipfps = 0.0f;
+    resetmatch();
     for (int slot = 0; slot < PLAYER_SLOTS && players.count < PLAYER_SLOTS; slot++) {
         if (numplayers < slot + 1) continue;
         const CSlot& s = SLOTS[slot];
@@ -56,14 +55,8 @@ void setupmatch() {
     }
     startplayercount = players.count;
     currentmode->init();
-    gameover = false;
     for (int i = 0; i < 4; i++)
         addcloud();
-    yoffset = 0;
-    bounceheight = 0.0f;
-    bouncespeed = 0.0f;
-    bouncing = false;
-    topscore = 1;
 }
 
 void cleanupmatch() {
@@ -73,6 +66,16 @@ void cleanupmatch() {
     }
     players.count = 0;
     eyecandy.clear();
+}
+
+void resetmatch() {
+    cleanupmatch();
+    startplayercount = 0;
+    gameover = false;
+    resetbounce();
+    realfps = 0.0f;
+    flipfps = 0.0f;
+    topscore = 1;
 }
 
 // ESC, F1 and the window's close button. False when the match was left.

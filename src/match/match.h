@@ -14,6 +14,10 @@ extern float flipfps; // rate of the previous frame up to the end of its flip
 void runmatch();
 // Deletes the players and empties the effect container.
 void cleanupmatch();
+// Ends whatever is left of a match and puts every match global back to its start value:
+// no players or effects, no result, the playfield at rest, no frame rates, topscore 1.
+// setupmatch begins with it; tests and benchmarks call it to start from the same state.
+void resetmatch();
 
 // Creates the players of the chosen slots, starts the mode, scatters the clouds.
 void setupmatch();

@@ -37,22 +37,7 @@ void deletegamemodes() {
     currentmode = nullptr;
 }
 
-// The loading-failure path: also taken when no window could be opened, since
-// nothing may draw to a missing video surface.
-static int shutdownafterloadingerror() {
-    printf("\n---------------- ERROR DURING LOADING - SHUTDOWN ----------------\n\n");
-    deletegamemodes();
-    FSOUND_Close();
-    return 0;
-}
-
-int bopfraymain(int, char**) {
-    // The log is the game's only diagnostic: show each line as it happens.
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-
-    printf("%s", BANNER_LINE);
-    printf(" %s\n", BOPFRAY_TITLE);
-    printf("%s", BANNER_LINE);
+bool startgame() {
     printf("\n---------------- startup ----------------\n");
 
     bool videook = initvideo(SCREEN_WIDTH, SCREEN_HEIGHT, false);
@@ -64,8 +49,30 @@ int bopfraymain(int, char**) {
 
     setdefaults();
     creategamemodes();
+    return videook;
+}
 
-    if (!videook || !loadresources()) return shutdownafterloadingerror();
+void stopgame() {
+    deletegamemodes();
+    FSOUND_Close();
+}
+
+// The loading-failure path: also taken when no window could be opened, since
+// nothing may draw to a missing video surface.
+static int shutdownafterloadingerror() {
+    printf("\n---------------- ERROR DURING LOADING - SHUTDOWN ----------------\n\n");
+    stopgame();
+    return 0;
+}
+
+int bopfraymain(int, char**) {
+    // The log is the game's only diagnostic: show each line as it happens.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    printf("%s", BANNER_LINE);
+    printf(" %s\n", BOPFRAY_TITLE);
+    printf("%s", BANNER_LINE);
+    if (!startgame() || !loadresources()) return shutdownafterloadingerror();
 
     printf("\n---------------- ready, steady, go! ----------------\n");
     runmenu();
@@ -78,7 +85,6 @@ int bopfraymain(int, char**) {
     }
 
     printf("\n---------------- shutdown ----------------\n");
-    deletegamemodes();
-    FSOUND_Close();
+    stopgame();
     return 0;
 }
