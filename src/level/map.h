@@ -10,9 +10,10 @@ enum { TILE_PASSABLE = 0, TILE_BLOCKING = 1, TILE_PLATFORM = 2 };
 
 #define MAP_COLUMNS 20
 #define MAP_ROWS 15
-#define TILE_SIZE 32  // pixels
-#define TILE_COUNT 96 // tiles in the tileset image
-#define TILE_EMPTY 96 // the tile index of an empty cell
+#define TILE_SIZE 32                // pixels
+#define PER_TILE (1.0f / TILE_SIZE) // 0.03125: a float pixel value times this is its tile
+#define TILE_COUNT 96               // tiles in the tileset image
+#define TILE_EMPTY 96               // the tile index of an empty cell
 
 class CMap {
   public:

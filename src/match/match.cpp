@@ -32,13 +32,21 @@ static float framerate(Uint32 elapsed) {
     return static_cast<float>(1000u / (elapsed ? elapsed : 1u));
 }
 
+// The clouds of a match: their number, and for each kind the span of its drift in tenths of
+// a pixel per frame, centred on 0. The drift is whole pixels: -3 to 2 for kind 0 and -2 to 1
+// for kind 1, where 0 drifts right by 1. Their tops lie in the first CLOUD_BAND rows.
+static const int CLOUD_COUNT = 4;
+static const int CLOUD_SPAN[CLOUD_KINDS] = {60, 40};
+static const int CLOUD_TENTHS = 10;
+static const int CLOUD_BAND = 100; // pixels
+
 static void addcloud() {
-    int kind = rand() % 2;
-    int v = kind == 0 ? rand() % 60 - 30 : rand() % 40 - 20;
-    int speed = v / 10;
+    int kind = rand() % CLOUD_KINDS;
+    int v = rand() % CLOUD_SPAN[kind] - CLOUD_SPAN[kind] / 2;
+    int speed = v / CLOUD_TENTHS;
     if (speed == 0) speed = 1;
-    int y = rand() % 100;
-    int x = rand() % 640;
+    int y = rand() % CLOUD_BAND;
+    int x = rand() % SCREEN_WIDTH;
     eyecandy.add(new CEyecandyCloud(&spr_cloud[kind], static_cast<float>(x), static_cast<float>(y),
                                     static_cast<float>(speed)));
 }
@@ -55,7 +63,7 @@ void setupmatch() {
     }
     startplayercount = players.count;
     currentmode->init();
-    for (int i = 0; i < 4; i++)
+    for (int i = 0; i < CLOUD_COUNT; i++)
         addcloud();
 }
 

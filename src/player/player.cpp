@@ -157,7 +157,8 @@ CPlayer* CPlayer::nearestplayer() {
 
 void CPlayer::spawnflyingcorpse() {
     eyecandy.add(new CEyecandyFlyingCorpse(sprites[POSE_DEADFLYING], static_cast<int>(x),
-                                           static_cast<int>(y + 25.0f), PLAYER_FLYINGCORPSE_VELY));
+                                           static_cast<int>(y + PLAYER_BOTTOM),
+                                           PLAYER_FLYINGCORPSE_VELY));
 }
 
 void removeplayer(CPlayer* player) {

@@ -1,12 +1,26 @@
 #pragma once
 // A participant of a match: a 30x26 pixel box with position, speed, controls and images.
 
+#include "gfx/video.h"
+#include "player/poses.h"
+
 #include <cstdint>
 
 class CSprite;
 
 #define PLAYER_WIDTH 30  // pixels; the box spans x .. x+29
 #define PLAYER_HEIGHT 26 // pixels; the box spans y .. y+25
+// From the box's left edge to its last column (29), from its top to its last row (25).
+#define PLAYER_RIGHT (PLAYER_WIDTH - 1)
+#define PLAYER_BOTTOM (PLAYER_HEIGHT - 1)
+// The column of the box's middle (14): where texts about a player rise from.
+#define PLAYER_MIDDLE (PLAYER_RIGHT / 2)
+// Largest x with the whole box on the screen (639 - 29 = 610); a player straddling the
+// left edge shows again from here.
+#define PLAYER_RIGHTMOST (SCREEN_WIDTH - PLAYER_WIDTH)
+// After every motion step PLAYER_LEFTMOST <= x < PLAYER_WRAPLIMIT: -29 <= x < 611.
+#define PLAYER_LEFTMOST (-PLAYER_RIGHT)
+#define PLAYER_WRAPLIMIT (PLAYER_RIGHTMOST + 1)
 
 // The score record of one player slot; it outlives the players that point at it.
 struct CScore {
@@ -50,7 +64,7 @@ class CPlayer {
     bool cpujump;
     bool cpu;
     int32_t oldy; // y truncated at the start of the frame's motion step
-    CSprite* sprites[10];
+    CSprite* sprites[POSE_COUNT];
     int32_t spriteindex;
     int32_t animtimer; // frames left before the running animation changes image
 };

@@ -106,8 +106,9 @@ TEST_F(MenuDrawing, PlayersLineShowsSlotsAndComputers) {
     setsolid(spr_cpuslot, 20, 20, c[ICON_CPU][0], c[ICON_CPU][1], c[ICON_CPU][2]);
     for (int s = 0; s < 4; s++) {
         const Uint8* p = c[ICON_P1 + s];
-        setsolid(spr_player[10 * s + POSE_STANDING_R], 20, 20, p[0], p[1], p[2]);
-        setsolid(spr_player[10 * s + POSE_STANDING_L], 20, 20, 255, 255, 255); // must not show
+        setsolid(spr_player[POSE_COUNT * s + POSE_STANDING_R], 20, 20, p[0], p[1], p[2]);
+        setsolid(spr_player[POSE_COUNT * s + POSE_STANDING_L], 20, 20, 255, 255,
+                 255); // must not show
     }
     struct Row {
         const char* shows;
