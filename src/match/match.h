@@ -29,7 +29,10 @@ bool matchframe(Uint32 t0);
 void matchupdate();
 // Every player reads its controls and moves, ending with its tile collision.
 void moveplayers();
-// Contact between players, the bounce, the effects and the mode's update.
+// Contact between players, the bounce, the effects and the mode's update. A stomp can
+// delete players and shift the later entries of players down, so the pair loop reads
+// players.count and the entries afresh after every contact and keeps no player pointer
+// across a collideplayers call.
 void settleframe();
 // The drawing of one frame, up to (not including) the flip.
 void matchdraw(Uint32 t0);
