@@ -8,7 +8,7 @@ packages=(
     libsdl1.2-compat-dev libsdl-mixer1.2-dev libmpg123-dev
     libgtest-dev libbenchmark-dev
     libmp3lame-dev libespeak-ng-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     xvfb xdotool imagemagick x11-utils python3 python3-xlib lame sox
 )
 
