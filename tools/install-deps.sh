@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     libmp3lame-dev libespeak-ng-dev
     clang libclang-rt-14-dev clang-format
-    xvfb xdotool imagemagick x11-utils python3 python3-xlib lame sox
+    xvfb xdotool imagemagick python3 python3-xlib lame
 )
 
 missing=()
