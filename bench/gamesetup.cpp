@@ -1,10 +1,7 @@
 #include "gamesetup.h"
 
 #include "gfx/resources.h"
-#include "gfx/video.h"
 #include "level/maplist.h"
-#include "platform/fsound.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 
 #include <cstdio>
@@ -18,11 +15,11 @@ bool benchstartgame() {
         fprintf(stderr, "bench: no level found; run from the data directory\n");
         return false;
     }
-    if (!initvideo(SCREEN_WIDTH, SCREEN_HEIGHT, false)) return false;
-    FSOUND_Init(44000, 64, 0);
-    keystates = SDL_GetKeyState(nullptr);
-    setdefaults();
-    creategamemodes();
+    if (!startgame()) {
+        fprintf(stderr, "bench: no window could be opened\n");
+        stopgame();
+        return false;
+    }
 
     SDL_Event key;
     memset(&key, 0, sizeof key);
@@ -31,12 +28,12 @@ bool benchstartgame() {
     key.key.keysym.sym = SDLK_SPACE;
     if (SDL_PushEvent(&key) < 0 || !loadresources()) {
         fprintf(stderr, "bench: loading the game's resources failed\n");
+        stopgame();
         return false;
     }
     return true;
 }
 
 void benchstopgame() {
-    deletegamemodes();
-    FSOUND_Close();
+    stopgame();
 }

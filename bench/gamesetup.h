@@ -1,9 +1,9 @@
 #pragma once
-// Starts the game inside the benchmark process the way start-up does, up to the
-// end of loading, so that frames run on the real screen with the real resources.
+// Starts the game inside the benchmark process with the game's own start-up sequence, up
+// to the end of loading, so that frames run on the real screen with the real resources.
 
-// Opens video and sound on the dummy drivers (unless other drivers are set), sets the
-// defaults, creates the game modes and loads every resource; the loading screen's key
+// Runs startgame on the dummy drivers (unless other drivers are set) and loads every
+// resource; the loading screen's key
 // wait is answered by a queued key press. Must run with the data directory as the
 // working directory from process start (the level ring scans it before main).
 // False, with a message on standard error, when the game could not be started.

@@ -25,22 +25,14 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 failed=0
 
-# Saved crash inputs are replayed once each, without fuzzing.
-for entry in "${targets[@]}"; do
-    name="${entry%%:*}"
-    dir="$root/fuzz/regressions/$name"
-    shopt -s nullglob
-    files=("$dir"/*)
-    shopt -u nullglob
-    [ ${#files[@]} -eq 0 ] && continue
-    if "$build/fuzz/fuzz_$name" -rss_limit_mb=2048 "${files[@]}" >"$build/regress-$name.log" 2>&1; then
-        echo "regressions $name: ${#files[@]} inputs pass"
-    else
-        echo "regressions $name: FAILED (see $build/regress-$name.log)"
-        tail -n 40 "$build/regress-$name.log"
-        failed=1
-    fi
-done
+# Saved crash inputs are replayed once each, without fuzzing: the fuzz build's ctest label.
+if ctest --test-dir "$build" -L fuzz --output-on-failure >"$build/regress.log" 2>&1; then
+    echo "regressions: $(grep -c 'Passed' "$build/regress.log") targets pass"
+else
+    echo "regressions: FAILED (see $build/regress.log)"
+    tail -n 40 "$build/regress.log"
+    failed=1
+fi
 
 fuzzone() {
     local name="$1" maxlen="$2"

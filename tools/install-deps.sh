@@ -8,8 +8,8 @@ packages=(
     libsdl1.2-compat-dev libsdl-mixer1.2-dev libmpg123-dev
     libgtest-dev libbenchmark-dev
     libmp3lame-dev libespeak-ng-dev
-    clang libclang-rt-14-dev
-    xvfb xdotool imagemagick x11-utils python3 python3-xlib lame sox
+    clang libclang-rt-14-dev clang-format
+    xvfb xdotool imagemagick python3 python3-xlib lame
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test:
+# Installs what is missing, checks the format, builds everything and runs every test:
+#   0. every C++ file as clang-format writes it (tools/format.sh --check);
 #   1. the normal build: unit tests, the soak and the whole-game tests under Xvfb;
 #   2. the same code built with the address and undefined-behaviour sanitizers:
 #      unit tests, the soak and the broken-data sweep of the real binary;
@@ -8,6 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs=$(nproc)
+
+echo "== format"
+bash tools/format.sh --check
 
 echo "== normal build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -2,7 +2,7 @@
 
 #include "gfx/sprite.h"
 #include "gfx/video.h"
-#include "match/match.h"
+#include "match/bounce.h"
 
 CEyecandyCloud::CEyecandyCloud(CSprite* sprite, float x, float y, float velx)
     : sprite(sprite), x(x), y(y), velx(velx),

@@ -13,6 +13,6 @@ class CEyecandyCloud : public CEyecandy {
     CSprite* sprite;
     float x;
     float y;
-    float velx;  // pixels per frame
-    int32_t w;   // image width, pixels
+    float velx; // pixels per frame
+    int32_t w;  // image width, pixels
 };

@@ -3,13 +3,12 @@
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "level/map.h"
-#include "match/match.h"
+#include "match/bounce.h"
+#include "match/physics.h"
 
-#define CORPSE_GRAVITY 0.4f  // pixels per frame per frame
 #define CORPSE_MAXVELY 20.0f // pixels per frame: the fastest fall
 #define CORPSE_LIETIME 200   // frames a landed corpse stays
 #define CORPSE_HEIGHT 32     // pixels; y is the image's bottom row
-#define PER_TILE 0.03125f    // 1 / 32: pixels to tile rows and columns
 
 // y is the bottom row, so the image starts 31 rows above it.
 static void drawbody(CSprite* sprite, float x, float y) {
@@ -50,7 +49,7 @@ void CEyecandyCorpse::update() {
     }
 
     y = ny;
-    vely += CORPSE_GRAVITY;
+    vely += GRAVITY;
     if (vely >= CORPSE_MAXVELY) vely = CORPSE_MAXVELY;
     // Fell through a gap in the bottom row: once wholly below the screen it never lands.
     if (y - (CORPSE_HEIGHT - 1) > SCREEN_HEIGHT) eyecandy.remove(index);
@@ -66,7 +65,7 @@ void CEyecandyFlyingCorpse::draw() {
 // Meets no tiles; gone once its bottom row is below the screen.
 void CEyecandyFlyingCorpse::update() {
     y += vely;
-    vely += CORPSE_GRAVITY;
+    vely += GRAVITY;
     if (vely >= CORPSE_MAXVELY) vely = CORPSE_MAXVELY;
     if (y > SCREEN_HEIGHT) eyecandy.remove(index);
 }

@@ -26,6 +26,6 @@ class CEyecandyFlyingCorpse : public CEyecandy {
 
     CSprite* sprite;
     float x;
-    float y;  // bottom row of the image
+    float y; // bottom row of the image
     float vely;
 };

@@ -6,10 +6,13 @@
 class CEyecandy {
   public:
     virtual void draw();
+    // One frame of the effect. An effect that is done removes itself with
+    // eyecandy.remove(index), which deletes it: after that call update returns at once
+    // and touches no member.
     virtual void update();
     virtual ~CEyecandy() {}
 
-    int32_t index = 0;  // the container slot holding this effect; written only by the container
+    int32_t index = 0; // the container slot holding this effect; written only by the container
 };
 
 #define EYECANDY_MAX 64
@@ -21,11 +24,15 @@ class CEyecandyList {
     CEyecandyList(const CEyecandyList&) = delete;
     CEyecandyList& operator=(const CEyecandyList&) = delete;
 
-    void add(CEyecandy* effect);  // takes ownership; a full container destroys the effect
-    void remove(int32_t index);   // destroys the effect in that slot; the last one fills the gap
+    void add(CEyecandy* effect); // takes ownership; a full container destroys the effect
+    // Destroys the effect in that slot; the last live effect moves into the gap (its index
+    // is rewritten), so a loop over the list reads count afresh and revisits no slot.
+    void remove(int32_t index);
     void clear();
-    void updateall();  // the match's update pass
-    void drawall();    // the match's draw pass
+    // The match's update pass, in slot order; an effect moved into a freed slot during the
+    // pass waits for the next frame.
+    void updateall();
+    void drawall(); // the match's draw pass
 
     CEyecandy* list[EYECANDY_MAX];
     int32_t count;

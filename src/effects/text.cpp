@@ -2,11 +2,11 @@
 
 #include "gfx/font.h"
 #include "gfx/video.h"
-#include "match/match.h"
+#include "match/bounce.h"
+#include "match/physics.h"
 
 #include <cstring>
 
-#define TEXT_GRAVITY 0.4f  // pixels per frame per frame
 #define TEXT_MAXVELY 20.0f // pixels per frame, up or down
 
 CEyecandyText::CEyecandyText(CFont* font, int x, int y, const char* text, float vely)
@@ -31,7 +31,7 @@ void CEyecandyText::draw() {
 
 void CEyecandyText::update() {
     y += vely;
-    vely += TEXT_GRAVITY;
+    vely += GRAVITY;
     if (vely >= TEXT_MAXVELY)
         vely = TEXT_MAXVELY;
     else if (vely <= -TEXT_MAXVELY)

@@ -13,8 +13,8 @@ class CEyecandyText : public CEyecandy {
     void update() override;
 
     CFont* font;
-    float x;  // pen column of the text's left edge
-    float y;  // top row
+    float x; // pen column of the text's left edge
+    float y; // top row
     float vely;
-    char* text;  // owned copy
+    char* text; // owned copy
 };

@@ -67,11 +67,12 @@ bool loadsound(FSOUND_SAMPLE*& out, const char* path) {
 }
 
 // The pose files of one slot's directory, in pose order.
-static const char* const POSE_FILES[POSE_COUNT] = {
+static const char* const POSE_FILES[] = {
     "p_standing_r.bmp", "p_standing_l.bmp", "p_running_r.bmp",  "p_running_l.bmp",
     "p_jumping_r.bmp",  "p_jumping_l.bmp",  "p_stopping_r.bmp", "p_stopping_l.bmp",
     "p_deadflying.bmp", "p_dead.bmp",
 };
+static_assert(sizeof POSE_FILES / sizeof POSE_FILES[0] == POSE_COUNT, "one file per pose");
 
 struct CSoundFile {
     const char* path;

@@ -3,27 +3,15 @@
 
 #include "gfx/sprite.h"
 #include "platform/fsound.h"
+#include "player/poses.h"
 
 class CFont;
 
-enum {
-    POSE_STANDING_R = 0,
-    POSE_STANDING_L,
-    POSE_RUNNING_R,
-    POSE_RUNNING_L,
-    POSE_JUMPING_R,
-    POSE_JUMPING_L,
-    POSE_STOPPING_R,
-    POSE_STOPPING_L,
-    POSE_DEADFLYING,
-    POSE_DEAD,
-    POSE_COUNT
-};
-
 #define PLAYER_SLOTS 4
+#define CLOUD_KINDS 2 // cloud images: 0 from gfx/cloud1.bmp, 1 from gfx/cloud2.bmp
 
-extern CSprite spr_player[PLAYER_SLOTS * POSE_COUNT]; // slot s, pose p at 10*s + p
-extern CSprite spr_cloud[2];
+extern CSprite spr_player[PLAYER_SLOTS * POSE_COUNT]; // slot s, pose p at POSE_COUNT*s + p
+extern CSprite spr_cloud[CLOUD_KINDS];
 extern CSprite spr_chicken;
 extern CSprite spr_background; // the plain background picture
 extern CSprite spr_levelbg;    // the background with the level drawn in

@@ -10,9 +10,10 @@ enum { TILE_PASSABLE = 0, TILE_BLOCKING = 1, TILE_PLATFORM = 2 };
 
 #define MAP_COLUMNS 20
 #define MAP_ROWS 15
-#define TILE_SIZE 32    // pixels
-#define TILE_COUNT 96   // tiles in the tileset image
-#define TILE_EMPTY 96   // the tile index of an empty cell
+#define TILE_SIZE 32                // pixels
+#define PER_TILE (1.0f / TILE_SIZE) // 0.03125: a float pixel value times this is its tile
+#define TILE_COUNT 96               // tiles in the tileset image
+#define TILE_EMPTY 96               // the tile index of an empty cell
 
 class CMap {
   public:
@@ -31,11 +32,11 @@ class CMap {
         return tiletypes[tiles[column * MAP_ROWS + row]];
     }
 
-    int32_t tiles[MAP_COLUMNS * MAP_ROWS];  // column by column: cell (c, r) is element c*15 + r
-    int32_t tiletypes[TILE_COUNT + 1];      // by tile index; entry 96 (empty) is always passable
-    SDL_Surface* tileset = nullptr;         // owned
+    int32_t tiles[MAP_COLUMNS * MAP_ROWS]; // column by column: cell (c, r) is element c*15 + r
+    int32_t tiletypes[TILE_COUNT + 1];     // by tile index; entry 96 (empty) is always passable
+    SDL_Surface* tileset = nullptr;        // owned
     SDL_Rect srcrect;
     SDL_Rect dstrect;
 };
 
-extern CMap map;  // the level being played and shown in the menu
+extern CMap map; // the level being played and shown in the menu

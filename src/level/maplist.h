@@ -2,7 +2,7 @@
 // The ring of level files found in maps/ when the game starts.
 
 struct CMapListEntry {
-    char* filename;  // owned: "maps/" and the file's name
+    char* filename; // owned: "maps/" and the file's name
     CMapListEntry* next;
     CMapListEntry* prev;
 };
@@ -15,8 +15,8 @@ class CMapList {
     CMapList(const CMapList&) = delete;
     CMapList& operator=(const CMapList&) = delete;
 
-    CMapListEntry* root;     // the first file found
-    CMapListEntry* current;  // the selected level
+    CMapListEntry* root;    // the first file found
+    CMapListEntry* current; // the selected level
 };
 
 extern CMapList maplist;

@@ -12,17 +12,8 @@
 
 #include <cstdlib>
 
-int startplayercount = 0;  // set by setupmatch
-bool gameover = false;     // set by the game mode, cleared by setupmatch
-Uint16 yoffset = 0;        // advanced by the bounce step each frame
-bool bouncing = false;     // set by startbounce, cleared when the bounce lands
-float bouncespeed = 0.0f;  // renewed by startbounce, slowed each frame
-float bounceheight = 0.0f; // follows bouncespeed
-float realfps = 0.0f;      // written after each frame's wait
-float flipfps = 0.0f;      // written after each frame's flip
-
-// A stomp no longer lifts the playfield once it is this far down (pixels).
-static const Uint16 BOUNCE_CEILING = 220;
+float realfps = 0.0f; // written after each frame's wait
+float flipfps = 0.0f; // written after each frame's flip
 
 // The keys and images of the four player slots, in slot order.
 struct CSlot {
@@ -41,20 +32,27 @@ static float framerate(Uint32 elapsed) {
     return static_cast<float>(1000u / (elapsed ? elapsed : 1u));
 }
 
+// The clouds of a match: their number, and for each kind the span of its drift in tenths of
+// a pixel per frame, centred on 0. The drift is whole pixels: -3 to 2 for kind 0 and -2 to 1
+// for kind 1, where 0 drifts right by 1. Their tops lie in the first CLOUD_BAND rows.
+static const int CLOUD_COUNT = 4;
+static const int CLOUD_SPAN[CLOUD_KINDS] = {60, 40};
+static const int CLOUD_TENTHS = 10;
+static const int CLOUD_BAND = 100; // pixels
+
 static void addcloud() {
-    int kind = rand() % 2;
-    int v = kind == 0 ? rand() % 60 - 30 : rand() % 40 - 20;
-    int speed = v / 10;
+    int kind = rand() % CLOUD_KINDS;
+    int v = rand() % CLOUD_SPAN[kind] - CLOUD_SPAN[kind] / 2;
+    int speed = v / CLOUD_TENTHS;
     if (speed == 0) speed = 1;
-    int y = rand() % 100;
-    int x = rand() % 640;
+    int y = rand() % CLOUD_BAND;
+    int x = rand() % SCREEN_WIDTH;
     eyecandy.add(new CEyecandyCloud(&spr_cloud[kind], static_cast<float>(x), static_cast<float>(y),
                                     static_cast<float>(speed)));
 }
 
 void setupmatch() {
-    realfps = 0.0f;
-    flipfps = 0.0f;
+    resetmatch();
     for (int slot = 0; slot < PLAYER_SLOTS && players.count < PLAYER_SLOTS; slot++) {
         if (numplayers < slot + 1) continue;
         const CSlot& s = SLOTS[slot];
@@ -65,14 +63,8 @@ void setupmatch() {
     }
     startplayercount = players.count;
     currentmode->init();
-    gameover = false;
-    for (int i = 0; i < 4; i++)
+    for (int i = 0; i < CLOUD_COUNT; i++)
         addcloud();
-    yoffset = 0;
-    bounceheight = 0.0f;
-    bouncespeed = 0.0f;
-    bouncing = false;
-    topscore = 1;
 }
 
 void cleanupmatch() {
@@ -84,11 +76,14 @@ void cleanupmatch() {
     eyecandy.clear();
 }
 
-void startbounce() {
-    if (yoffset < BOUNCE_CEILING) {
-        bouncing = true;
-        bouncespeed = 10.0f;
-    }
+void resetmatch() {
+    cleanupmatch();
+    startplayercount = 0;
+    gameover = false;
+    resetbounce();
+    realfps = 0.0f;
+    flipfps = 0.0f;
+    topscore = 1;
 }
 
 // ESC, F1 and the window's close button. False when the match was left.
@@ -122,19 +117,6 @@ void mousetokeypad(Uint8 buttons) {
     keystates[SDLK_KP5] = 0;
     keystates[SDLK_KP1] = left ? 1 : 0;
     keystates[SDLK_KP3] = right ? 1 : 0;
-}
-
-static void advancebounce() {
-    if (!bouncing) return;
-    bouncespeed -= 2.0f;
-    bounceheight += bouncespeed;
-    yoffset = static_cast<Uint16>(static_cast<int>(bounceheight));
-    if (bounceheight < 0.0f) {
-        bounceheight = 0.0f;
-        yoffset = 0;
-        bouncespeed = 0.0f;
-        bouncing = false;
-    }
 }
 
 void moveplayers() {

@@ -1,16 +1,12 @@
 #pragma once
-// One match: set-up, the frame, the screen bounce and leaving.
+// One match: set-up, the frame and leaving.
+
+#include "match/bounce.h"
 
 #include <SDL.h>
 
-extern int startplayercount; // players created at match start; the result list's length
-extern bool gameover;        // set by the game mode when the match has a result
-extern Uint16 yoffset;       // pixels the playfield is shifted down during a bounce
-extern bool bouncing;
-extern float bouncespeed;  // pixels per frame, upward
-extern float bounceheight; // pixels
-extern float realfps;      // rate of the previous frame including its wait
-extern float flipfps;      // rate of the previous frame up to the end of its flip
+extern float realfps; // rate of the previous frame including its wait
+extern float flipfps; // rate of the previous frame up to the end of its flip
 
 #define FRAME_MS 16 // shortest frame of a match, milliseconds
 
@@ -18,7 +14,10 @@ extern float flipfps;      // rate of the previous frame up to the end of its fl
 void runmatch();
 // Deletes the players and empties the effect container.
 void cleanupmatch();
-void startbounce();
+// Ends whatever is left of a match and puts every match global back to its start value:
+// no players or effects, no result, the playfield at rest, no frame rates, topscore 1.
+// setupmatch begins with it; tests and benchmarks call it to start from the same state.
+void resetmatch();
 
 // Creates the players of the chosen slots, starts the mode, scatters the clouds.
 void setupmatch();
@@ -30,7 +29,10 @@ bool matchframe(Uint32 t0);
 void matchupdate();
 // Every player reads its controls and moves, ending with its tile collision.
 void moveplayers();
-// Contact between players, the bounce, the effects and the mode's update.
+// Contact between players, the bounce, the effects and the mode's update. A stomp can
+// delete players and shift the later entries of players down, so the pair loop reads
+// players.count and the entries afresh after every contact and keeps no player pointer
+// across a collideplayers call.
 void settleframe();
 // The drawing of one frame, up to (not including) the flip.
 void matchdraw(Uint32 t0);

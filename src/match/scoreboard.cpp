@@ -3,7 +3,7 @@
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
-#include "match/match.h"
+#include "match/bounce.h"
 #include "player/player.h"
 #include "shell/settings.h"
 

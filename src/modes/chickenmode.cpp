@@ -5,7 +5,7 @@
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
-#include "match/match.h"
+#include "match/bounce.h"
 #include "player/player.h"
 
 #include <cstdio>
@@ -49,15 +49,15 @@ void CModeChicken::draw() {
     const int y = py + yoffset - 4;
     spr_chicken.draw(px - 1, y);
     // A chicken straddling the left edge also shows at the right edge, where the player
-    // image wraps to; 610 is one box width (30 pixels) short of the screen's right edge.
-    if (px < 0) spr_chicken.draw((px + 29) % SCREEN_WIDTH + 610, y);
+    // image wraps to, one box width short of the screen's right edge.
+    if (px < 0) spr_chicken.draw((px + PLAYER_RIGHT) % SCREEN_WIDTH + PLAYER_RIGHTMOST, y);
 }
 
 bool CModeChicken::onkill(CPlayer* killer, CPlayer* victim) {
     if (!chicken || victim == chicken) {
         chicken = killer;
-        eyecandy.add(new CEyecandyText(&font2, static_cast<int>(killer->x + 14.0f),
-                                       static_cast<int>(killer->y + 25.0f), "CHICKEN!",
+        eyecandy.add(new CEyecandyText(&font2, static_cast<int>(killer->x + PLAYER_MIDDLE),
+                                       static_cast<int>(killer->y + PLAYER_BOTTOM), "CHICKEN!",
                                        CHICKEN_TEXT_VELY));
     }
     return false; // every victim respawns, the old chicken too

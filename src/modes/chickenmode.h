@@ -13,5 +13,5 @@ class CModeChicken : public CMode {
 
     CPlayer* winner = nullptr;
     CPlayer* chicken = nullptr;
-    int32_t limit = 4000;  // points the chicken needs to win
+    int32_t limit = 4000; // points the chicken needs to win
 };

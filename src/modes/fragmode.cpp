@@ -1,6 +1,6 @@
 #include "modes/fragmode.h"
 
-#include "match/match.h"
+#include "match/bounce.h"
 #include "player/player.h"
 
 #include <cstdio>

@@ -12,5 +12,5 @@ class CModeFrag : public CMode {
     void cyclelimit() override;
 
     CPlayer* winner = nullptr;
-    int32_t limit = 20;  // frags needed to win
+    int32_t limit = 20; // frags needed to win
 };

@@ -1,6 +1,6 @@
 #include "modes/livesmode.h"
 
-#include "match/match.h"
+#include "match/bounce.h"
 #include "player/player.h"
 
 #include <cstdio>

@@ -12,5 +12,5 @@ class CModeLives : public CMode {
     void cyclelimit() override;
 
     CPlayer* winner = nullptr;
-    int32_t limit = 10;  // lives each player starts with
+    int32_t limit = 10; // lives each player starts with
 };

@@ -12,7 +12,11 @@ class CMode {
     virtual void init() = 0;
     virtual void update() = 0;
     virtual void draw() = 0;
-    // True when the mode has taken the victim out of the match (it no longer exists).
+    // Called by the stomp after it has counted the kill. Returns true exactly when the mode
+    // has taken the victim out of the match (removeplayer, removeallplayersbut): the victim
+    // is then deleted and the caller must not touch it again. False means the victim is
+    // still in the match and the caller respawns it, so a mode that removes the victim and
+    // returns false makes the caller use a deleted player. The killer is never removed.
     virtual bool onkill(CPlayer* killer, CPlayer* victim) = 0;
     // The text of the menu's mode line; buffer holds MODE_TEXTSIZE bytes.
     virtual const char* menutext(char* buffer) = 0;

@@ -2,7 +2,7 @@
 
 #include "gfx/font.h"
 #include "gfx/video.h"
-#include "match/match.h"
+#include "match/bounce.h"
 #include "player/player.h"
 
 #include <cstdio>

@@ -16,7 +16,7 @@ void CPlayer::showwinner() {
         winnertimer--;
         return;
     }
-    eyecandy.add(new CEyecandyText(&font2, static_cast<int>(x) + 14, static_cast<int>(y), "winner",
-                                   WINNER_VELY));
+    eyecandy.add(new CEyecandyText(&font2, static_cast<int>(x) + PLAYER_MIDDLE, static_cast<int>(y),
+                                   "winner", WINNER_VELY));
     winnertimer = WINNER_PAUSE;
 }

@@ -4,7 +4,7 @@
 #include "effects/text.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
-#include "match/match.h"
+#include "match/bounce.h"
 #include "modes/mode.h"
 #include "player/player.h"
 #include "shell/settings.h"
@@ -29,10 +29,10 @@ static int toint(float v) {
 }
 
 bool playersoverlap(CPlayer* a, CPlayer* b) {
-    if (toint(a->x) > toint(b->x + 29.0f)) return false;
-    if (toint(b->x) > toint(a->x + 29.0f)) return false;
-    if (toint(a->y) > toint(b->y + 25.0f)) return false;
-    if (toint(b->y) > toint(a->y + 25.0f)) return false;
+    if (toint(a->x) > toint(b->x + PLAYER_RIGHT)) return false;
+    if (toint(b->x) > toint(a->x + PLAYER_RIGHT)) return false;
+    if (toint(a->y) > toint(b->y + PLAYER_BOTTOM)) return false;
+    if (toint(b->y) > toint(a->y + PLAYER_BOTTOM)) return false;
     return true;
 }
 
@@ -54,17 +54,18 @@ int killstreakentry(int32_t streak) {
 bool CPlayer::stomp(CPlayer* victim) {
     // The killer's feet were at or above the victim's head when the frame began, and
     // have reached it now; whoever moved into whom does not matter.
-    if (!(oldy + 25 <= victim->oldy && toint(y + 25.0f) >= toint(victim->y))) return false;
+    if (!(oldy + PLAYER_BOTTOM <= victim->oldy && toint(y + PLAYER_BOTTOM) >= toint(victim->y)))
+        return false;
 
-    y = victim->y - 25.0f;
+    y = victim->y - PLAYER_BOTTOM;
     vely = keystates[keyjump] ? STOMP_BOUNCE_JUMP : STOMP_BOUNCE;
     score->score++;
     playsound(sfx_mip);
     streak++;
 
     // Every announcement rises from the middle of the victim's bottom edge.
-    const int textx = toint(victim->x + 14.0f);
-    const int texty = toint(victim->y + 25.0f);
+    const int textx = toint(victim->x + PLAYER_MIDDLE);
+    const int texty = toint(victim->y + PLAYER_BOTTOM);
 
     if (inair) {
         airstreak++;
@@ -96,13 +97,13 @@ bool CPlayer::stomp(CPlayer* victim) {
 
 void pushapart(CPlayer* l, CPlayer* r) {
     if (l->velx == 0.0f) {
-        r->x = l->x + 30.0f;
+        r->x = l->x + PLAYER_WIDTH;
     } else if (r->velx == 0.0f) {
-        l->x = r->x - 29.0f - 1.0f;
+        l->x = r->x - PLAYER_RIGHT - 1.0f;
     } else {
         // Both moved: part at the middle of the overlap, leaving column m free between them.
-        const float m = (l->x + 29.0f - r->x) * 0.5f + r->x;
-        l->x = m - 29.0f - 1.0f;
+        const float m = (l->x + PLAYER_RIGHT - r->x) * 0.5f + r->x;
+        l->x = m - PLAYER_RIGHT - 1.0f;
         r->x = m + 1.0f;
     }
     // Each is knocked away at 1.5 times the speed the other came at it with; its own is lost.

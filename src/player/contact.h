@@ -6,7 +6,9 @@
 class CPlayer;
 
 bool playersoverlap(CPlayer* a, CPlayer* b);
-// a is the earlier entry of players.
+// a is the earlier entry of players. A stomp may delete b, or every player but the
+// killer, through the mode's onkill: afterwards neither pointer may be used until it is
+// read again from players.
 void collideplayers(CPlayer* a, CPlayer* b);
 // l.x < r.x.
 void pushapart(CPlayer* l, CPlayer* r);

@@ -4,28 +4,26 @@
 #include "effects/eyecandy.h"
 #include "gfx/resources.h"
 #include "level/map.h"
+#include "match/physics.h"
 #include "player/player.h"
 
 #include <cmath>
 #include <cstdlib>
 
-// Pixels per frame per frame added to vely while airborne.
-static const float MOTION_GRAVITY = 0.4f;
 // Greatest falling speed, pixels per frame: one tile, so the feet never skip a tile row.
 static const float MOTION_MAXFALL = 32.0f;
 // vely while standing: pushes the feet back into the floor row every frame to stay on it.
 static const float MOTION_STANDVELY = 1.0f;
 // The hop of a player that reappears, pixels per frame upward.
 static const float MOTION_RESPAWNVELY = -4.5f;
-// Largest x with the whole box on the screen (639 - 29), pixels.
-static const float MOTION_RIGHTMOST = 610.0f;
-// Every motion step leaves x below this, pixels: 611 is past the right wrap threshold.
-static const float MOTION_WRAPLIMIT = 611.0f;
-// Pixels from the box's left edge to its right one, and from its top to its bottom.
-static const int MOTION_RIGHT = PLAYER_WIDTH - 1;
-static const int MOTION_BOTTOM = PLAYER_HEIGHT - 1;
 // Random places tried before giving up on a level without room.
 static const int MOTION_SPAWNTRIES = 32;
+// A random place's top edge lies in tile rows 0 to 12, so its bottom is at most at pixel 440.
+static const int MOTION_SPAWNBAND = 13 * TILE_SIZE;
+// The last pixel column of the screen.
+static const int MOTION_LASTCOLUMN = SCREEN_WIDTH - 1;
+// A head bumping into a tile row stops this far below the row's top: one pixel clear of it.
+static const int MOTION_BUMPGAP = TILE_SIZE + 1;
 
 // Float to integer toward zero, as every position test of the game does.
 static int trunc32(float v) {
@@ -37,7 +35,7 @@ static int div32(int v) {
 }
 // A float pixel value to its tile column or row: trunc(v / 32).
 static int cell(float v) {
-    return static_cast<int>(v * 0.03125f);
+    return static_cast<int>(v * PER_TILE);
 }
 
 static bool blocking(int c, int r) {
@@ -49,7 +47,7 @@ static bool platform(int c, int r) {
 
 // The tile column of a left edge; left of the screen it is the column it wraps into.
 static int leftcolumn(float x) {
-    return x < 0.0f ? div32(trunc32(x) + 640) : div32(trunc32(x));
+    return x < 0.0f ? div32(trunc32(x) + SCREEN_WIDTH) : div32(trunc32(x));
 }
 
 void CPlayer::collidemap() {
@@ -59,22 +57,22 @@ void CPlayer::collidemap() {
         // Above the screen: no tiles, no wrap, only kept inside the screen's width.
         y = ny;
         x = x + velx;
-        vely += MOTION_GRAVITY;
+        vely += GRAVITY;
         if (vely > MOTION_MAXFALL) vely = MOTION_MAXFALL;
         const int X = trunc32(x);
-        if (X + MOTION_RIGHT > 639)
-            x = MOTION_RIGHTMOST;
+        if (X + PLAYER_RIGHT > MOTION_LASTCOLUMN)
+            x = PLAYER_RIGHTMOST;
         else if (X < 0)
             x = 0.0f;
         return;
     }
 
-    if (ny + MOTION_BOTTOM > 480.0f) {
+    if (ny + PLAYER_BOTTOM > SCREEN_HEIGHT) {
         // Fallen out at the bottom: back in at the top, still falling.
         y = 0.0f;
         oldy = 0;
-        if (x + MOTION_RIGHT > 639.0f)
-            x = MOTION_RIGHTMOST;
+        if (x + PLAYER_RIGHT > MOTION_LASTCOLUMN)
+            x = PLAYER_RIGHTMOST;
         else if (x < 0.0f)
             x = 0.0f;
         return;
@@ -82,19 +80,20 @@ void CPlayer::collidemap() {
 
     // The sideways test uses the rows of the frame's start.
     const int rowtop = cell(y);
-    const int rowbottom = cell(y + MOTION_BOTTOM);
+    const int rowbottom = cell(y + PLAYER_BOTTOM);
 
     x = x + velx;
-    if (x < -29.0f) {
-        x = x + 640.0f;
+    if (x < PLAYER_LEFTMOST) {
+        x = x + SCREEN_WIDTH;
         // Just below -29 the sum can round up to 611, off the screen's last column.
-        if (x >= MOTION_WRAPLIMIT) x = std::nextafter(MOTION_WRAPLIMIT, 0.0f);
-    } else if (trunc32(x) + MOTION_RIGHT > 639) {
-        x = static_cast<float>(trunc32(x) - 639); // 611 continues at -28
+        const float wraplimit = PLAYER_WRAPLIMIT;
+        if (x >= wraplimit) x = std::nextafter(wraplimit, 0.0f);
+    } else if (trunc32(x) + PLAYER_RIGHT > MOTION_LASTCOLUMN) {
+        x = static_cast<float>(trunc32(x) - MOTION_LASTCOLUMN); // 611 continues at -28
     }
 
     if (velx > 0.0f) {
-        const int c = div32(trunc32(x + MOTION_RIGHT));
+        const int c = div32(trunc32(x + PLAYER_RIGHT));
         if (blocking(c, rowtop) || blocking(c, rowbottom)) {
             x = static_cast<float>(c * TILE_SIZE - PLAYER_WIDTH);
             velx = 0.0f;
@@ -109,34 +108,33 @@ void CPlayer::collidemap() {
 
     // A stop against a wall at the seam lands exactly on -30 or 640: move it on screen.
     int cl;
-    if (x == -30.0f) {
-        x = MOTION_RIGHTMOST;
+    if (x == -PLAYER_WIDTH) {
+        x = PLAYER_RIGHTMOST;
         cl = MAP_COLUMNS - 1;
-    } else if (x == 640.0f) {
+    } else if (x == SCREEN_WIDTH) {
         x = 0.0f;
         cl = 0;
     } else {
         cl = leftcolumn(x);
     }
-    const int cr = div32(trunc32(x + MOTION_RIGHT));
+    const int cr = div32(trunc32(x + PLAYER_RIGHT));
 
     if (vely < 0.0f) {
         const int r = cell(ny);
         if (blocking(cl, r) || blocking(cr, r)) {
-            // The head bumps; 33 leaves the box one pixel clear of the tile.
-            y = static_cast<float>(r * TILE_SIZE + 33);
+            y = static_cast<float>(r * TILE_SIZE + MOTION_BUMPGAP);
             vely = 0.0f;
         } else {
             y = ny;
-            vely += MOTION_GRAVITY;
+            vely += GRAVITY;
         }
         inair = true;
         return;
     }
 
-    const int r = cell(ny + MOTION_BOTTOM);
+    const int r = cell(ny + PLAYER_BOTTOM);
     // A platform carries only feet that come down into its row from above.
-    const bool land = ((platform(cl, r) || platform(cr, r)) && div32(oldy + MOTION_BOTTOM) < r) ||
+    const bool land = ((platform(cl, r) || platform(cr, r)) && div32(oldy + PLAYER_BOTTOM) < r) ||
                       blocking(cl, r) || blocking(cr, r);
     if (land) {
         y = static_cast<float>(r * TILE_SIZE - PLAYER_HEIGHT);
@@ -145,7 +143,7 @@ void CPlayer::collidemap() {
         airstreak = 0;
     } else {
         y = ny;
-        vely += MOTION_GRAVITY;
+        vely += GRAVITY;
         if (vely >= MOTION_MAXFALL) vely = MOTION_MAXFALL;
         inair = true;
     }
@@ -153,21 +151,22 @@ void CPlayer::collidemap() {
 
 void CPlayer::findspawn() {
     for (int i = 0; i < MOTION_SPAWNTRIES; i++) {
-        x = static_cast<float>(rand() % 640);
-        y = static_cast<float>(rand() % 416);
-        const int c0 = cell(x), c1 = cell(x + MOTION_RIGHT);
-        const int r0 = cell(y), r1 = cell(y + MOTION_BOTTOM);
+        x = static_cast<float>(rand() % SCREEN_WIDTH);
+        y = static_cast<float>(rand() % MOTION_SPAWNBAND);
+        const int c0 = cell(x), c1 = cell(x + PLAYER_RIGHT);
+        const int r0 = cell(y), r1 = cell(y + PLAYER_BOTTOM);
         // Platforms count as taken: nobody appears stuck inside one.
         if (map.tiletype(c0, r0) == TILE_PASSABLE && map.tiletype(c1, r0) == TILE_PASSABLE &&
             map.tiletype(c0, r1) == TILE_PASSABLE && map.tiletype(c1, r1) == TILE_PASSABLE)
             return;
     }
-    x = 320.0f;
-    y = 240.0f;
+    // No room found: the middle of the screen.
+    x = SCREEN_WIDTH / 2;
+    y = SCREEN_HEIGHT / 2;
 }
 
 void CPlayer::respawn() {
-    eyecandy.add(new CEyecandyCorpse(sprites[POSE_DEAD], x, y + MOTION_BOTTOM));
+    eyecandy.add(new CEyecandyCorpse(sprites[POSE_DEAD], x, y + PLAYER_BOTTOM));
     findspawn();
     velx = 0.0f;
     vely = MOTION_RESPAWNVELY;

@@ -11,6 +11,8 @@
 CScore scores[4] = {{"cursor", 0}, {"awd", 0}, {"huk", 0}, {"mouse/NUM", 0}};
 // The players of the running match; the match fills it, the removals and the match end empty it.
 CPlayerList players = {{nullptr, nullptr, nullptr, nullptr}, 0};
+static_assert(sizeof scores / sizeof scores[0] == PLAYER_SLOTS, "a score record per slot");
+static_assert(sizeof players.list / sizeof players.list[0] == PLAYER_SLOTS, "room for every slot");
 
 // Horizontal control, pixels per frame: 0.6 of push per frame up to 4.0, 0.2 of drift-out.
 static const float PLAYER_ACCEL = 0.6f;
@@ -157,7 +159,8 @@ CPlayer* CPlayer::nearestplayer() {
 
 void CPlayer::spawnflyingcorpse() {
     eyecandy.add(new CEyecandyFlyingCorpse(sprites[POSE_DEADFLYING], static_cast<int>(x),
-                                           static_cast<int>(y + 25.0f), PLAYER_FLYINGCORPSE_VELY));
+                                           static_cast<int>(y + PLAYER_BOTTOM),
+                                           PLAYER_FLYINGCORPSE_VELY));
 }
 
 void removeplayer(CPlayer* player) {

@@ -2,7 +2,7 @@
 
 #include "gfx/resources.h"
 #include "gfx/sprite.h"
-#include "match/match.h"
+#include "match/bounce.h"
 #include "player/player.h"
 
 // Frames each image of the running cycle shows after the frame of the change.
@@ -45,5 +45,6 @@ void CPlayer::draw() {
     const int top = static_cast<int>(y) + yoffset - 4;
     image->draw(static_cast<int>(x) - 1, top);
     // The part that has left the screen on the left shows at the right edge.
-    if (x < 0.0f) image->draw(static_cast<int>(x + 29.0f) % 640 + 610, top);
+    if (x < 0.0f)
+        image->draw(static_cast<int>(x + PLAYER_RIGHT) % SCREEN_WIDTH + PLAYER_RIGHTMOST, top);
 }

@@ -38,12 +38,31 @@ void deletegamemodes() {
     currentmode = nullptr;
 }
 
+bool startgame() {
+    printf("\n---------------- startup ----------------\n");
+
+    bool videook = initvideo(SCREEN_WIDTH, SCREEN_HEIGHT, false);
+    FSOUND_Init(44000, 64, 0);
+    keystates = SDL_GetKeyState(nullptr);
+    SDL_WM_SetCaption(BOPFRAY_TITLE, "bfy.ico");
+    SDL_ShowCursor(SDL_DISABLE);
+    printf("\n---------------- loading ----------------\n");
+
+    setdefaults();
+    creategamemodes();
+    return videook;
+}
+
+void stopgame() {
+    deletegamemodes();
+    FSOUND_Close();
+}
+
 // The loading-failure path: also taken when no window could be opened, since
 // nothing may draw to a missing video surface.
 static int shutdownafterloadingerror() {
     printf("\n---------------- ERROR DURING LOADING - SHUTDOWN ----------------\n\n");
-    deletegamemodes();
-    FSOUND_Close();
+    stopgame();
     return 0;
 }
 
@@ -57,19 +76,7 @@ int bopfraymain(int argc, char** argv) {
     printf("%s", BANNER_LINE);
     printf(" %s\n", BOPFRAY_TITLE);
     printf("%s", BANNER_LINE);
-    printf("\n---------------- startup ----------------\n");
-
-    bool videook = initvideo(SCREEN_WIDTH, SCREEN_HEIGHT, false);
-    FSOUND_Init(44000, 64, 0);
-    keystates = SDL_GetKeyState(nullptr);
-    SDL_WM_SetCaption(BOPFRAY_TITLE, "bfy.ico");
-    SDL_ShowCursor(SDL_DISABLE);
-    printf("\n---------------- loading ----------------\n");
-
-    setdefaults();
-    creategamemodes();
-
-    if (!videook || !loadresources()) return shutdownafterloadingerror();
+    if (!startgame() || !loadresources()) return shutdownafterloadingerror();
 
     printf("\n---------------- ready, steady, go! ----------------\n");
     runmenu();
@@ -82,7 +89,6 @@ int bopfraymain(int argc, char** argv) {
     }
 
     printf("\n---------------- shutdown ----------------\n");
-    deletegamemodes();
-    FSOUND_Close();
+    stopgame();
     return 0;
 }

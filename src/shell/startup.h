@@ -4,6 +4,13 @@
 // Runs the game with its command line; returns the process's exit status.
 int bopfraymain(int argc, char** argv);
 
+// The start-up before loading, shared by the game and the benchmarks: opens the window
+// and sound, takes the key table, sets the defaults and creates the game modes, logging
+// each stage. False when no window could be opened (nothing may then draw).
+bool startgame();
+// Undoes startgame: deletes the game modes and closes sound.
+void stopgame();
+
 // Creates the five game modes in menu order and selects the first.
 void creategamemodes();
 // Deletes the five game modes.

@@ -3,7 +3,7 @@
 
 #include "effectfixture.h"
 #include "effects/cloud.h"
-#include "match/match.h"
+#include "match/bounce.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "effects/corpse.h"
 #include "effects/eyecandy.h"
 #include "level/map.h"
-#include "match/match.h"
+#include "match/bounce.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,17 @@
 // The 64-slot effect container: adding when full, removal filling the gap with the last
-// effect, the match's update and draw passes, clear, and the base class's warnings.
+// effect, the match's update and draw passes, clear, and a kind that forgets an override.
 
+#include "effectfixture.h"
+#include "effects/cloud.h"
+#include "effects/corpse.h"
 #include "effects/eyecandy.h"
+#include "effects/text.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -123,10 +128,79 @@ TEST_F(Eyecandy, ClearDestroysEveryLiveEffect) {
     EXPECT_EQ(next->index, 0);
 }
 
-TEST(EyecandyBase, WarnsWhenAKindForgetsAnOverride) {
-    CEyecandy bare;
-    EXPECT_EQ(capturelog([&] { bare.draw(); }), "CEyecandy::draw() - NO!\n");
-    EXPECT_EQ(capturelog([&] { bare.update(); }), "CEyecandy::update() - NO!\n");
+// Kinds that forgot one override; what they do override records like a probe.
+class CNoUpdate : public CEyecandy {
+  public:
+    void draw() override { events += "dN"; }
+};
+class CNoDraw : public CEyecandy {
+  public:
+    void update() override { events += "uN"; }
+};
+
+int occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        n++;
+    return n;
+}
+
+std::vector<Uint32> screenpixels() {
+    std::vector<Uint32> out;
+    for (int y = 0; y < SCREEN_HEIGHT; y++)
+        for (int x = 0; x < SCREEN_WIDTH; x++) {
+            Uint8 r, g, b;
+            readrgb(screen, x, y, r, g, b);
+            out.push_back(static_cast<Uint32>(r << 16 | g << 8 | b));
+        }
+    return out;
+}
+
+// The passes go on past a forgetful kind, whose missing operation names itself in the log
+// once per pass and otherwise changes nothing: no slot moves, nothing is drawn.
+TEST_F(Eyecandy, AForgottenOverrideIsNamedInTheLogAndDoesNothing) {
+    testvideo();
+    eyecandy.add(new CProbe('A'));
+    eyecandy.add(new CNoUpdate);
+    eyecandy.add(new CNoDraw);
+    eyecandy.add(new CProbe('B'));
+
+    const std::string updates = capturelog([] { eyecandy.updateall(); });
+    EXPECT_EQ(events, "uAuNuB");
+    EXPECT_EQ(occurrences(updates, "CEyecandy::update()"), 1) << updates;
+    EXPECT_EQ(occurrences(updates, "CEyecandy::draw()"), 0) << updates;
+    EXPECT_EQ(eyecandy.count, 4);
+
+    clearscreen();
+    const std::vector<Uint32> black = screenpixels();
+    events.clear();
+    const std::string draws = capturelog([] { eyecandy.drawall(); });
+    EXPECT_EQ(events, "dAdNdB");
+    EXPECT_EQ(occurrences(draws, "CEyecandy::draw()"), 1) << draws;
+    EXPECT_EQ(occurrences(draws, "CEyecandy::update()"), 0) << draws;
+    EXPECT_TRUE(screenpixels() == black) << "the base's draw draws nothing";
+    EXPECT_EQ(eyecandy.count, 4);
+}
+
+// Every kind of the game overrides both operations: a match's worth of passes over one of
+// each logs nothing.
+TEST_F(Eyecandy, EveryKindOverridesBothOperations) {
+    CSprite image;
+    makesprite(image, 32, 32);
+    eyecandy.add(new CEyecandyCloud(&image, 100.0f, 10.0f, 2.0f));
+    eyecandy.add(new CEyecandyCorpse(&image, 200.0f, 100.0f));
+    eyecandy.add(new CEyecandyFlyingCorpse(&image, 300, 100, -9.9f));
+    eyecandy.add(new CEyecandyText(nullptr, 400, 300, "EXCELLENT", -13.5f));
+    ASSERT_EQ(eyecandy.count, 4);
+    const std::string log = capturelog([] {
+        for (int frame = 0; frame < 3; frame++) {
+            eyecandy.updateall();
+            eyecandy.drawall();
+        }
+    });
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(eyecandy.count, 4) << "all four still live, so every one ran every pass";
+    eyecandy.clear();
 }
 
 } // namespace

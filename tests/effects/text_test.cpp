@@ -5,7 +5,7 @@
 #include "effects/eyecandy.h"
 #include "effects/text.h"
 #include "gfx/font.h"
-#include "match/match.h"
+#include "match/bounce.h"
 
 #include <gtest/gtest.h>
 

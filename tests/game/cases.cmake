@@ -15,7 +15,7 @@ foreach(case ${GAME_CASES})
            COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/game/run.py ${case}
                    $<TARGET_FILE:bopfray> ${BOPFRAY_DATA_DIR})
   # A match busy-waits on the clock and takes a whole core: one game at a time.
-  set_tests_properties(game.${case} PROPERTIES TIMEOUT 120 RESOURCE_LOCK game_window)
+  set_tests_properties(game.${case} PROPERTIES TIMEOUT 120 RESOURCE_LOCK game_window LABELS game)
 endforeach()
 
 # The broken-data sweep: every data file missing, empty, garbage and halved.
@@ -23,5 +23,5 @@ foreach(group fonts players pictures sounds levels)
   add_test(NAME game.sweep_${group}
            COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/game/sweep.py ${group}
                    $<TARGET_FILE:bopfray> ${BOPFRAY_DATA_DIR})
-  set_tests_properties(game.sweep_${group} PROPERTIES TIMEOUT 900)
+  set_tests_properties(game.sweep_${group} PROPERTIES TIMEOUT 900 LABELS sweep)
 endforeach()

@@ -24,11 +24,12 @@
 
 namespace {
 
-const char* const POSES[POSE_COUNT] = {
+const char* const POSES[] = {
     "p_standing_r.bmp", "p_standing_l.bmp", "p_running_r.bmp",  "p_running_l.bmp",
     "p_jumping_r.bmp",  "p_jumping_l.bmp",  "p_stopping_r.bmp", "p_stopping_l.bmp",
     "p_deadflying.bmp", "p_dead.bmp",
 };
+static_assert(sizeof POSES / sizeof POSES[0] == POSE_COUNT, "one file per pose");
 
 const char* const SOUNDS[] = {
     "doublekill",  "multikill",  "killingspree", "ultrakill",   "rampage",

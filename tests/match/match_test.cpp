@@ -23,6 +23,7 @@ class MatchTest : public testing::Test {
         keystates = keys;
         for (int32_t& t : map.tiles)
             t = 96;
+        resetmatch();
         currentmode = &mode;
         numplayers = 2;
         numcpus = 0;

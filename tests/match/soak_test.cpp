@@ -1,5 +1,6 @@
 // Long runs of whole matches (no drawing, no pacing) with computer players on every
-// shipped level in every mode, checking after every frame what must always hold.
+// shipped level in every mode, checking after every frame what must always hold, and
+// that the match is decided exactly from the frame its mode's rule is met.
 
 #include "effects/eyecandy.h"
 #include "level/map.h"
@@ -28,18 +29,41 @@ int soakframes() {
     return v ? atoi(v) : 100000;
 }
 
+// The time mode's second, in frames.
+const int TIME_SECOND_FRAMES = 63;
+
+bool anyscorereaches(int32_t limit) {
+    for (int i = 0; i < startplayercount; i++)
+        if (scores[i].score >= limit) return true;
+    return false;
+}
+
 struct ModeCase {
     const char* name;
     CMode* (*make)();
     int playersleft; // players a decided match leaves; 0 when the mode never decides
+    // Whether the mode's rule is met after the frame of that index (from 0): the match
+    // must be decided from that frame on, and not before.
+    bool (*ruleismet)(CMode* mode, int frame);
 };
 
 const ModeCase MODES[] = {
-    {"frag", [] { return static_cast<CMode*>(new CModeFrag); }, 1},
-    {"time", [] { return static_cast<CMode*>(new CModeTime); }, 4},
-    {"lives", [] { return static_cast<CMode*>(new CModeLives); }, 1},
-    {"chicken", [] { return static_cast<CMode*>(new CModeChicken); }, 1},
-    {"nolimit", [] { return static_cast<CMode*>(new CModeNoLimit); }, 0},
+    {"frag", [] { return static_cast<CMode*>(new CModeFrag); }, 1,
+     [](CMode* m, int) { return anyscorereaches(static_cast<CModeFrag*>(m)->limit); }},
+    // The last second runs out after limit * 63 frames; the next frame decides.
+    {"time", [] { return static_cast<CMode*>(new CModeTime); }, 4,
+     [](CMode* m, int frame) {
+         return frame >= static_cast<CModeTime*>(m)->limit * TIME_SECOND_FRAMES;
+     }},
+    {"lives", [] { return static_cast<CMode*>(new CModeLives); }, 1,
+     [](CMode*, int) { return players.count == 1; }},
+    {"chicken", [] { return static_cast<CMode*>(new CModeChicken); }, 1,
+     [](CMode* m, int) {
+         const CModeChicken* c = static_cast<CModeChicken*>(m);
+         return c->chicken && c->chicken->score->score >= c->limit;
+     }},
+    {"nolimit", [] { return static_cast<CMode*>(new CModeNoLimit); }, 0,
+     [](CMode*, int) { return false; }},
 };
 
 bool listed(CPlayer* p) {
@@ -79,6 +103,7 @@ TEST_P(SoakTest, ComputerPlayersOnEveryLevel) {
 
     const ModeCase& mc = GetParam();
     const int frames = soakframes();
+    int decided = 0; // levels on which the match was decided
     for (const std::string& level : levels) {
         SCOPED_TRACE(mc.name + std::string(" on ") + level);
         capturelog([&] { map.loadmap((maps + "/" + level).c_str()); });
@@ -103,8 +128,12 @@ TEST_P(SoakTest, ComputerPlayersOnEveryLevel) {
             ASSERT_LE(players.count, 4);
             ASSERT_LE(eyecandy.count, EYECANDY_MAX);
             ASSERT_TRUE(nodangling(currentmode)) << "frame " << frame;
+            ASSERT_EQ(gameover, mc.ruleismet(currentmode, frame))
+                << "frame " << frame << ": the match must be decided exactly when " << mc.name
+                << "'s rule is met";
         }
         if (gameover) {
+            decided++;
             EXPECT_EQ(players.count, mc.playersleft);
         }
         if (mc.playersleft == 0) {
@@ -115,6 +144,12 @@ TEST_P(SoakTest, ComputerPlayersOnEveryLevel) {
         }
         cleanupmatch();
         currentmode = nullptr;
+    }
+    // The rule must be met somewhere, or the check above never saw a decision. The
+    // computer players reach every deciding mode's limit within 10000 frames on several
+    // shipped levels (some levels keep them apart for good).
+    if (mc.playersleft != 0 && frames >= 10000) {
+        EXPECT_GT(decided, 0) << mc.name << " decided no match in " << frames << " frames";
     }
 }
 

@@ -6,6 +6,7 @@
 #include "level/maplist.h"
 #include "menu/menu.h"
 #include "menufixture.h"
+#include "modes/mode.h"
 #include "shell/settings.h"
 #include "support/testsupport.h"
 
@@ -94,6 +95,46 @@ TEST_F(MenuDrawing, FrameShowsTheRingWithTheCursorLineIndented) {
     }
 }
 
+// The no-limit mode has no limit to change: Return on its line leaves the menu's picture as
+// it was, and the other modes keep their limits.
+TEST_F(MenuDrawing, ReturnOnTheNoLimitLineChangesNothing) {
+    setsolid(spr_levelbg, SCREEN_WIDTH, SCREEN_HEIGHT, 64, 64, 64);
+    setsolid(spr_logo, 101, 20, 224, 32, 96);
+    CMenuRings rings(*levels);
+    setmenu(mainmenu);
+    for (int i = 0; i < 3; i++)
+        menukey(SDLK_DOWN);
+    menukey(SDLK_LEFT); // from the frag mode to no limit
+    auto frame = [] {
+        SDL_FillRect(screen, nullptr, 0);
+        drawmenu();
+        return snapshot();
+    };
+    const std::vector<Uint32> shown = frame();
+
+    const Line lines[] = {{"start", 230, 0}, {"players", 230, 2},        {"map b.map", 230, 3},
+                          {">", 230, 4},     {"mode: no limit", 255, 4}, {"options", 230, 5},
+                          {"exit", 230, 7}};
+    SDL_FillRect(screen, nullptr, 0);
+    spr_levelbg.draw(0, 0);
+    spr_logo.draw(270, 30);
+    for (const Line& l : lines)
+        font2.draw(l.x, 200 + l.lines * font2.height(), l.text);
+    EXPECT_TRUE(shown == snapshot()) << "the cursor on \"mode: no limit\"";
+
+    for (int i = 1; i <= 3; i++) {
+        EXPECT_FALSE(menukey(SDLK_RETURN));
+        EXPECT_TRUE(frame() == shown) << "after Return " << i;
+    }
+    EXPECT_EQ(gamestate, GS_MENU);
+    const char* const firstlimits[] = {"fraglimit 20", "timelimit 30 seconds", "Bopfray Classic 10",
+                                       "GetTheChicken 4000"};
+    for (int m = 0; m < 4; m++) {
+        char buffer[MODE_TEXTSIZE] = "";
+        EXPECT_STREQ(gamemodes[m]->menutext(buffer), firstlimits[m]);
+    }
+}
+
 // Icon colours of the players line.
 enum { ICON_EMPTY, ICON_CPU, ICON_P1, ICON_P2, ICON_P3, ICON_P4 };
 const Uint8 ICONCOLOURS[6][3] = {{64, 64, 64}, {224, 0, 0},   {0, 224, 0},
@@ -106,8 +147,9 @@ TEST_F(MenuDrawing, PlayersLineShowsSlotsAndComputers) {
     setsolid(spr_cpuslot, 20, 20, c[ICON_CPU][0], c[ICON_CPU][1], c[ICON_CPU][2]);
     for (int s = 0; s < 4; s++) {
         const Uint8* p = c[ICON_P1 + s];
-        setsolid(spr_player[10 * s + POSE_STANDING_R], 20, 20, p[0], p[1], p[2]);
-        setsolid(spr_player[10 * s + POSE_STANDING_L], 20, 20, 255, 255, 255); // must not show
+        setsolid(spr_player[POSE_COUNT * s + POSE_STANDING_R], 20, 20, p[0], p[1], p[2]);
+        // must not show
+        setsolid(spr_player[POSE_COUNT * s + POSE_STANDING_L], 20, 20, 255, 255, 255);
     }
     struct Row {
         const char* shows;

@@ -2,7 +2,7 @@
 #include "effects/text.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
-#include "match/match.h"
+#include "match/bounce.h"
 #include "modes/chickenmode.h"
 #include "player/contact.h"
 #include "player/player.h"

@@ -1,12 +1,10 @@
 #include "modes/chickenmode.h"
 #include "modes/fragmode.h"
 #include "modes/livesmode.h"
-#include "modes/nolimitmode.h"
 #include "modes/timemode.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 TEST(ModeMenuTest, MenuTextAndLimitCycleOfEveryMode) {
@@ -53,15 +51,4 @@ TEST(ModeMenuTest, MenuTextAndLimitCycleOfEveryMode) {
             }
         }
     }
-}
-
-TEST(ModeMenuTest, NoLimitHasAConstantTextAndNothingToCycle) {
-    CModeNoLimit nolimit;
-    char buffer[MODE_TEXTSIZE];
-    memset(buffer, '#', sizeof buffer);
-    char before[MODE_TEXTSIZE];
-    memcpy(before, buffer, sizeof buffer);
-    nolimit.cyclelimit();
-    EXPECT_STREQ(nolimit.menutext(buffer), "no limit");
-    EXPECT_EQ(memcmp(buffer, before, sizeof buffer), 0) << "the caller's buffer is untouched";
 }

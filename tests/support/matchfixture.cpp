@@ -6,7 +6,6 @@
 #include "gfx/video.h"
 #include "level/map.h"
 #include "match/match.h"
-#include "match/scoreboard.h"
 #include "player/player.h"
 #include "shell/settings.h"
 #include "support/testsupport.h"
@@ -86,15 +85,8 @@ void CMatchFixture::SetUp() {
         t = TILE_EMPTY;
     for (int32_t& t : map.tiletypes)
         t = TILE_PASSABLE;
-    cleanupmatch();
+    resetmatch();
     currentmode = &nolimit;
-    gameover = false;
-    yoffset = 0;
-    bouncing = false;
-    bounceheight = 0.0f;
-    bouncespeed = 0.0f;
-    topscore = 1;
-    startplayercount = 0;
     showfps = false;
     sfx_mip = sample(0);
     sfx_excellent = sample(1);

@@ -11,6 +11,14 @@
 #include <sstream>
 #include <unistd.h>
 
+// Every unit test runs on SDL's dummy video and audio drivers, also when a test program is
+// started by hand; a driver already chosen in the environment is kept.
+static const bool dummydrivers = [] {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return true;
+}();
+
 void testvideo() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_Init(SDL_INIT_VIDEO);
     if (!screen) screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0);

@@ -4,6 +4,8 @@
 // looked over at a glance. With a level name it draws that level at full size with
 // the four players on it instead.
 
+#include "player/poses.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -163,9 +165,10 @@ static std::vector<std::string> levelnames() {
     return names;
 }
 
-static const char* POSES[10] = {"p_standing_r", "p_standing_l", "p_running_r",  "p_running_l",
-                                "p_jumping_r",  "p_jumping_l",  "p_stopping_r", "p_stopping_l",
-                                "p_deadflying", "p_dead"};
+static const char* POSES[] = {"p_standing_r", "p_standing_l", "p_running_r",  "p_running_l",
+                              "p_jumping_r",  "p_jumping_l",  "p_stopping_r", "p_stopping_l",
+                              "p_deadflying", "p_dead"};
+static_assert(sizeof POSES / sizeof POSES[0] == POSE_COUNT, "one file per pose");
 
 static SDL_Surface* pose(int slot, int p) {
     char path[64];

@@ -1,5 +1,7 @@
 #include "figures.h"
 
+#include "player/poses.h"
+
 #include <cmath>
 
 // Pose files of one slot, in the game's pose order, and which drawing each is made of.
@@ -14,6 +16,7 @@ static const struct {
     {"p_stopping_r.bmp", "stopping", false},   {"p_stopping_l.bmp", "stopping", true},
     {"p_deadflying.bmp", "deadflying", false}, {"p_dead.bmp", "dead", false},
 };
+static_assert(sizeof POSE_FILES / sizeof POSE_FILES[0] == POSE_COUNT, "one file per pose");
 
 bool makeposes(const CSources& src, const std::string& outdir) {
     if (src.slots.size() != 4) {

@@ -6,9 +6,9 @@
 #define LEVEL_MIN_FREE 100
 
 static std::string kindat(const CSources& src, const CGrid& grid, int col, int row) {
-    if (row < 0) return "empty";                 // open sky above the top row
-    if (row >= LEVEL_ROWS) row = LEVEL_ROWS - 1; // ground runs on below the bottom row
-    col = (col % LEVEL_COLUMNS + LEVEL_COLUMNS) % LEVEL_COLUMNS; // rows wrap at the sides
+    if (row < 0) return "empty";                           // open sky above the top row
+    if (row >= MAP_ROWS) row = MAP_ROWS - 1;               // ground runs on below the bottom row
+    col = (col % MAP_COLUMNS + MAP_COLUMNS) % MAP_COLUMNS; // rows wrap at the sides
     auto it = src.legend.find(grid[row][col]);
     return it == src.legend.end() ? "empty" : it->second;
 }
@@ -57,18 +57,18 @@ static int tilefor(const CSources& src, const CGrid& g, int c, int r) {
     if (k == "signright") return TILE_SIGNRIGHT;
     if (k == "signleft") return TILE_SIGNLEFT;
     if (k == "vine")
-        return kindat(src, g, c, r + 1) == "vine" && r + 1 < LEVEL_ROWS ? TILE_VINE : TILE_VINE + 1;
+        return kindat(src, g, c, r + 1) == "vine" && r + 1 < MAP_ROWS ? TILE_VINE : TILE_VINE + 1;
     return TILE_EMPTY;
 }
 
 bool buildlevel(const CSources& src, const std::string& name, const CGrid& grid,
                 const int types[TILE_COUNT], std::vector<int>& cells) {
-    if (grid.size() != LEVEL_ROWS) {
+    if (grid.size() != MAP_ROWS) {
         sourceerror("level " + name + ": needs 15 rows, has " + std::to_string(grid.size()));
         return false;
     }
-    for (int r = 0; r < LEVEL_ROWS; r++) {
-        if (grid[r].size() != LEVEL_COLUMNS) {
+    for (int r = 0; r < MAP_ROWS; r++) {
+        if (grid[r].size() != MAP_COLUMNS) {
             sourceerror("level " + name + ": row " + std::to_string(r + 1) +
                         " is not 20 characters");
             return false;
@@ -81,11 +81,11 @@ bool buildlevel(const CSources& src, const std::string& name, const CGrid& grid,
     }
     cells.clear();
     int free = 0;
-    for (int r = 0; r < LEVEL_ROWS; r++)
-        for (int c = 0; c < LEVEL_COLUMNS; c++) {
+    for (int r = 0; r < MAP_ROWS; r++)
+        for (int c = 0; c < MAP_COLUMNS; c++) {
             int t = tilefor(src, grid, c, r);
             cells.push_back(t);
-            if (t == TILE_EMPTY || types[t] == TYPE_PASSABLE) free++;
+            if (t == TILE_EMPTY || types[t] == TILE_PASSABLE) free++;
         }
     if (free < LEVEL_MIN_FREE) {
         sourceerror("level " + name + ": only " + std::to_string(free) + " passable cells");

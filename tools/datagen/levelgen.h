@@ -5,9 +5,6 @@
 #include "sources.h"
 #include "tiles.h"
 
-#define LEVEL_COLUMNS 20
-#define LEVEL_ROWS 15
-
 // The 300 tile indices of a grid, row by row from the top; false (reported) when the
 // grid is malformed or leaves too little room for the players.
 bool buildlevel(const CSources& src, const std::string& name, const CGrid& grid,

@@ -3,9 +3,7 @@
 #include <cmath>
 
 #include "figures.h"
-
-#define SCREEN_W 640
-#define SCREEN_H 480
+#include "gfx/video.h"
 
 // A rolling skyline: the top row of a hill layer at column x, in pixels.
 static float hilltop(float x, float base, float amp, float seed) {
@@ -40,12 +38,12 @@ static void softcloud(CImage& img, const CImage& cloud, int x0, int y0, float st
 }
 
 CImage makebackground(const CSources& src) {
-    CImage img(SCREEN_W, SCREEN_H, COLOUR_KEY);
+    CImage img(SCREEN_WIDTH, SCREEN_HEIGHT, COLOUR_KEY);
     gradient(img, namedcolour(src, "sky.top"), namedcolour(src, "sky.bottom"));
     // the sun with a soft halo
     CColour sun = namedcolour(src, "sun");
     for (int y = 0; y < 220; y++)
-        for (int x = 380; x < SCREEN_W; x++) {
+        for (int x = 380; x < SCREEN_WIDTH; x++) {
             float d = std::hypot(x - 520.0f, y - 96.0f);
             if (d < 34)
                 img.set(x, y, sun);
@@ -73,17 +71,17 @@ CImage makebackground(const CSources& src) {
 }
 
 CImage makesplash(const CSources& src) {
-    CImage img(SCREEN_W, SCREEN_H, COLOUR_KEY);
+    CImage img(SCREEN_WIDTH, SCREEN_HEIGHT, COLOUR_KEY);
     gradient(img, namedcolour(src, "splash.top"), namedcolour(src, "splash.bottom"));
     CRandom rnd(1977);
     for (int i = 0; i < 160; i++) {
-        int x = rnd.below(SCREEN_W), y = rnd.below(260);
+        int x = rnd.below(SCREEN_WIDTH), y = rnd.below(260);
         float b = 0.3f + 0.7f * rnd.unit() * (1 - y / 300.0f);
         img.set(x, y, mix(img.get(x, y), {255, 255, 240}, b));
     }
     CColour sun = {255, 214, 130};
-    for (int y = 300; y < SCREEN_H; y++)
-        for (int x = 0; x < SCREEN_W; x++) {
+    for (int y = 300; y < SCREEN_HEIGHT; y++)
+        for (int x = 0; x < SCREEN_WIDTH; x++) {
             float d = std::hypot(x - 320.0f, y - 430.0f);
             if (d < 70) img.set(x, y, mix(sun, {255, 170, 90}, d / 70));
         }

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#define TILE_SIZE 32
-
 // Colours of one ground kind: the body, its shades, the rim, and the cover on top.
 struct CGroundColours {
     CColour body, dark, light, edge, top, topdark, toplight;
@@ -427,7 +425,7 @@ static CImage decotile(const CSources& src, const char* name, int x, bool mirror
 CImage maketileset(const CSources& src, int types[TILE_COUNT]) {
     std::vector<CImage> tiles(TILE_COUNT, CImage(TILE_SIZE, TILE_SIZE, COLOUR_KEY));
     for (int i = 0; i < TILE_COUNT; i++)
-        types[i] = TYPE_PASSABLE;
+        types[i] = TILE_PASSABLE;
     CGroundColours earth = groundcolours(src, "earth", "grass"),
                    rock = groundcolours(src, "rock", "moss");
     for (int j = 0; j < 16; j++) {
@@ -444,12 +442,12 @@ CImage maketileset(const CSources& src, int types[TILE_COUNT]) {
     tiles[TILE_BRICK + 2] = bricktile(src, false, 1);
     tiles[TILE_CRATE] = cratetile(src);
     for (int i = TILE_EARTH; i <= TILE_CRATE; i++)
-        types[i] = TYPE_BLOCKING;
+        types[i] = TILE_BLOCKING;
     for (int r = 0; r < 4; r++) {
         tiles[TILE_PLANK + r] = planktile(src, r);
         tiles[TILE_BRIDGE + r] = bridgetile(src, r);
         tiles[TILE_LEDGE + r] = ledgetile(src, r);
-        types[TILE_PLANK + r] = types[TILE_BRIDGE + r] = types[TILE_LEDGE + r] = TYPE_PLATFORM;
+        types[TILE_PLANK + r] = types[TILE_BRIDGE + r] = types[TILE_LEDGE + r] = TILE_PLATFORM;
         tiles[TILE_BUSH + r] = bushtile(src, r);
         tiles[TILE_FENCE + r] = fencetile(src, r);
     }

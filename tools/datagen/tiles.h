@@ -1,6 +1,7 @@
 #pragma once
 // Where each piece lives in the 96-tile set. The level builder picks among these.
 
+#include "level/map.h"
 #include "sources.h"
 
 // Neighbour bits of a 16-piece terrain: which sides join more ground.
@@ -29,12 +30,8 @@ enum {
     TILE_FENCE = 67, // 4 pieces by ROW_ bits
     TILE_VINE = 71,  // hanging on, and its lower end
     TILE_USED = 73,  // tiles from here on are left empty
-    TILE_COUNT = 96,
-    TILE_EMPTY = 96, // the level files' empty cell
 };
-
-// Tile types as the game reads them from maps/tileset.tls.
-enum { TYPE_PASSABLE = 0, TYPE_BLOCKING = 1, TYPE_PLATFORM = 2 };
+static_assert(TILE_USED <= TILE_COUNT, "the pieces fit the tileset");
 
 // Draws the 384x256 tileset and fills types with the 96 tile types.
 CImage maketileset(const CSources& src, int types[TILE_COUNT]);
