@@ -70,11 +70,15 @@ std::string installeddatadir() {
     char* slash = strrchr(exe, '/');
     if (!slash) return "";
     *slash = '\0';
-    std::string dir = std::string(exe) + "/" + BOPFRAY_INSTALLED_DATA;
-    // Shown in messages: the plain path when the folder exists.
-    char real[PATH_MAX];
-    if (realpath(dir.c_str(), real)) return real;
-    return dir;
+    // Each leading "../" of the relative place goes one folder up from the binary's, so
+    // that messages show a plain path even when the folder is missing.
+    std::string dir = exe;
+    const char* rest = BOPFRAY_INSTALLED_DATA;
+    while (strncmp(rest, "../", 3) == 0 && dir.rfind('/') != std::string::npos) {
+        dir.erase(dir.rfind('/'));
+        rest += 3;
+    }
+    return dir + "/" + rest;
 }
 
 static std::string workingdir() {
