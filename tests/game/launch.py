@@ -274,8 +274,8 @@ def check_tree(root, datadir, prefix, binary):
     expect(desktop.returncode == 0 and desktop.stdout + desktop.stderr == "",
            f"desktop-file-validate: {desktop.returncode}\n{desktop.stdout}{desktop.stderr}")
     meta = run(["appstreamcli", "validate", "--no-net", at(want[2])])
-    issues = [line for line in meta.stdout.splitlines() if line[:2] in ("E:", "W:")]
-    expect(meta.returncode == 0 and not issues,
+    problems = [line for line in meta.stdout.splitlines() if line[:2] in ("E:", "W:")]
+    expect(meta.returncode == 0 and not problems,
            f"appstreamcli: {meta.returncode}\n{meta.stdout}{meta.stderr}")
     page = run(["man", "-l", at(want[3])], env=dict(os.environ, MANPAGER="cat", MANWIDTH="80"))
     expect(page.returncode == 0 and page.stderr == "", f"man -l: {page.returncode} {page.stderr}")
