@@ -30,7 +30,8 @@ TEST(DataDir, FirstPlaceThatQualifiesWins) {
     t.write("partial/maps/x", ""); // no sfx/
     t.write("afile", "x");
     const std::string opt = t.file("opt"), env = t.file("env"), work = t.file("work"),
-                      inst = t.file("inst"), empty = t.file("empty"), partial = t.file("partial");
+                      inst = t.file("inst"), empty = t.file("empty"), partial = t.file("partial"),
+                      gone = t.file("gone"), afile = t.file("afile");
     struct Case {
         const char* what;
         const char* option; // --datadir, null when not given
@@ -55,11 +56,11 @@ TEST(DataDir, FirstPlaceThatQualifiesWins) {
         {"no data anywhere: the working directory", nullptr, nullptr, empty, partial, DATADIR_NONE,
          empty},
         {"no data, installed place unknown", nullptr, nullptr, empty, "", DATADIR_NONE, empty},
-        {"--datadir missing", t.file("gone").c_str(), env.c_str(), work, inst, DATADIR_BAD, ""},
-        {"--datadir a file", t.file("afile").c_str(), nullptr, work, inst, DATADIR_BAD, ""},
+        {"--datadir missing", gone.c_str(), env.c_str(), work, inst, DATADIR_BAD, ""},
+        {"--datadir a file", afile.c_str(), nullptr, work, inst, DATADIR_BAD, ""},
         {"--datadir empty text", "", nullptr, work, inst, DATADIR_BAD, ""},
-        {"BOPFRAY_DATA missing", nullptr, t.file("gone").c_str(), work, inst, DATADIR_BAD, ""},
-        {"BOPFRAY_DATA a file", nullptr, t.file("afile").c_str(), work, inst, DATADIR_BAD, ""},
+        {"BOPFRAY_DATA missing", nullptr, gone.c_str(), work, inst, DATADIR_BAD, ""},
+        {"BOPFRAY_DATA a file", nullptr, afile.c_str(), work, inst, DATADIR_BAD, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
