@@ -1,16 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, playing and testing Bopfray need.
-# Safe to run again: packages already installed are skipped.
+# Installs the Debian packages Bopfray needs. Safe to run again: packages already
+# installed are skipped.
+#
+#   tools/install-deps.sh play    # what building and playing need (tools/play.sh)
+#   tools/install-deps.sh         # that and what the tests need (tools/test.sh)
 set -euo pipefail
 
-packages=(
+# Building the game and its data, and playing it.
+play_packages=(
     cmake g++ pkg-config make
     libsdl1.2-compat-dev libsdl-mixer1.2-dev libmpg123-dev
+    libmp3lame-dev libespeak-ng-dev libpng-dev
+)
+# The unit and whole-game tests, the sanitizer and fuzz builds, the benchmarks, and
+# the checks of the installed files and the Debian package.
+test_packages=(
     libgtest-dev libbenchmark-dev
-    libmp3lame-dev libespeak-ng-dev
     clang libclang-rt-14-dev clang-format
     xvfb xdotool imagemagick python3 python3-xlib lame
+    desktop-file-utils appstream man-db dpkg-dev
 )
+
+case "${1:-test}" in
+play) packages=("${play_packages[@]}") ;;
+test) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: tools/install-deps.sh [play|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

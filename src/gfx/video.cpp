@@ -1,5 +1,7 @@
 #include "gfx/video.h"
 
+#include "gfx/windowicon.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,6 +25,7 @@ bool initvideo(int width, int height, bool fullscreen) {
         return false;
     }
     atexit(SDL_Quit);
+    setwindowicon(WINDOW_ICON_FILE);
 
     screen = SDL_SetVideoMode(width, height, VIDEO_BPP, modeflags(fullscreen));
     if (!screen) {

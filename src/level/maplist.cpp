@@ -22,6 +22,19 @@ static CMapListEntry* makeentry(const char* prefix, const char* name) {
 }
 
 CMapList::CMapList(const char* folder, const char* prefix) {
+    scan(folder, prefix);
+}
+
+CMapList::~CMapList() {
+    clear();
+}
+
+void CMapList::rescan(const char* folder, const char* prefix) {
+    clear();
+    scan(folder, prefix);
+}
+
+void CMapList::scan(const char* folder, const char* prefix) {
     if (!prefix) prefix = "";
     const std::vector<std::string> names = findfiles(folder, ".map");
     if (names.empty()) {
@@ -42,7 +55,7 @@ CMapList::CMapList(const char* folder, const char* prefix) {
     current = root;
 }
 
-CMapList::~CMapList() {
+void CMapList::clear() {
     // Open the ring first so the walk ends without comparing against freed entries.
     root->prev->next = nullptr;
     for (CMapListEntry* entry = root; entry;) {

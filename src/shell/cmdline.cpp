@@ -1,5 +1,7 @@
 #include "shell/cmdline.h"
 
+#include "version.h"
+
 #include <getopt.h>
 
 #include <cstdio>
@@ -57,7 +59,7 @@ int parsecommandline(int argc, char** argv) {
             printusage(stdout);
             return 0;
         case 'v':
-            printf("bopfray 1.10\n");
+            printf("bopfray %s\n", BOPFRAY_VERSION);
             return 0;
         case 'f':
             commandline.fullscreen = true;

@@ -2,11 +2,13 @@
 // Global settings and top-level state. The defaults are set at every start by
 // setdefaults(); the menu and the match change them, nothing stores them.
 
+#include "version.h"
+
 #include <SDL.h>
 
 class CMode;
 
-#define BOPFRAY_TITLE "Bopfray 1.10"
+#define BOPFRAY_TITLE "Bopfray " BOPFRAY_VERSION // the banner and window title
 
 enum { GS_MENU = 0, GS_GAME = 1, GS_QUIT = 2 };
 

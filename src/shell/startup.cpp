@@ -2,6 +2,7 @@
 
 #include "gfx/resources.h"
 #include "gfx/video.h"
+#include "level/maplist.h"
 #include "match/match.h"
 #include "menu/menu.h"
 #include "modes/chickenmode.h"
@@ -11,7 +12,9 @@
 #include "modes/timemode.h"
 #include "platform/fsound.h"
 #include "shell/cmdline.h"
+#include "shell/datadir.h"
 #include "shell/settings.h"
+#include "shell/windowscale.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +52,11 @@ bool startgame() {
     printf("\n---------------- loading ----------------\n");
 
     setdefaults();
+    if (videook && commandline.fullscreen) {
+        // --fullscreen does what the options line does, before the loading screen shows.
+        setvideomode(SCREEN_WIDTH, SCREEN_HEIGHT, true);
+        fullscreen = screen && (screen->flags & SDL_FULLSCREEN) != 0;
+    }
     creategamemodes();
     return videook;
 }
@@ -69,6 +77,11 @@ static int shutdownafterloadingerror() {
 int bopfraymain(int argc, char** argv) {
     int status = parsecommandline(argc, argv);
     if (status != CMDLINE_CONTINUE) return status;
+    // The level ring scanned maps/ before main, where the game was started.
+    bool moved = false;
+    if (enterdatadir(commandline.datadir, &moved) != 0) return 2;
+    if (moved) maplist.rescan();
+    setwindowscale(commandline.scale);
 
     // The log is the game's only diagnostic: show each line as it happens.
     setvbuf(stdout, nullptr, _IOLBF, 0);

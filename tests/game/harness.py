@@ -17,10 +17,10 @@ class GameError(AssertionError):
 class Xserver:
     """A private Xvfb; it picks its own free display number and tells it on a pipe."""
 
-    def __init__(self):
+    def __init__(self, size="640x480"):
         read, write = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", size + "x24", "-nolisten", "tcp"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write,))
         os.close(write)
         number = b""
@@ -38,9 +38,10 @@ class Xserver:
 
 
 class Game:
-    """One run of the game binary in a data directory."""
+    """One run of the game binary in a data directory (its working directory), with
+    optional command-line arguments."""
 
-    def __init__(self, binary, datadir, extra_env=None, xserver=None):
+    def __init__(self, binary, datadir, extra_env=None, xserver=None, args=()):
         self.own_x = xserver is None
         self.x = xserver or Xserver()
         self.workdir = tempfile.mkdtemp(prefix="bopfray-game-")
@@ -50,7 +51,7 @@ class Game:
         env["SDL_VIDEODRIVER"] = "x11"  # never a silent fall-back to a windowless driver
         env.update(extra_env or {})
         self.env = env
-        self.command = ([binary], datadir)
+        self.command = ([binary, *args], datadir)
         self.restarts = 0
         self.launch()
         self.window = None

@@ -92,4 +92,29 @@ TEST(MapList, RingsOfEverySizeHoldEachFileOnce) {
     }
 }
 
+// The game's ring is scanned before main, in the folder the game was started from; once
+// start-up has changed into the data folder, rescan replaces it with that folder's levels.
+TEST(MapList, RescanReadsTheNewWorkingDirectory) {
+    CTempDir started, data;
+    started.write("maps/old.map", "x");
+    for (const char* name : {"b.map", "a.map"})
+        data.write(std::string("maps/") + name, "x");
+    {
+        CWorkDir here(started.path());
+        CMapList ring; // as the game's static ring: "maps" in the working directory
+        ring.current = ring.current->next;
+        ASSERT_EQ(forward(ring, 2), (std::vector<std::string>{"maps/old.map", "maps/old.map"}));
+        CWorkDir there(data.path());
+        ring.rescan();
+        EXPECT_EQ(ring.current, ring.root);
+        EXPECT_EQ(forward(ring, 3),
+                  (std::vector<std::string>{"maps/a.map", "maps/b.map", "maps/a.map"}));
+        EXPECT_EQ(backward(ring, 3),
+                  (std::vector<std::string>{"maps/a.map", "maps/b.map", "maps/a.map"}));
+        ring.rescan("nosuchfolder", "maps/");
+        EXPECT_STREQ(ring.root->filename, "maps/directory is empty");
+        EXPECT_EQ(ring.root->next, ring.root);
+    }
+}
+
 } // namespace

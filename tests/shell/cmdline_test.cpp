@@ -14,10 +14,14 @@ struct Case {
 };
 
 int parse(std::vector<std::string> args) {
+    // The parsed values point into the arguments, as into a real argv: they must
+    // outlive the call, until the next parse.
+    static std::vector<std::string> kept;
+    kept = std::move(args);
     std::vector<char*> argv;
     static char program[] = "bopfray";
     argv.push_back(program);
-    for (std::string& a : args)
+    for (std::string& a : kept)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     testing::internal::CaptureStdout();
