@@ -72,6 +72,7 @@ bool CSprite::load(const char* path) {
 bool CSprite::draw(int x, int y) {
     rect.x = static_cast<Sint16>(x);
     rect.y = static_cast<Sint16>(y);
+    if (!screen) return false; // the video mode was lost: the game is ending
     if (SDL_BlitSurface(surface, nullptr, screen, &rect) < 0) {
         fprintf(stderr, "BlitSurface error: %s\n", SDL_GetError());
         return false;
