@@ -10,6 +10,8 @@
 #include "modes/nolimitmode.h"
 #include "modes/timemode.h"
 #include "platform/fsound.h"
+#include "platform/logstream.h"
+#include "platform/quitsignal.h"
 #include "shell/settings.h"
 
 #include <cstdio>
@@ -38,17 +40,30 @@ void deletegamemodes() {
 }
 
 // The loading-failure path: also taken when no window could be opened, since
-// nothing may draw to a missing video surface.
+// nothing may draw to a missing video surface. A failure, so the status says so.
 static int shutdownafterloadingerror() {
     printf("\n---------------- ERROR DURING LOADING - SHUTDOWN ----------------\n\n");
     deletegamemodes();
     FSOUND_Close();
-    return 0;
+    closevideo();
+    return exitstatus(1);
+}
+
+// The end of every path that got past loading.
+static int shutdowngame() {
+    printf("\n---------------- shutdown ----------------\n");
+    int status = screen ? 0 : 1; // no screen: the video mode was lost, see setvideomode
+    deletegamemodes();
+    FSOUND_Close();
+    closevideo();
+    return exitstatus(status);
 }
 
 int bopfraymain(int, char**) {
+    ensurestdfds();
+    catchquitsignals();
     // The log is the game's only diagnostic: show each line as it happens.
-    setvbuf(stdout, nullptr, _IOLBF, 0);
+    startlog();
 
     printf("%s", BANNER_LINE);
     printf(" %s\n", BOPFRAY_TITLE);
@@ -67,6 +82,9 @@ int bopfraymain(int, char**) {
 
     if (!videook || !loadresources()) return shutdownafterloadingerror();
 
+    // A quit signal during loading or the splash ends the game before the menu.
+    if (quitsignal) return shutdowngame();
+
     printf("\n---------------- ready, steady, go! ----------------\n");
     runmenu();
     while (gamestate != GS_QUIT) {
@@ -76,9 +94,5 @@ int bopfraymain(int, char**) {
         else if (gamestate == GS_GAME)
             runmatch();
     }
-
-    printf("\n---------------- shutdown ----------------\n");
-    deletegamemodes();
-    FSOUND_Close();
-    return 0;
+    return shutdowngame();
 }
