@@ -1,5 +1,7 @@
 #include "gfx/video.h"
 
+#include "platform/xconnection.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +49,7 @@ bool initvideo(int width, int height, bool fullscreen) {
         printf("Couldn't set video mode %dx%d: %s\n", width, height, SDL_GetError());
         return false;
     }
+    catchxconnectionloss();
     printf(" running @ %dx%d %dbpp (done)\n", width, height, screen->format->BitsPerPixel);
     return true;
 }
