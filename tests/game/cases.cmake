@@ -25,3 +25,5 @@ foreach(group fonts players pictures sounds levels)
                    $<TARGET_FILE:bopfray> ${BOPFRAY_DATA_DIR})
   set_tests_properties(game.sweep_${group} PROPERTIES TIMEOUT 900)
 endforeach()
+
+include(${CMAKE_CURRENT_LIST_DIR}/hostile.cmake)
