@@ -39,4 +39,5 @@ bool benchstartgame() {
 void benchstopgame() {
     deletegamemodes();
     FSOUND_Close();
+    closevideo();
 }

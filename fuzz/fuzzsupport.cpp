@@ -39,6 +39,7 @@ void fuzzvideo() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!initvideo(SCREEN_WIDTH, SCREEN_HEIGHT, false)) abort();
+    atexit(closevideo); // no X here: the exit handler is safe for the fuzzers
 }
 
 std::string fuzzfile(const char* name, const uint8_t* data, size_t size) {
