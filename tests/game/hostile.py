@@ -8,6 +8,7 @@ import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -390,7 +391,6 @@ def a_stalled_log_pipe(binary, datadir, shim):
 
 def giant_bmp():
     """54 bytes: a BMP header claiming 30000 x 30000 pixels at 32 bits, no pixels."""
-    import struct
     return (b"BM" + struct.pack("<IHHI", 54, 0, 0, 54)
             + struct.pack("<IiiHHIIiiII", 40, 30000, 30000, 1, 32, 0, 0, 0, 0, 0, 0))
 
@@ -480,7 +480,10 @@ def a_missing_sprite_says_why(binary, datadir, shim):
     try:
         for how, reason in (("missing", f"Couldn't open {rel}"),
                             ("a folder", f"Couldn't open {rel}: not a regular file")):
-            os.remove(path) if how == "missing" else os.mkdir(path)
+            if how == "missing":
+                os.remove(path)
+            else:
+                os.mkdir(path)
             line = f"loading sprite {rel} ... \n ERROR: Couldn't load {rel}: {reason}\n"
             game = Game(binary, data, xserver=x)
             try:
