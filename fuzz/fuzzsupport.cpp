@@ -39,6 +39,9 @@ void fuzzvideo() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!initvideo(SCREEN_WIDTH, SCREEN_HEIGHT, false)) abort();
+    // No X here, so SDL may be shut down at exit. screen keeps pointing at the surface
+    // sdl12-compat never frees, which the leak check would otherwise report.
+    atexit(SDL_Quit);
 }
 
 std::string fuzzfile(const char* name, const uint8_t* data, size_t size) {

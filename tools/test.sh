@@ -3,7 +3,8 @@
 #   0. every C++ file as clang-format writes it (tools/format.sh --check);
 #   1. the normal build: unit tests, the soak and the whole-game tests under Xvfb;
 #   2. the same code built with the address and undefined-behaviour sanitizers:
-#      unit tests, the soak and the broken-data sweep of the real binary;
+#      unit tests, the soak, the broken-data sweep and the hostile-machine cases of
+#      the real binary;
 #   3. every fuzz target for a bounded time (FUZZ_SECONDS, default 45).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +27,7 @@ export ASAN_OPTIONS="fast_unwind_on_malloc=0:detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^game\.'
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -R '^game\.sweep'
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -R '^game\.(sweep|hostile)'
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 echo "== fuzzing"

@@ -1,6 +1,7 @@
 #include "gfx/font.h"
 
 #include "gfx/video.h"
+#include "platform/datafile.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -69,7 +70,7 @@ void CFont::free() {
 }
 
 bool CFont::load(const char* path) {
-    return loadrw(SDL_RWFromFile(path, "rb"), path);
+    return loadrw(openimage(path), path);
 }
 
 bool CFont::loadrw(SDL_RWops* rw, const char* path) {

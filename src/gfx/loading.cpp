@@ -3,6 +3,7 @@
 #include "gfx/video.h"
 #include "level/map.h"
 #include "level/maplist.h"
+#include "platform/quitsignal.h"
 #include "shell/settings.h"
 
 #include <cstdio>
@@ -31,13 +32,22 @@ void showloadingline(const char* text) {
     SDL_UpdateRect(screen, 0, 0, SCREEN_WIDTH, strip);
 }
 
-void waitforkey() {
-    for (;;) {
+// Returns at a key press, a quit signal or, when closeends, a window close request.
+static void waitforkeyor(bool closeends) {
+    while (!quitsignal) {
         SDL_Event event;
         while (SDL_PollEvent(&event))
-            if (event.type == SDL_KEYDOWN) return;
+            if (event.type == SDL_KEYDOWN || (closeends && event.type == SDL_QUIT)) return;
         SDL_Delay(LOADING_KEYPOLL);
     }
+}
+
+void waitforkey() {
+    waitforkeyor(false);
+}
+
+void waitforkeyorclose() {
+    waitforkeyor(true);
 }
 
 // Names a loaded file in the loading line, or formats the failure with its path.
@@ -164,7 +174,7 @@ static bool loadfiles(CSprite& splash) {
 bool loadresources() {
     CSprite splash; // the title picture, only needed while loading
     if (!loadfiles(splash)) {
-        waitforkey();
+        waitforkeyorclose();
         splash.free();
         return false;
     }

@@ -1,6 +1,7 @@
 #include "gfx/sprite.h"
 
 #include "gfx/video.h"
+#include "platform/datafile.h"
 
 #include <cstdio>
 
@@ -30,7 +31,9 @@ static bool loadimage(CSprite& sprite, const char* path, const char* reloadtext,
         printf("ok ...");
     }
 
-    sprite.surface = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+    // A failed open keeps its own reason: SDL would only complain about the null stream.
+    SDL_RWops* rw = openimage(path);
+    sprite.surface = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
     if (!sprite.surface) {
         printf("\n ERROR: Couldn't load %s: %s\n", path, SDL_GetError());
         return false;
@@ -69,6 +72,7 @@ bool CSprite::load(const char* path) {
 bool CSprite::draw(int x, int y) {
     rect.x = static_cast<Sint16>(x);
     rect.y = static_cast<Sint16>(y);
+    if (!screen) return false; // the video mode was lost: the game is ending
     if (SDL_BlitSurface(surface, nullptr, screen, &rect) < 0) {
         fprintf(stderr, "BlitSurface error: %s\n", SDL_GetError());
         return false;

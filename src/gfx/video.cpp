@@ -1,9 +1,12 @@
 #include "gfx/video.h"
 
 #include "gfx/windowicon.h"
+#include "platform/xconnection.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
 SDL_Surface* screen = nullptr; // the window's surface; set by initvideo and setvideomode
 
@@ -11,6 +14,18 @@ SDL_Surface* screen = nullptr; // the window's surface; set by initvideo and set
 
 static Uint32 modeflags(bool fullscreen) {
     return fullscreen ? SDL_FULLSCREEN : 0;
+}
+
+// SDL falls back to a driver without a window when no display can be opened; the game
+// would then wait unseen for a key. Such a driver is used only when asked for by name.
+static bool windowlessdriver() {
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return false;
+    char name[32] = "";
+    if (!SDL_VideoDriverName(name, sizeof name)) return false;
+    for (const char* windowless : {"offscreen", "dummy", "evdev"})
+        if (strcmp(name, windowless) == 0) return true;
+    return false;
 }
 
 bool initvideo(int width, int height, bool fullscreen) {
@@ -24,7 +39,11 @@ bool initvideo(int width, int height, bool fullscreen) {
         printf("Couldn't initialize SDL: %s\n", SDL_GetError());
         return false;
     }
-    atexit(SDL_Quit);
+    if (windowlessdriver()) {
+        printf("Couldn't initialize SDL: no display to open a window on\n");
+        SDL_Quit();
+        return false;
+    }
     setwindowicon(WINDOW_ICON_FILE);
 
     screen = SDL_SetVideoMode(width, height, VIDEO_BPP, modeflags(fullscreen));
@@ -32,6 +51,7 @@ bool initvideo(int width, int height, bool fullscreen) {
         printf("Couldn't set video mode %dx%d: %s\n", width, height, SDL_GetError());
         return false;
     }
+    catchxconnectionloss();
     printf(" running @ %dx%d %dbpp (done)\n", width, height, screen->format->BitsPerPixel);
     return true;
 }
@@ -50,5 +70,11 @@ SDL_Surface* setvideomode(int width, int height, bool fullscreen) {
         return screen;
     }
     screen = hadscreen ? SDL_SetVideoMode(oldwidth, oldheight, VIDEO_BPP, oldflags) : nullptr;
+    if (!screen) printf("Couldn't set video mode %dx%d: %s\n", oldwidth, oldheight, SDL_GetError());
     return nullptr;
+}
+
+void closevideo() {
+    SDL_Quit();
+    screen = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "level/map.h"
 
 #include "gfx/sprite.h"
+#include "platform/datafile.h"
 
 #include <cstdio>
 
@@ -14,6 +15,12 @@ static bool readint32(FILE* file, int32_t& value) {
         static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
     return true;
+}
+
+// A file that is there but cannot be read gets its cause on a line of its own; a
+// missing file says no more than "couldn't open".
+static void reportcause(const char* path, const char* why) {
+    if (*why) printf(" %s: %s\n", path, why);
 }
 
 CMap::~CMap() {
@@ -31,9 +38,11 @@ void CMap::cleartileset() {
 void CMap::loadtileset(const char* typefile, const char* imagefile) {
     cleartileset();
     printf("loading tile set from %s ... ", typefile);
-    FILE* file = fopen(typefile, "rb");
+    char why[DATAFILE_WHYSIZE];
+    FILE* file = opendatafile(typefile, why, sizeof why);
     if (!file) {
         printf("\n ERROR: couldn't open tileset file.\n");
+        reportcause(typefile, why);
         return;
     }
     // Types are kept as read: only comparisons with the TILE_ values give them meaning.
@@ -50,7 +59,7 @@ void CMap::loadtileset(const char* typefile, const char* imagefile) {
         SDL_FreeSurface(tileset);
         tileset = nullptr;
     }
-    SDL_RWops* rw = SDL_RWFromFile(imagefile, "rb");
+    SDL_RWops* rw = openimage(imagefile);
     if (rw) tileset = SDL_LoadBMP_RW(rw, 1);
     if (!tileset) {
         printf("\n ERROR: Couldn't load %s: %s\n", imagefile, SDL_GetError());
@@ -81,9 +90,11 @@ void CMap::clearmap() {
 void CMap::loadmap(const char* path) {
     printf("loading map %s ... ", path);
     clearmap();
-    FILE* file = fopen(path, "rb");
+    char why[DATAFILE_WHYSIZE];
+    FILE* file = opendatafile(path, why, sizeof why);
     if (!file) {
         printf("\n ERROR: couldn't open map\n");
+        reportcause(path, why);
         return;
     }
     // The file runs row by row, tiles column by column. A value with no tile and no

@@ -6,6 +6,7 @@
 #include "gfx/video.h"
 #include "match/scoreboard.h"
 #include "modes/mode.h"
+#include "platform/quitsignal.h"
 #include "player/contact.h"
 #include "player/player.h"
 #include "shell/settings.h"
@@ -86,8 +87,13 @@ void resetmatch() {
     topscore = 1;
 }
 
-// ESC, F1 and the window's close button. False when the match was left.
+// ESC, F1, the window's close button and a quit signal. False when the match was left.
 static bool matchevents() {
+    if (quitsignal) {
+        cleanupmatch();
+        gamestate = GS_QUIT;
+        return false;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {

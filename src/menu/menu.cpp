@@ -4,6 +4,7 @@
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/maplist.h"
+#include "platform/quitsignal.h"
 #include "shell/settings.h"
 
 CMenuItem* mainmenu = nullptr;     // set by CMenuRings, cleared when the menu ends
@@ -92,6 +93,7 @@ bool menukey(SDLKey key) {
 }
 
 bool menuevents() {
+    if (quitsignal) return quitgame();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_KEYDOWN) {

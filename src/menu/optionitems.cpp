@@ -22,6 +22,7 @@ int CMenuItemBack::draw(int x, int y) {
 bool CMenuItemFullscreen::activate() {
     fullscreen = !fullscreen;
     setvideomode(SCREEN_WIDTH, SCREEN_HEIGHT, fullscreen);
+    if (!screen) return quitgame(); // neither mode opened: nothing left to draw on
     bool granted = screen && (screen->flags & SDL_FULLSCREEN) != 0;
     if (granted != fullscreen) fullscreen = granted;
     return false;

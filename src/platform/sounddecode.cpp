@@ -1,12 +1,15 @@
 #include "platform/sounddecode.h"
 
+#include "platform/datafile.h"
+
 #include <mpg123.h>
 
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
-// Closes and frees an mpg123 handle on every path out of decodemp3.
+// Closes and frees an mpg123 handle, and the file it read, on every path out of decodemp3.
 class CDecoder {
   public:
     CDecoder() {
@@ -14,11 +17,14 @@ class CDecoder {
         handle = mpg123_new(nullptr, nullptr);
     }
     ~CDecoder() {
-        if (!handle) return;
-        mpg123_close(handle);
-        mpg123_delete(handle);
+        if (handle) {
+            mpg123_close(handle);
+            mpg123_delete(handle);
+        }
+        if (fd >= 0) close(fd);
     }
     mpg123_handle* handle;
+    int fd = -1; // the MP3 file; mpg123 reads it but leaves closing to us
 };
 
 // Restricts output to signed 16-bit at the stream's own rate (resampling is left to
@@ -59,7 +65,10 @@ bool decodemp3(const char* path, CSoundPcm& pcm) {
     pcm = CSoundPcm();
     CDecoder decoder;
     mpg123_handle* mh = decoder.handle;
-    if (!path || !mh || !setup(mh) || mpg123_open(mh, path) != MPG123_OK) return false;
+    if (!path || !mh || !setup(mh)) return false;
+    char why[DATAFILE_WHYSIZE]; // sound loading logs nothing, so the cause is not shown
+    decoder.fd = opendatafd(path, why, sizeof why);
+    if (decoder.fd < 0 || mpg123_open_fd(mh, decoder.fd) != MPG123_OK) return false;
 
     unsigned char chunk[16384]; // decoded bytes of one read, whole 16-bit samples
     for (;;) {

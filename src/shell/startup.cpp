@@ -11,6 +11,8 @@
 #include "modes/nolimitmode.h"
 #include "modes/timemode.h"
 #include "platform/fsound.h"
+#include "platform/logstream.h"
+#include "platform/quitsignal.h"
 #include "shell/cmdline.h"
 #include "shell/datadir.h"
 #include "shell/settings.h"
@@ -64,17 +66,27 @@ bool startgame() {
 void stopgame() {
     deletegamemodes();
     FSOUND_Close();
+    closevideo();
 }
 
 // The loading-failure path: also taken when no window could be opened, since
-// nothing may draw to a missing video surface.
+// nothing may draw to a missing video surface. A failure, so the status says so.
 static int shutdownafterloadingerror() {
     printf("\n---------------- ERROR DURING LOADING - SHUTDOWN ----------------\n\n");
     stopgame();
-    return 0;
+    return exitstatus(1);
+}
+
+// The end of every path that got past loading.
+static int shutdowngame() {
+    printf("\n---------------- shutdown ----------------\n");
+    int status = screen ? 0 : 1; // no screen: the video mode was lost, see setvideomode
+    stopgame();
+    return exitstatus(status);
 }
 
 int bopfraymain(int argc, char** argv) {
+    ensurestdfds();
     int status = parsecommandline(argc, argv);
     if (status != CMDLINE_CONTINUE) return status;
     // The level ring scanned maps/ before main, where the game was started.
@@ -83,13 +95,17 @@ int bopfraymain(int argc, char** argv) {
     if (moved) maplist.rescan();
     setwindowscale(commandline.scale);
 
+    catchquitsignals();
     // The log is the game's only diagnostic: show each line as it happens.
-    setvbuf(stdout, nullptr, _IOLBF, 0);
+    startlog();
 
     printf("%s", BANNER_LINE);
     printf(" %s\n", BOPFRAY_TITLE);
     printf("%s", BANNER_LINE);
     if (!startgame() || !loadresources()) return shutdownafterloadingerror();
+
+    // A quit signal during loading or the splash ends the game before the menu.
+    if (quitsignal) return shutdowngame();
 
     printf("\n---------------- ready, steady, go! ----------------\n");
     runmenu();
@@ -100,8 +116,5 @@ int bopfraymain(int argc, char** argv) {
         else if (gamestate == GS_GAME)
             runmatch();
     }
-
-    printf("\n---------------- shutdown ----------------\n");
-    stopgame();
-    return 0;
+    return shutdowngame();
 }

@@ -50,8 +50,8 @@ def in_order(log, lines):
 
 @case
 def empty_directory(binary, datadir):
-    """Started where there is no data: the font errors, a wait for a key that a close
-    request does not end, then the loading-error banner and exit status 0."""
+    """Started where there is no data: the font errors, a wait that a close request
+    ends, then the loading-error banner and exit status 1: loading failed."""
     workdir = tempfile.mkdtemp(prefix="bopfray-empty-")
     game = Game(binary, workdir)
     try:
@@ -59,10 +59,7 @@ def empty_directory(binary, datadir):
         game.wait_for_window()
         game.wait_for_caption("error loading the fonts")
         game.close_window()
-        time.sleep(1.0)
-        expect(game.running(), "a close request ended the key wait")
-        game.key("space")
-        expect(game.wait_exit() == 0, "exit status is not 0")
+        expect(game.wait_exit(timeout=5) == 1, "exit status is not 1")
         fonterror = "\n ERROR: couldn't load file gfx/fonts/font{0}.bmp: Couldn't open gfx/fonts/font{0}.bmp\n"
         expected = BANNER + "".join(
             f"loading font gfx/fonts/font{n}.bmp ... " + fonterror.format(n) for n in range(3)
@@ -76,11 +73,13 @@ def empty_directory(binary, datadir):
 
 @case
 def complete_start_waits_on_splash(binary, datadir):
-    """With every file present the splash waits for a key, then the menu shows."""
+    """With every file present the splash waits for a key, which a close request does
+    not end, then the menu shows."""
     game = Game(binary, datadir)
     try:
         game.wait_for_log("predrawing map... done!\n")
         game.wait_for_window()
+        game.close_window()
         time.sleep(0.5)
         game.screenshot("splash.png")
         expect(game.running() and "ready, steady" not in game.log(), "did not wait for a key")
@@ -112,7 +111,7 @@ def complete_start_waits_on_splash(binary, datadir):
 
 @case
 def missing_sound_ends_after_key(binary, datadir):
-    """One sound missing: the loading screen stops, a key ends the game with status 0."""
+    """One sound missing: the loading screen stops, a key ends the game with status 1."""
     data = copy_data(datadir, drop=["sfx/mip.mp3"])
     game = Game(binary, data)
     try:
@@ -121,7 +120,7 @@ def missing_sound_ends_after_key(binary, datadir):
         time.sleep(0.5)
         expect(game.running(), "did not wait for a key")
         game.key("space")
-        expect(game.wait_exit() == 0, "exit status is not 0")
+        expect(game.wait_exit() == 1, "exit status is not 1")
         log = game.log()
         expect(log.endswith(LOADING_ERROR), f"no loading-error banner at the end:\n{log}")
         expect("ready, steady" not in log and "bg.bmp" not in log, "loading went on")

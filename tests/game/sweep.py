@@ -1,7 +1,7 @@
 """Broken data: the real game started on a data directory in which one file is
 missing, empty, garbage or cut in half, and on odd level folders. Whatever the file,
-the game ends loading the way it should, exits with status 0, never hangs and never
-trips a sanitizer.   sweep.py GROUP BINARY DATADIR"""
+the game ends loading the way it should, exits with status 1 when loading failed and
+0 otherwise, never hangs and never trips a sanitizer.   sweep.py GROUP BINARY DATADIR"""
 
 import os
 import random
@@ -79,8 +79,9 @@ def run_once(x, binary, data, what, menu_keys=(), play=False):
             game.close_window()
         status = game.wait_exit(timeout=60)
         check_clean(game, what)
-        if status != 0:
-            raise GameError(f"{what}: exit status {status}; log:\n{game.log()}")
+        expected = 1 if game.log().endswith(LOADING_ERROR) else 0
+        if status != expected:
+            raise GameError(f"{what}: exit status {status}, not {expected}; log:\n{game.log()}")
         return game.log()
     finally:
         game.stop()

@@ -6,6 +6,7 @@
 #include "gfx/video.h"
 #include "level/map.h"
 #include "level/maplist.h"
+#include "platform/quitsignal.h"
 #include "shell/settings.h"
 #include "support/bytes.h"
 #include "support/soundfixture.h"
@@ -286,6 +287,29 @@ TEST(WaitForKey, OnlyAKeyPressEndsTheWait) {
     ASSERT_EQ(SDL_PollEvent(&left), 1);
     EXPECT_EQ(left.type, SDL_KEYDOWN);
     EXPECT_EQ(SDL_PollEvent(&left), 0);
+}
+
+// The wait after a failed file also ends at a close request; a quit signal ends
+// both waits at once, whatever is queued.
+TEST(WaitForKey, CloseEndsOnlyTheFailureWaitAndASignalEndsBoth) {
+    testvideo();
+    SDL_Event drop;
+    while (SDL_PollEvent(&drop)) {
+    }
+    SDL_Event quit;
+    memset(&quit, 0, sizeof quit);
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    pushkey();
+    waitforkeyorclose();
+    SDL_Event left;
+    ASSERT_EQ(SDL_PollEvent(&left), 1) << "the close request did not end the wait";
+    EXPECT_EQ(left.type, SDL_KEYDOWN);
+
+    quitsignal = SIGTERM;
+    waitforkey(); // returns: nothing is queued, only the signal ends it
+    waitforkeyorclose();
+    quitsignal = 0;
 }
 
 int plays = 0; // samples handed to the sound player by playsound

@@ -86,9 +86,9 @@ TEST_F(SpriteTest, MissingFileLogsTheReason) {
         capturelog([&] { EXPECT_FALSE(sprite.loadcolorkeyed(gone.c_str(), 255, 0, 255)); });
     std::string head = "loading sprite " + gone + " ... \n ERROR: Couldn't load " + gone + ": ";
     ASSERT_EQ(log.substr(0, head.size()), head) << log;
-    std::string reason = log.substr(head.size());
-    EXPECT_GT(reason.size(), 1u) << "no reason given";
-    EXPECT_EQ(reason.find('\n'), reason.size() - 1) << log;
+    // The open's own reason, as fonts and tilesets give it; not SDL's complaint about
+    // the null stream a failed open leaves.
+    EXPECT_EQ(log.substr(head.size()), "Couldn't open " + gone + "\n");
     EXPECT_EQ(sprite.surface, nullptr);
 }
 

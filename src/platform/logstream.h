@@ -1,0 +1,11 @@
+#pragma once
+// Standard output, the game's log, in a hostile environment: descriptors 0 to 2 are
+// made sure to exist, and the log never blocks the game when nobody reads it.
+
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so that no file
+// or socket the game opens later is taken for them. Call first thing in main.
+void ensurestdfds();
+// Makes stdout a line-buffered stream whose lines are written whole or not at all: when
+// standard output cannot take a line at once (a pipe nobody reads), the line is dropped
+// and counted, and the count is logged once before the next line that gets through.
+void startlog();

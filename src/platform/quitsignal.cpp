@@ -1,0 +1,22 @@
+#include "platform/quitsignal.h"
+
+#include <initializer_list>
+
+volatile sig_atomic_t quitsignal = 0; // set by onquitsignal, read by the game's loops
+
+static void onquitsignal(int sig) {
+    quitsignal = sig;
+}
+
+void catchquitsignals() {
+    struct sigaction action = {};
+    action.sa_handler = onquitsignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &action, nullptr);
+}
+
+int exitstatus(int normal) {
+    return quitsignal ? 128 + quitsignal : normal;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// SIGINT, SIGTERM and SIGHUP ask the game to end; every wait and loop of the game
+// looks at the request and leaves through the normal shutdown.
+
+#include <csignal>
+
+// The signal that asked the game to end, 0 until one came; set only by the handler.
+extern volatile sig_atomic_t quitsignal;
+
+// Installs the handler for the three signals. Called before SDL starts, which then
+// leaves them to us instead of turning them into a window close request. A second
+// signal of the same kind ends the process at once, should shutting down hang.
+void catchquitsignals();
+// The game's exit status: 128 plus the quit signal when one came, as a shell reports
+// a process the signal ended; otherwise normal.
+int exitstatus(int normal);
