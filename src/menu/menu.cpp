@@ -4,6 +4,7 @@
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/maplist.h"
+#include "player/gamepad.h"
 #include "shell/settings.h"
 
 CMenuItem* mainmenu = nullptr;     // set by CMenuRings, cleared when the menu ends
@@ -98,6 +99,8 @@ bool menuevents() {
             if (menukey(event.key.keysym.sym)) return true;
         } else if (event.type == SDL_QUIT) {
             return quitgame();
+        } else if (SDLKey padkey = gamepadmenukey(event)) {
+            if (menukey(padkey)) return true;
         }
     }
     return false;

@@ -53,6 +53,9 @@ class CPlayer {
     CSprite* sprites[10];
     int32_t spriteindex;
     int32_t animtimer;  // frames left before the running animation changes image
+    // Set by the match after construction; players made elsewhere keep these.
+    int32_t padindex = -1;   // the gamepad that drives it beside its keys, -1 for none
+    int32_t slotnumber = 0;  // its slot, 1..4, shown by the player markers; 0 unknown
 };
 
 // The players of the running match, in slot order; the list owns them.

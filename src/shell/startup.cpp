@@ -10,6 +10,7 @@
 #include "modes/nolimitmode.h"
 #include "modes/timemode.h"
 #include "platform/fsound.h"
+#include "player/gamepad.h"
 #include "shell/cmdline.h"
 #include "shell/settings.h"
 
@@ -62,6 +63,7 @@ int bopfraymain(int argc, char** argv) {
     bool videook = initvideo(SCREEN_WIDTH, SCREEN_HEIGHT, false);
     FSOUND_Init(44000, 64, 0);
     keystates = SDL_GetKeyState(nullptr);
+    opengamepads();
     SDL_WM_SetCaption(BOPFRAY_TITLE, "bfy.ico");
     SDL_ShowCursor(SDL_DISABLE);
     printf("\n---------------- loading ----------------\n");

@@ -9,13 +9,15 @@ set(GAME_CASES
     closing_the_window_in_a_match_quits
     closing_the_window_in_the_menu_quits
     the_mouse_drives_slot_four
+    a_gamepad_runs_the_menu_and_slot_one
 )
 foreach(case ${GAME_CASES})
   add_test(NAME game.${case}
            COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/game/run.py ${case}
                    $<TARGET_FILE:bopfray> ${BOPFRAY_DATA_DIR})
   # A match busy-waits on the clock and takes a whole core: one game at a time.
-  set_tests_properties(game.${case} PROPERTIES TIMEOUT 120 RESOURCE_LOCK game_window)
+  set_tests_properties(game.${case} PROPERTIES TIMEOUT 120 RESOURCE_LOCK game_window
+                                               SKIP_RETURN_CODE 77)
 endforeach()
 
 # The broken-data sweep: every data file missing, empty, garbage and halved.

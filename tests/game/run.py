@@ -311,11 +311,150 @@ def the_mouse_drives_slot_four(binary, datadir):
     finally:
         game.stop()
 
+# --- a gamepad and the pause -------------------------------------------------------
+
+SKIP = 77  # ctest's skip code for these cases
+
+
+class Skip(Exception):
+    pass
+
+
+def vpad_library():
+    """Builds the virtual gamepad (an LD_PRELOAD library kept beside the repository in
+    shared/tools/vpad, or where BOPFRAY_VPAD points) into a temporary folder."""
+    repo = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    source = os.path.join(os.environ.get("BOPFRAY_VPAD",
+                                         os.path.join(repo, "..", "shared", "tools", "vpad")),
+                          "vpad.c")
+    if not os.path.exists(source):
+        raise Skip(f"no virtual gamepad at {source}")
+    out = os.path.join(tempfile.mkdtemp(prefix="bopfray-vpad-"), "vpad.so")
+    subprocess.run(["cc", "-O2", "-shared", "-fPIC", "-o", out, source, "-ldl", "-lpthread"],
+                   check=True)
+    return out
+
+
+class Pad:
+    """The virtual pad's control FIFO; each command waits until the game applied it."""
+
+    def __init__(self, game, fifo):
+        self.game = game
+        deadline = time.time() + 20
+        while True:
+            try:
+                self.ctl = open(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK), "w", buffering=1)
+                return
+            except OSError:
+                if time.time() > deadline or not game.running():
+                    raise GameError("the game never opened the joystick")
+                time.sleep(0.05)
+
+    def applied(self):
+        return game_stderr_count(self.game, " applied ")
+
+    def send(self, line, changes=1, timeout=5):
+        before = self.applied()
+        self.ctl.write(line + "\n")
+        deadline = time.time() + timeout
+        while self.applied() < before + changes:
+            if time.time() > deadline:
+                raise GameError(f"pad command {line!r} not applied; stderr:\n{self.game.stderr()}")
+            time.sleep(0.02)
+        time.sleep(0.1)  # a few frames to act on it
+
+
+def game_stderr_count(game, text):
+    return game.stderr().count(text)
+
+
+def pad_game(binary, datadir):
+    vpad = vpad_library()
+    fifo = os.path.join(tempfile.mkdtemp(prefix="bopfray-pad-"), "ctl")
+    os.mkfifo(fifo)
+    game = Game(binary, datadir, extra_env={"LD_PRELOAD": vpad, "VPAD_CTL": fifo})
+    return game, Pad(game, fifo)
+
+
+def logo_shown(rows, menu_rows):
+    """Whether the logo band of the menu picture shows in rows."""
+    band = region(menu_rows, 0, 30, 640, 120)
+    return region(rows, 0, 30, 640, 120) == band
+
+
+@case
+def a_gamepad_runs_the_menu_and_slot_one(binary, datadir):
+    """The first pad moves the menu's cursor, changes the players line, leaves the
+    options with button 1 and starts with button 0; in the match it runs slot 1 left
+    and right with the stick and the hat and jumps with a button."""
+    game, pad = pad_game(binary, datadir)
+    red = slot_colour(datadir, 1)
+    try:
+        start_to_menu(game)
+        on_start = game.pixels(game.screenshot("pad-menu-start.png"))
+        pad.send("hat 0 d")
+        pad.send("hat 0 c")
+        on_players = game.pixels(game.screenshot("pad-menu-players.png"))
+        cursor = (230, 200, 254, 200 + FONT2_LINE)
+        expect(region(on_start, *cursor) != region(on_players, *cursor), "hat down did not move")
+        slot3 = (255 + 110 + 64, 200 + 2 * FONT2_LINE - 5, 255 + 110 + 96, 200 + 3 * FONT2_LINE)
+        pad.send("axis 0 32767")                  # stick right: 3 players
+        pad.send("axis 0 0")
+        three = game.pixels(game.screenshot("pad-menu-three.png"))
+        expect(region(three, *slot3) != region(on_players, *slot3), "stick right did not add a slot")
+        pad.send("hat 0 l")                       # hat left: back to 2 players
+        pad.send("hat 0 c")
+        two = game.pixels(game.screenshot("pad-menu-two.png"))
+        expect(region(two, *slot3) == region(on_players, *slot3), "hat left did not remove it")
+        pad.send("axis 1 32767")                  # stick down thrice: the options line
+        pad.send("axis 1 0")
+        pad.send("axis 1 32767")
+        pad.send("axis 1 0")
+        pad.send("axis 1 32767")
+        pad.send("axis 1 0")
+        pad.send("press 0 100", changes=2)        # into the options
+        options = game.pixels(game.screenshot("pad-options.png"))
+        expect(options != two, "button 0 did not open the options")
+        pad.send("press 1 100", changes=2)        # back to the main ring, cursor on start
+        back = game.pixels(game.screenshot("pad-back.png"))
+        expect(back == on_start, "button 1 did not go back to the main ring")
+        pad.send("press 0 100", changes=2)        # start
+        time.sleep(2.5)                           # everybody lands
+        match = game.pixels(game.screenshot("pad-match-0.png"))
+        expect(not logo_shown(match, on_start), "button 0 did not start the match")
+        settled = find_colour(match, red, y0=40)
+        expect(len(settled) > 20, "slot 1 not found")
+        x0, y0 = centre(settled)
+        pad.send("axis 0 -32767")
+        time.sleep(0.4)
+        pad.send("axis 0 0")
+        x1, _ = centre(find_colour(game.pixels(game.screenshot("pad-match-1.png")), red, y0=40))
+        expect((x1 - x0) % 640 > 320, f"the stick did not run slot 1 left ({x0} -> {x1})")
+        pad.send("hat 0 r")
+        time.sleep(0.6)
+        pad.send("hat 0 c")
+        x2, _ = centre(find_colour(game.pixels(game.screenshot("pad-match-2.png")), red, y0=40))
+        expect(0 < (x2 - x1) % 640 < 320, f"the hat did not run slot 1 right ({x1} -> {x2})")
+        time.sleep(1.5)
+        _, y3 = centre(find_colour(game.pixels(game.screenshot("pad-match-3.png")), red, y0=40))
+        pad.send("button 2 1")
+        jumped = find_colour(game.pixels(game.screenshot("pad-match-4.png")), red, y0=0)
+        pad.send("button 2 0")
+        _, y4 = centre(jumped)
+        expect(y4 < y3 - 20, f"button 2 did not jump ({y3} -> {y4})")
+        game.close_window()
+        expect(game.wait_exit() == 0, "exit status is not 0")
+    finally:
+        game.stop()
+
 
 def main():
     name, binary, datadir = sys.argv[1:4]
     try:
         CASES[name](os.path.abspath(binary), os.path.abspath(datadir))
+    except Skip as e:
+        print(f"skip {name}: {e}")
+        return SKIP
     except GameError as e:
         print(f"FAIL {name}: {e}")
         return 1
