@@ -1,5 +1,7 @@
 #include "menu/menu.h"
 
+#include "menu/extraitems.h"
+
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
@@ -68,6 +70,7 @@ void setmenu(CMenuItem* item) {
 }
 
 bool menukey(SDLKey key) {
+    if (selecteditem->takekey(key)) return false;
     switch (key) {
     case SDLK_RETURN:
         return selecteditem->activate();
@@ -126,6 +129,7 @@ void drawmenu() {
 
 void runmenu() {
     CMenuRings rings(maplist);
+    CMenuExtras extras(rings);
     for (;;) {
         Uint32 framestart = SDL_GetTicks();
         if (menuevents()) return;

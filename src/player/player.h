@@ -30,6 +30,8 @@ class CPlayer {
     void respawn();            // leave a corpse and reappear elsewhere
     bool stomp(CPlayer* victim);
     void draw();
+    // The slot number above the image drawn at (imageleft, imagetop), for the markers.
+    void drawmarker(int imageleft, int imagetop);
     void showwinner();
 
     int32_t keyleft;
