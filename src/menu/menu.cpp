@@ -8,6 +8,7 @@
 #include "level/maplist.h"
 #include "player/gamepad.h"
 #include "shell/settings.h"
+#include "shell/settingsfile.h"
 
 CMenuItem* mainmenu = nullptr;     // set by CMenuRings, cleared when the menu ends
 CMenuItem* optionsmenu = nullptr;  // set by CMenuRings, cleared when the menu ends
@@ -132,7 +133,9 @@ void runmenu() {
     CMenuExtras extras(rings);
     for (;;) {
         Uint32 framestart = SDL_GetTicks();
-        if (menuevents()) return;
+        bool done = menuevents();
+        savesettingsifchanged();
+        if (done) return;
         drawmenu();
         SDL_Flip(screen);
         // Unsigned: a frame that took longer than its time must not wrap into a long wait.

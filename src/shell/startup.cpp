@@ -13,6 +13,7 @@
 #include "player/gamepad.h"
 #include "shell/cmdline.h"
 #include "shell/settings.h"
+#include "shell/settingsfile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,11 @@ int bopfraymain(int argc, char** argv) {
 
     setdefaults();
     creategamemodes();
+    loadsettingsfile(commandline.remember);
+    if (videook && fullscreen) {
+        setvideomode(SCREEN_WIDTH, SCREEN_HEIGHT, true);
+        fullscreen = screen && (screen->flags & SDL_FULLSCREEN) != 0;
+    }
 
     if (!videook || !loadresources()) return shutdownafterloadingerror();
 
@@ -83,6 +89,7 @@ int bopfraymain(int argc, char** argv) {
             runmatch();
     }
 
+    savesettingsifchanged();
     printf("\n---------------- shutdown ----------------\n");
     deletegamemodes();
     FSOUND_Close();
