@@ -10,6 +10,7 @@ set(GAME_CASES
     closing_the_window_in_the_menu_quits
     the_mouse_drives_slot_four
     a_gamepad_runs_the_menu_and_slot_one
+    remembered_settings_come_back_after_a_restart
 )
 foreach(case ${GAME_CASES})
   add_test(NAME game.${case}

@@ -448,6 +448,82 @@ def a_gamepad_runs_the_menu_and_slot_one(binary, datadir):
         game.stop()
 
 
+def menu_pages(game, prefix):
+    """Screenshots of the main ring, the options ring and the key page, from the menu's
+    first frame; the cursor ends on start again."""
+    main = game.pixels(game.screenshot(f"{prefix}-main.png"))
+    game.key("Down", "Down", "Down", "Down", "Return")
+    options = game.pixels(game.screenshot(f"{prefix}-options.png"))
+    game.key("Up", "Return")
+    keys = game.pixels(game.screenshot(f"{prefix}-keys.png"))
+    game.key("Escape", "Escape")
+    return main, options, keys
+
+
+@case
+def remembered_settings_come_back_after_a_restart(binary, datadir):
+    """Started once with --remember, the menu's changes (players, level, mode and limit,
+    sound, volume, markers, a key) are in the next start's menu; without the flag and
+    without a file nothing is written."""
+    config = tempfile.mkdtemp(prefix="bopfray-config-")
+    conf = os.path.join(config, "bopfray", "bopfray.conf")
+    env = {"XDG_CONFIG_HOME": config}
+    try:
+        game = Game(binary, datadir, extra_env=env)
+        try:
+            start_to_menu(game)
+            game.key("Down", "Right", "Right")
+            game.close_window()
+            expect(game.wait_exit() == 0, "exit status is not 0")
+        finally:
+            game.stop()
+        expect(not os.path.exists(os.path.join(config, "bopfray")), "a file was written unasked")
+
+        game = Game(binary, datadir, extra_env=env, args=["--remember"])
+        try:
+            start_to_menu(game)
+            expect(os.path.exists(conf), "--remember did not create the file")
+            game.key("Down", "Right", "Right", "Right")         # 4 players, 1 computer
+            game.key("Down", "Right")                           # the next level
+            game.wait_for_log("loading map maps/bridges.map ... done\n")
+            game.key("Down", "Right", "Return")                 # time mode, 60 seconds
+            game.key("Down", "Return")                          # options
+            game.key("Down", "Down", "Return")                  # sound off
+            game.key("Down", "Down", "Down", "Left", "Left")    # volume 80%
+            game.key("Down", "Return")                          # markers on
+            game.key("Down", "Return", "Down", "Down", "Left", "Return", "z")  # slot 2 jumps on z
+            game.key("Escape", "Escape")
+            time.sleep(0.3)
+            before = menu_pages(game, "first")
+            game.close_window()
+            expect(game.wait_exit() == 0, "exit status is not 0")
+        finally:
+            game.stop()
+        with open(conf) as f:
+            text = f.read()
+        for line in ["players = 4\n", "computers = 1\n", "mode = time\n", "limit = 60\n",
+                     "level = bridges.map\n", "sound = off\n", "volume = 80\n", "markers = on\n",
+                     "slot2.jump = z\n"]:
+            expect(line in text, f"{line!r} not in the file:\n{text}")
+
+        game = Game(binary, datadir, extra_env=env)
+        try:
+            start_to_menu(game)
+            expect("loading map maps/bridges.map ... done\n" in game.log(),
+                   "the remembered level was not loaded")
+            after = menu_pages(game, "second")
+            for name, a, b in zip(["main ring", "options ring", "key page"], before, after):
+                differing = sum(1 for y in range(480) for x in range(640) if a[y][x] != b[y][x])
+                expect(differing == 0, f"the {name} differs after the restart ({differing} pixels)")
+            game.close_window()
+            expect(game.wait_exit() == 0, "exit status is not 0")
+            expect(game.stderr() == "", f"warnings on a file the game wrote:\n{game.stderr()}")
+        finally:
+            game.stop()
+    finally:
+        shutil.rmtree(config, ignore_errors=True)
+
+
 def main():
     name, binary, datadir = sys.argv[1:4]
     try:
