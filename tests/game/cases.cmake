@@ -11,6 +11,7 @@ set(GAME_CASES
     the_mouse_drives_slot_four
     a_gamepad_runs_the_menu_and_slot_one
     remembered_settings_come_back_after_a_restart
+    p_and_focus_loss_pause_the_match
 )
 foreach(case ${GAME_CASES})
   add_test(NAME game.${case}

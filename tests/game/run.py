@@ -9,6 +9,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Game, GameError  # noqa: E402
+from Xlib import X, display  # noqa: E402
 
 BANNER = ("-" * 79 + "\n Bopfray 1.10\n" + "-" * 79 + "\n"
           "\n---------------- startup ----------------\n"
@@ -522,6 +523,64 @@ def remembered_settings_come_back_after_a_restart(binary, datadir):
             game.stop()
     finally:
         shutil.rmtree(config, ignore_errors=True)
+
+
+def take_focus_away(game):
+    """Maps a window of our own and gives it the keyboard focus, as clicking another
+    program's window would."""
+    d = display.Display(game.x.name)
+    screen = d.screen()
+    other = screen.root.create_window(0, 0, 50, 50, 0, screen.root_depth)
+    other.map()
+    d.sync()
+    time.sleep(0.2)
+    other.set_input_focus(X.RevertToParent, X.CurrentTime)
+    d.sync()
+    return d
+
+
+@case
+def p_and_focus_loss_pause_the_match(binary, datadir):
+    """P freezes the match with "paused" over it and P resumes; a window taking the
+    focus away pauses it too, and ESC still leaves a paused match."""
+    game = Game(binary, datadir)
+    try:
+        start_to_menu(game)
+        menu = game.pixels(game.screenshot("pause-menu.png"))
+        game.key("Return")
+        time.sleep(1.5)
+        running = game.pixels(game.screenshot("pause-running.png"))
+        game.key("p")
+        time.sleep(0.3)
+        first = game.pixels(game.screenshot("pause-1.png"))
+        time.sleep(1.0)
+        second = game.pixels(game.screenshot("pause-2.png"))
+        expect(first == second, "the picture moved while paused")
+        word = region(first, 270, 220, 370, 260)
+        expect(word != region(running, 270, 220, 370, 260)
+               and any(min(c) > 200 for row in word for c in row), "no \"paused\" text")
+        game.key("p")
+        time.sleep(0.5)
+        resumed = game.pixels(game.screenshot("pause-resumed.png"))
+        expect(resumed != second, "P did not resume the match")
+        d = take_focus_away(game)
+        time.sleep(0.5)
+        lost = game.pixels(game.screenshot("pause-focus-1.png"))
+        time.sleep(1.0)
+        still = game.pixels(game.screenshot("pause-focus-2.png"))
+        d.close()
+        expect(lost == still and region(lost, 270, 220, 370, 260) == word,
+               "losing the focus did not pause the match")
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(game.window)], env=game.env,
+                       capture_output=True)
+        game.key("Escape")
+        time.sleep(0.5)
+        expect(logo_shown(game.pixels(game.screenshot("pause-left.png")), menu),
+               "ESC did not leave the paused match")
+        game.close_window()
+        expect(game.wait_exit() == 0, "exit status is not 0")
+    finally:
+        game.stop()
 
 
 def main():
