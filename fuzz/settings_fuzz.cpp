@@ -7,6 +7,7 @@
 #include "player/keybindings.h"
 #include "shell/settings.h"
 #include "shell/settingsfile.h"
+#include "shell/storedsettings.h"
 #include "shell/startup.h"
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "player/keybindings.h"
 #include "shell/settings.h"
 #include "shell/settingsfile.h"
+#include "shell/storedsettings.h"
 #include "shell/startup.h"
 #include "support/testsupport.h"
 
@@ -37,7 +38,8 @@ class SettingsFile : public testing::Test {
         path = dir.file("bopfray/bopfray.conf");
     }
     void TearDown() override {
-        loadsettingsfile(false); // forget the file of this test
+        remove(path.c_str());
+        loadsettingsfile(false); // no file: this test's file is forgotten
         deletegamemodes();
         setdefaults();
         if (hadxdg)
