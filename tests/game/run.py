@@ -521,6 +521,24 @@ def remembered_settings_come_back_after_a_restart(binary, datadir):
             expect(game.stderr() == "", f"warnings on a file the game wrote:\n{game.stderr()}")
         finally:
             game.stop()
+
+        # A hostile file: the good line counts, the rest is ignored with one warning.
+        hostile = (b"\xff\xfe garbage\nplayers = 3\nvolume = 1000\nslot1.left = a\n"
+                   + b"x" * (1 << 20) + b"\n\x00\n")
+        with open(conf, "wb") as f:
+            f.write(hostile)
+        game = Game(binary, datadir, extra_env=env)
+        try:
+            start_to_menu(game)
+            game.close_window()
+            expect(game.wait_exit() == 0, "exit status is not 0")
+            warnings = [line for line in game.stderr().splitlines() if line.startswith("bopfray")]
+            expect(len(warnings) == 1 and "ignored 5 settings" in warnings[0],
+                   f"not one warning:\n{game.stderr()}")
+        finally:
+            game.stop()
+        with open(conf, "rb") as f:
+            expect(f.read() == hostile, "the file changed without a change in the menu")
     finally:
         shutil.rmtree(config, ignore_errors=True)
 
