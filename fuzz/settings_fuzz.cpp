@@ -7,8 +7,8 @@
 #include "player/keybindings.h"
 #include "shell/settings.h"
 #include "shell/settingsfile.h"
-#include "shell/storedsettings.h"
 #include "shell/startup.h"
+#include "shell/storedsettings.h"
 
 #include <cstdint>
 #include <cstdlib>

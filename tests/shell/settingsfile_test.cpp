@@ -6,8 +6,8 @@
 #include "player/keybindings.h"
 #include "shell/settings.h"
 #include "shell/settingsfile.h"
-#include "shell/storedsettings.h"
 #include "shell/startup.h"
+#include "shell/storedsettings.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
