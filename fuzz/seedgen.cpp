@@ -247,6 +247,21 @@ bool sprites(const std::string& dir) {
     return ok && write(dir + "/tiny8.bmp", bmp(CImage(1, 1), 8));
 }
 
+// Settings files: a whole one as the game writes it, one with every kind of fault.
+bool settingsfiles(const std::string& dir) {
+    const std::string whole = "# remembered\nplayers = 4\ncomputers = 1\nmode = time\n"
+                              "limit = 60\nlevel = bridges.map\nsound = off\nvolume = 80\n"
+                              "markers = on\nmousecontrol = on\nfullscreen = off\n"
+                              "showfps = off\nslot1.left = left shift\nslot1.right = right\n"
+                              "slot1.jump = up\nslot2.left = a\nslot2.right = d\n"
+                              "slot2.jump = z\nslot4.jump = [5]\n";
+    const std::string faulty = "players = 9\ncomputers = 3\nslot1.left = a\nslot3.jump = "
+                               "escape\nvolume = 55\nlimit = 33\nmode = tag\n\xff\xfe\n"
+                               "level = ../x.map\nnonsense\n";
+    return write(dir + "/whole.conf", Bytes(whole.begin(), whole.end())) &&
+           write(dir + "/faulty.conf", Bytes(faulty.begin(), faulty.end()));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -265,10 +280,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string dir = argv[1];
-    for (const char* sub : {"", "/level", "/tileset", "/font", "/sprite", "/sound"})
+    for (const char* sub : {"", "/level", "/tileset", "/font", "/sprite", "/sound", "/settings"})
         mkdir((dir + sub).c_str(), 0755);
     bool ok = levels(dir + "/level") && tilesets(dir + "/tileset") && fonts(dir + "/font") &&
-              sprites(dir + "/sprite") && write(dir + "/tone-mono.wav", wav(22050, 1)) &&
+              sprites(dir + "/sprite") && settingsfiles(dir + "/settings") &&
+              write(dir + "/tone-mono.wav", wav(22050, 1)) &&
               write(dir + "/tone-stereo.wav", wav(44100, 2));
     return ok ? 0 : 1;
 }

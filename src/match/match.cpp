@@ -4,10 +4,13 @@
 #include "effects/eyecandy.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
+#include "match/pause.h"
 #include "match/scoreboard.h"
 #include "modes/mode.h"
 #include "platform/quitsignal.h"
 #include "player/contact.h"
+#include "player/gamepad.h"
+#include "player/keybindings.h"
 #include "player/player.h"
 #include "shell/settings.h"
 
@@ -16,16 +19,7 @@
 float realfps = 0.0f; // written after each frame's wait
 float flipfps = 0.0f; // written after each frame's flip
 
-// The keys and images of the four player slots, in slot order.
-struct CSlot {
-    int32_t keyleft, keyright, keyjump;
-};
-static const CSlot SLOTS[PLAYER_SLOTS] = {
-    {SDLK_LEFT, SDLK_RIGHT, SDLK_UP},
-    {SDLK_a, SDLK_d, SDLK_w},
-    {SDLK_h, SDLK_k, SDLK_u},
-    {SDLK_KP1, SDLK_KP3, SDLK_KP5},
-};
+static_assert(KEYBIND_SLOTS == PLAYER_SLOTS, "every player slot has its keys");
 
 // Frames per second of a frame that lasted elapsed milliseconds; a frame that ended
 // within the millisecond it began counts as 1 ms.
@@ -56,10 +50,14 @@ void setupmatch() {
     resetmatch();
     for (int slot = 0; slot < PLAYER_SLOTS && players.count < PLAYER_SLOTS; slot++) {
         if (numplayers < slot + 1) continue;
-        const CSlot& s = SLOTS[slot];
+        const int32_t* keys = keybindings[slot];
         bool cpu = numcpus >= PLAYER_SLOTS - slot;
-        players.list[players.count] = new CPlayer(
-            s.keyleft, s.keyright, s.keyjump, &spr_player[slot * POSE_COUNT], &scores[slot], cpu);
+        CPlayer* p = new CPlayer(keys[ACTION_LEFT], keys[ACTION_RIGHT], keys[ACTION_JUMP],
+                                 &spr_player[slot * POSE_COUNT], &scores[slot], cpu);
+        // The computer drives the last slots, so pad k goes to the k-th human slot.
+        p->padindex = cpu ? -1 : slot;
+        p->slotnumber = slot + 1;
+        players.list[players.count] = p;
         players.count++;
     }
     startplayercount = players.count;
@@ -85,6 +83,7 @@ void resetmatch() {
     realfps = 0.0f;
     flipfps = 0.0f;
     topscore = 1;
+    paused = false;
 }
 
 // ESC, F1, the window's close button and a quit signal. False when the match was left.
@@ -102,6 +101,7 @@ static bool matchevents() {
             return false;
         }
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1) showfps = !showfps;
+        pauseevent(event);
         if (event.type == SDL_QUIT) {
             cleanupmatch();
             gamestate = GS_QUIT;
@@ -161,6 +161,12 @@ void matchdraw(Uint32 t0) {
 
 bool matchframe(Uint32 t0) {
     if (!matchevents()) return false;
+    if (paused) {
+        // The last frame stays on the screen; nothing moves and the rates stay as they were.
+        drawpaused();
+        SDL_Flip(screen);
+        return true;
+    }
     if (mousecontrol) mousetokeypad(SDL_GetMouseState(nullptr, nullptr));
     matchupdate();
     matchdraw(t0);
@@ -177,6 +183,7 @@ Uint32 waitframeend(Uint32 t0, Uint32 (*clock)()) {
 }
 
 void runmatch() {
+    opengamepads(); // finds pads plugged in since the last match
     setupmatch();
     for (;;) {
         Uint32 t0 = SDL_GetTicks();

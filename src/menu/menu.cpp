@@ -1,11 +1,15 @@
 #include "menu/menu.h"
 
+#include "menu/extraitems.h"
+
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/maplist.h"
 #include "platform/quitsignal.h"
+#include "player/gamepad.h"
 #include "shell/settings.h"
+#include "shell/settingsfile.h"
 
 CMenuItem* mainmenu = nullptr;     // set by CMenuRings, cleared when the menu ends
 CMenuItem* optionsmenu = nullptr;  // set by CMenuRings, cleared when the menu ends
@@ -68,6 +72,7 @@ void setmenu(CMenuItem* item) {
 }
 
 bool menukey(SDLKey key) {
+    if (selecteditem->takekey(key)) return false;
     switch (key) {
     case SDLK_RETURN:
         return selecteditem->activate();
@@ -100,6 +105,8 @@ bool menuevents() {
             if (menukey(event.key.keysym.sym)) return true;
         } else if (event.type == SDL_QUIT) {
             return quitgame();
+        } else if (SDLKey padkey = gamepadmenukey(event)) {
+            if (menukey(padkey)) return true;
         }
     }
     return false;
@@ -125,9 +132,12 @@ void drawmenu() {
 
 void runmenu() {
     CMenuRings rings(maplist);
+    CMenuExtras extras(rings);
     for (;;) {
         Uint32 framestart = SDL_GetTicks();
-        if (menuevents()) return;
+        bool done = menuevents();
+        savesettingsifchanged();
+        if (done) return;
         drawmenu();
         SDL_Flip(screen);
         // Unsigned: a frame that took longer than its time must not wrap into a long wait.

@@ -2,6 +2,8 @@
 // The lines of the menu. Each item is one line of a ring; the keys act on the item
 // under the cursor, and a true result from a key ends the menu.
 
+#include <SDL.h>
+
 class CMapList;
 
 class CMenuItem {
@@ -13,6 +15,9 @@ class CMenuItem {
     // Draws the line with its text at column x, top row y (pixels); returns the next line's top
     // row.
     virtual int draw(int x, int y) = 0;
+    // A line that answers to keys itself (the key page waiting for a new key) takes the
+    // key before the menu acts on it; true when it took it.
+    virtual bool takekey(SDLKey /*key*/) { return false; }
 
     CMenuItem* prev = nullptr; // the line above, selected by UP
     CMenuItem* next = nullptr; // the line below, selected by DOWN and drawn next

@@ -20,6 +20,16 @@ struct FSOUND_SAMPLE {
 static bool audiosubsystem;                // SDL audio started by FSOUND_Init
 static bool mixeropen;                     // SDL_mixer opened by FSOUND_Init
 static std::vector<FSOUND_SAMPLE*> loaded; // every sample since start; freed by FSOUND_Close
+static int volumepercent = 100;            // set by FSOUND_SetVolumePercent
+
+static void applyvolume() {
+    if (mixeropen) Mix_Volume(-1, MIX_MAX_VOLUME * volumepercent / 100);
+}
+
+void FSOUND_SetVolumePercent(int percent) {
+    volumepercent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    applyvolume();
+}
 
 signed char FSOUND_Init(int mixrate, int maxchannels, unsigned int /*flags*/) {
     if (mixeropen) return 1;
@@ -33,6 +43,7 @@ signed char FSOUND_Init(int mixrate, int maxchannels, unsigned int /*flags*/) {
     }
     mixeropen = true;
     Mix_AllocateChannels(maxchannels > 0 ? maxchannels : 1);
+    applyvolume();
     return 1;
 }
 

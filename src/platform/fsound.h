@@ -16,6 +16,8 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* path, unsigned int mode
 // Plays the whole sample once on a free channel, mixed over what plays. Returns the
 // channel, or -1 when the sample is null, every channel is busy or no device opened.
 int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample);
+// Sets the loudness of every channel, 0..100 percent; kept for a mixer opened later.
+void FSOUND_SetVolumePercent(int percent);
 // Stops audio and frees every loaded sample; every handle is invalid afterwards.
 // Safe when FSOUND_Init failed or was never called, and when called twice.
 void FSOUND_Close();

@@ -3,6 +3,7 @@
 #include "effects/corpse.h"
 #include "effects/eyecandy.h"
 #include "gfx/resources.h"
+#include "player/gamepad.h"
 #include "shell/settings.h"
 
 #include <cstdint>
@@ -67,6 +68,9 @@ CPlayer::CPlayer(int32_t keyleft, int32_t keyright, int32_t keyjump, CSprite* sp
 
 void CPlayer::move() {
     int32_t h = 0;
+    // A pad feeds the same three controls as the keys; the steering of a computer
+    // player is the only thing that ignores it, as it ignores the keys.
+    const CPadControls pad = readgamepad(padindex);
     if (cpu) {
         cpusteer();
         if (cpuright)
@@ -74,14 +78,14 @@ void CPlayer::move() {
         else if (cpuleft)
             h = -1;
     } else {
-        const bool right = keydown(keyright), left = keydown(keyleft);
+        const bool right = keydown(keyright) || pad.right, left = keydown(keyleft) || pad.left;
         if (right && !left)
             h = 1;
         else if (left && !right)
             h = -1;
     }
 
-    if (!(keydown(keyjump) || cpujump)) {
+    if (!(keydown(keyjump) || pad.jump || cpujump)) {
         jumplatch = false;
     } else if (!inair && !jumplatch) {
         vely = PLAYER_JUMPSPEED;

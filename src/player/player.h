@@ -53,6 +53,8 @@ class CPlayer {
 
     // player/playerdraw.cpp: the frame's image and its drawing.
     void draw();
+    // The slot number above the image drawn at (imageleft, imagetop), for the markers.
+    void drawmarker(int imageleft, int imagetop);
 
     // modes/winner.cpp: the rising "winner" texts of a decided match.
     void showwinner();
@@ -84,6 +86,9 @@ class CPlayer {
     CSprite* sprites[POSE_COUNT];
     int32_t spriteindex;
     int32_t animtimer; // frames left before the running animation changes image
+    // Set by the match after construction; players made elsewhere keep these.
+    int32_t padindex = -1;  // the gamepad that drives it beside its keys, -1 for none
+    int32_t slotnumber = 0; // its slot, 1..4, shown by the player markers; 0 unknown
 };
 
 // The players of the running match, in slot order; the list owns them.

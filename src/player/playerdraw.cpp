@@ -1,9 +1,11 @@
 // Choosing a player's image for the frame and drawing it, twice when it straddles the left edge.
 
+#include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/sprite.h"
 #include "match/bounce.h"
 #include "player/player.h"
+#include "shell/settings.h"
 
 // Frames each image of the running cycle shows after the frame of the change.
 static const int32_t DRAW_RUNFRAMES = 4;
@@ -44,7 +46,21 @@ void CPlayer::draw() {
     CSprite* image = sprites[spriteindex];
     const int top = static_cast<int>(y) + yoffset - 4;
     image->draw(static_cast<int>(x) - 1, top);
+    if (showmarkers) drawmarker(static_cast<int>(x) - 1, top);
     // The part that has left the screen on the left shows at the right edge.
-    if (x < 0.0f)
+    if (x < 0.0f) {
         image->draw(static_cast<int>(x + PLAYER_RIGHT) % SCREEN_WIDTH + PLAYER_RIGHTMOST, top);
+        if (showmarkers)
+            drawmarker(static_cast<int>(x + PLAYER_RIGHT) % SCREEN_WIDTH + PLAYER_RIGHTMOST, top);
+    }
+}
+
+// Room between the slot number and the top of the player's image (pixels).
+static const int MARKER_GAP = 2;
+
+void CPlayer::drawmarker(int imageleft, int imagetop) {
+    if (slotnumber < 1 || slotnumber > 4) return;
+    char text[2] = {static_cast<char>('0' + slotnumber), '\0'};
+    font0.draw(imageleft + (PLAYER_WIDTH + 2) / 2 - font0.width(text) / 2,
+               imagetop - font0.height() - MARKER_GAP, text);
 }

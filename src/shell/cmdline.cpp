@@ -11,7 +11,7 @@
 CCommandLine commandline;
 
 // Long-only options take values above the range of characters.
-enum { OPT_DATADIR = 256, OPT_SCALE };
+enum { OPT_DATADIR = 256, OPT_SCALE, OPT_REMEMBER };
 
 static const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -19,6 +19,7 @@ static const option LONG_OPTIONS[] = {
     {"fullscreen", no_argument, nullptr, 'f'},
     {"datadir", required_argument, nullptr, OPT_DATADIR},
     {"scale", required_argument, nullptr, OPT_SCALE},
+    {"remember", no_argument, nullptr, OPT_REMEMBER},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -28,7 +29,9 @@ static void printusage(FILE* out) {
                  "  -v, --version       show the version and exit\n"
                  "  -f, --fullscreen    start in full-screen mode\n"
                  "      --datadir DIR   read the game data from DIR\n"
-                 "      --scale N       scale the window N times (1-4), with sharp pixels\n");
+                 "      --scale N       scale the window N times (1-4), with sharp pixels\n"
+                 "      --remember      remember the menu's settings from now on, in\n"
+                 "                      $XDG_CONFIG_HOME/bopfray/bopfray.conf\n");
 }
 
 static int usageerror(const char* fmt, const char* what) {
@@ -70,6 +73,9 @@ int parsecommandline(int argc, char** argv) {
         case OPT_SCALE:
             if (!parseint(optarg, 1, 4, &commandline.scale))
                 return usageerror("--scale takes a whole number from 1 to 4, not '%s'", optarg);
+            break;
+        case OPT_REMEMBER:
+            commandline.remember = true;
             break;
         case ':':
             return usageerror("option '%s' needs a value", argv[optind - 1]);

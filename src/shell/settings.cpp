@@ -1,11 +1,15 @@
 #include "shell/settings.h"
 
+#include "player/keybindings.h"
+
 int numplayers = 2;
 int numcpus = 0;
 bool showfps = false;
 bool soundon = true;
 bool mousecontrol = true;
 bool fullscreen = false;
+int volume = 100;         // changed by the options page and the settings file
+bool showmarkers = false; // changed by the options page and the settings file
 int gamestate = GS_MENU;
 Uint8* keystates = nullptr;
 
@@ -21,4 +25,7 @@ void setdefaults() {
     gamestate = GS_MENU;
     mousecontrol = true;
     fullscreen = false;
+    volume = 100;
+    showmarkers = false;
+    setdefaultkeys();
 }

@@ -20,6 +20,8 @@ extern bool showfps;      // the match shows its frame-rate line; F1 toggles it
 extern bool soundon;      // sound effects are played
 extern bool mousecontrol; // the mouse buttons drive player slot 4
 extern bool fullscreen;   // the video mode is full-screen
+extern int volume;        // loudness of the sound effects, percent, 0..100 in steps of 10
+extern bool showmarkers;  // the slot number is shown above each player in a match
 extern int gamestate;     // GS_MENU, GS_GAME or GS_QUIT
 extern Uint8* keystates;  // the media library's per-key state, indexed by key code
 

@@ -13,9 +13,11 @@
 #include "platform/fsound.h"
 #include "platform/logstream.h"
 #include "platform/quitsignal.h"
+#include "player/gamepad.h"
 #include "shell/cmdline.h"
 #include "shell/datadir.h"
 #include "shell/settings.h"
+#include "shell/settingsfile.h"
 #include "shell/windowscale.h"
 
 #include <cstdio>
@@ -49,16 +51,12 @@ bool startgame() {
     bool videook = initvideo(SCREEN_WIDTH, SCREEN_HEIGHT, false);
     FSOUND_Init(44000, 64, 0);
     keystates = SDL_GetKeyState(nullptr);
+    opengamepads();
     SDL_WM_SetCaption(BOPFRAY_TITLE, "bfy.ico");
     SDL_ShowCursor(SDL_DISABLE);
     printf("\n---------------- loading ----------------\n");
 
     setdefaults();
-    if (videook && commandline.fullscreen) {
-        // --fullscreen does what the options line does, before the loading screen shows.
-        setvideomode(SCREEN_WIDTH, SCREEN_HEIGHT, true);
-        fullscreen = screen && (screen->flags & SDL_FULLSCREEN) != 0;
-    }
     creategamemodes();
     return videook;
 }
@@ -79,6 +77,7 @@ static int shutdownafterloadingerror() {
 
 // The end of every path that got past loading.
 static int shutdowngame() {
+    savesettingsifchanged();
     printf("\n---------------- shutdown ----------------\n");
     int status = screen ? 0 : 1; // no screen: the video mode was lost, see setvideomode
     stopgame();
@@ -102,7 +101,16 @@ int bopfraymain(int argc, char** argv) {
     printf("%s", BANNER_LINE);
     printf(" %s\n", BOPFRAY_TITLE);
     printf("%s", BANNER_LINE);
-    if (!startgame() || !loadresources()) return shutdownafterloadingerror();
+    if (!startgame()) return shutdownafterloadingerror();
+    // The remembered settings (when the player keeps a settings file) and --fullscreen
+    // apply before the loading screen shows; full screen as the options line opens it.
+    loadsettingsfile(commandline.remember);
+    if (commandline.fullscreen) fullscreen = true;
+    if (fullscreen) {
+        setvideomode(SCREEN_WIDTH, SCREEN_HEIGHT, true);
+        fullscreen = screen && (screen->flags & SDL_FULLSCREEN) != 0;
+    }
+    if (!loadresources()) return shutdownafterloadingerror();
 
     // A quit signal during loading or the splash ends the game before the menu.
     if (quitsignal) return shutdowngame();

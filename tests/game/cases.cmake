@@ -9,14 +9,22 @@ set(GAME_CASES
     closing_the_window_in_a_match_quits
     closing_the_window_in_the_menu_quits
     the_mouse_drives_slot_four
+    a_gamepad_runs_the_menu_and_slot_one
+    remembered_settings_come_back_after_a_restart
+    p_and_focus_loss_pause_the_match
 )
 foreach(case ${GAME_CASES})
   add_test(NAME game.${case}
            COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/game/run.py ${case}
                    $<TARGET_FILE:bopfray> ${BOPFRAY_DATA_DIR})
   # A match busy-waits on the clock and takes a whole core: one game at a time.
-  set_tests_properties(game.${case} PROPERTIES TIMEOUT 120 RESOURCE_LOCK game_window LABELS game)
+  set_tests_properties(game.${case} PROPERTIES TIMEOUT 120 RESOURCE_LOCK game_window LABELS game
+                                               SKIP_RETURN_CODE 77)
 endforeach()
+
+# The four player colours stay apart under simulated colour blindness.
+add_test(NAME data.player_colours_stay_apart_for_colour_blind_players
+         COMMAND ${DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tools/cvdcheck.py ${BOPFRAY_DATA_DIR})
 
 # The broken-data sweep: every data file missing, empty, garbage and halved.
 foreach(group fonts players pictures sounds levels)

@@ -49,6 +49,8 @@ class Game:
         self.errpath = os.path.join(self.workdir, "stderr.txt")
         env = dict(os.environ, DISPLAY=self.x.name, SDL_AUDIODRIVER="dummy")
         env["SDL_VIDEODRIVER"] = "x11"  # never a silent fall-back to a windowless driver
+        # A folder of its own for remembered settings: a player's file is never read or written.
+        env["XDG_CONFIG_HOME"] = os.path.join(self.workdir, "config")
         env.update(extra_env or {})
         self.env = env
         self.command = ([binary, *args], datadir)

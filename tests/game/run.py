@@ -9,6 +9,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Game, GameError  # noqa: E402
+from Xlib import X, display  # noqa: E402
 
 BANNER = ("-" * 79 + "\n Bopfray 1.10\n" + "-" * 79 + "\n"
           "\n---------------- startup ----------------\n"
@@ -310,11 +311,302 @@ def the_mouse_drives_slot_four(binary, datadir):
     finally:
         game.stop()
 
+# --- a gamepad and the pause -------------------------------------------------------
+
+SKIP = 77  # ctest's skip code for these cases
+
+
+class Skip(Exception):
+    pass
+
+
+def vpad_library():
+    """Builds the virtual gamepad (an LD_PRELOAD library kept beside the repository in
+    shared/tools/vpad, or where BOPFRAY_VPAD points) into a temporary folder."""
+    repo = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    source = os.path.join(os.environ.get("BOPFRAY_VPAD",
+                                         os.path.join(repo, "..", "shared", "tools", "vpad")),
+                          "vpad.c")
+    if not os.path.exists(source):
+        raise Skip(f"no virtual gamepad at {source}")
+    out = os.path.join(tempfile.mkdtemp(prefix="bopfray-vpad-"), "vpad.so")
+    subprocess.run(["cc", "-O2", "-shared", "-fPIC", "-o", out, source, "-ldl", "-lpthread"],
+                   check=True)
+    return out
+
+
+class Pad:
+    """The virtual pad's control FIFO; each command waits until the game applied it."""
+
+    def __init__(self, game, fifo):
+        self.game = game
+        deadline = time.time() + 20
+        while True:
+            try:
+                self.ctl = open(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK), "w", buffering=1)
+                return
+            except OSError:
+                if time.time() > deadline or not game.running():
+                    raise GameError("the game never opened the joystick")
+                time.sleep(0.05)
+
+    def applied(self):
+        return game_stderr_count(self.game, " applied ")
+
+    def send(self, line, changes=1, timeout=5):
+        before = self.applied()
+        self.ctl.write(line + "\n")
+        deadline = time.time() + timeout
+        while self.applied() < before + changes:
+            if time.time() > deadline:
+                raise GameError(f"pad command {line!r} not applied; stderr:\n{self.game.stderr()}")
+            time.sleep(0.02)
+        time.sleep(0.1)  # a few frames to act on it
+
+
+def game_stderr_count(game, text):
+    return game.stderr().count(text)
+
+
+def pad_game(binary, datadir):
+    vpad = vpad_library()
+    fifo = os.path.join(tempfile.mkdtemp(prefix="bopfray-pad-"), "ctl")
+    os.mkfifo(fifo)
+    game = Game(binary, datadir, extra_env={"LD_PRELOAD": vpad, "VPAD_CTL": fifo})
+    return game, Pad(game, fifo)
+
+
+def logo_shown(rows, menu_rows):
+    """Whether the logo band of the menu picture shows in rows."""
+    band = region(menu_rows, 0, 30, 640, 120)
+    return region(rows, 0, 30, 640, 120) == band
+
+
+@case
+def a_gamepad_runs_the_menu_and_slot_one(binary, datadir):
+    """The first pad moves the menu's cursor, changes the players line, leaves the
+    options with button 1 and starts with button 0; in the match it runs slot 1 left
+    and right with the stick and the hat and jumps with a button."""
+    game, pad = pad_game(binary, datadir)
+    red = slot_colour(datadir, 1)
+    try:
+        start_to_menu(game)
+        on_start = game.pixels(game.screenshot("pad-menu-start.png"))
+        pad.send("hat 0 d")
+        pad.send("hat 0 c")
+        on_players = game.pixels(game.screenshot("pad-menu-players.png"))
+        cursor = (230, 200, 254, 200 + FONT2_LINE)
+        expect(region(on_start, *cursor) != region(on_players, *cursor), "hat down did not move")
+        slot3 = (255 + 110 + 64, 200 + 2 * FONT2_LINE - 5, 255 + 110 + 96, 200 + 3 * FONT2_LINE)
+        pad.send("axis 0 32767")                  # stick right: 3 players
+        pad.send("axis 0 0")
+        three = game.pixels(game.screenshot("pad-menu-three.png"))
+        expect(region(three, *slot3) != region(on_players, *slot3), "stick right did not add a slot")
+        pad.send("hat 0 l")                       # hat left: back to 2 players
+        pad.send("hat 0 c")
+        two = game.pixels(game.screenshot("pad-menu-two.png"))
+        expect(region(two, *slot3) == region(on_players, *slot3), "hat left did not remove it")
+        pad.send("axis 1 32767")                  # stick down thrice: the options line
+        pad.send("axis 1 0")
+        pad.send("axis 1 32767")
+        pad.send("axis 1 0")
+        pad.send("axis 1 32767")
+        pad.send("axis 1 0")
+        pad.send("press 0 100", changes=2)        # into the options
+        options = game.pixels(game.screenshot("pad-options.png"))
+        expect(options != two, "button 0 did not open the options")
+        pad.send("press 1 100", changes=2)        # back to the main ring, cursor on start
+        back = game.pixels(game.screenshot("pad-back.png"))
+        expect(back == on_start, "button 1 did not go back to the main ring")
+        pad.send("press 0 100", changes=2)        # start
+        time.sleep(2.5)                           # everybody lands
+        match = game.pixels(game.screenshot("pad-match-0.png"))
+        expect(not logo_shown(match, on_start), "button 0 did not start the match")
+        settled = find_colour(match, red, y0=40)
+        expect(len(settled) > 20, "slot 1 not found")
+        x0, y0 = centre(settled)
+        pad.send("axis 0 -32767")
+        time.sleep(0.4)
+        pad.send("axis 0 0")
+        x1, _ = centre(find_colour(game.pixels(game.screenshot("pad-match-1.png")), red, y0=40))
+        expect((x1 - x0) % 640 > 320, f"the stick did not run slot 1 left ({x0} -> {x1})")
+        pad.send("hat 0 r")
+        time.sleep(0.6)
+        pad.send("hat 0 c")
+        x2, _ = centre(find_colour(game.pixels(game.screenshot("pad-match-2.png")), red, y0=40))
+        expect(0 < (x2 - x1) % 640 < 320, f"the hat did not run slot 1 right ({x1} -> {x2})")
+        time.sleep(1.5)
+        _, y3 = centre(find_colour(game.pixels(game.screenshot("pad-match-3.png")), red, y0=40))
+        pad.send("button 2 1")
+        jumped = find_colour(game.pixels(game.screenshot("pad-match-4.png")), red, y0=0)
+        pad.send("button 2 0")
+        _, y4 = centre(jumped)
+        expect(y4 < y3 - 20, f"button 2 did not jump ({y3} -> {y4})")
+        game.close_window()
+        expect(game.wait_exit() == 0, "exit status is not 0")
+    finally:
+        game.stop()
+
+
+def menu_pages(game, prefix):
+    """Screenshots of the main ring, the options ring and the key page, from the menu's
+    first frame; the cursor ends on start again."""
+    main = game.pixels(game.screenshot(f"{prefix}-main.png"))
+    game.key("Down", "Down", "Down", "Down", "Return")
+    options = game.pixels(game.screenshot(f"{prefix}-options.png"))
+    game.key("Up", "Return")
+    keys = game.pixels(game.screenshot(f"{prefix}-keys.png"))
+    game.key("Escape", "Escape")
+    return main, options, keys
+
+
+@case
+def remembered_settings_come_back_after_a_restart(binary, datadir):
+    """Started once with --remember, the menu's changes (players, level, mode and limit,
+    sound, volume, markers, a key) are in the next start's menu; without the flag and
+    without a file nothing is written."""
+    config = tempfile.mkdtemp(prefix="bopfray-config-")
+    conf = os.path.join(config, "bopfray", "bopfray.conf")
+    env = {"XDG_CONFIG_HOME": config}
+    try:
+        game = Game(binary, datadir, extra_env=env)
+        try:
+            start_to_menu(game)
+            game.key("Down", "Right", "Right")
+            game.close_window()
+            expect(game.wait_exit() == 0, "exit status is not 0")
+        finally:
+            game.stop()
+        expect(not os.path.exists(os.path.join(config, "bopfray")), "a file was written unasked")
+
+        game = Game(binary, datadir, extra_env=env, args=["--remember"])
+        try:
+            start_to_menu(game)
+            expect(os.path.exists(conf), "--remember did not create the file")
+            game.key("Down", "Right", "Right", "Right")         # 4 players, 1 computer
+            game.key("Down", "Right")                           # the next level
+            game.wait_for_log("loading map maps/bridges.map ... done\n")
+            game.key("Down", "Right", "Return")                 # time mode, 60 seconds
+            game.key("Down", "Return")                          # options
+            game.key("Down", "Down", "Return")                  # sound off
+            game.key("Down", "Down", "Down", "Left", "Left")    # volume 80%
+            game.key("Down", "Return")                          # markers on
+            game.key("Down", "Return", "Down", "Down", "Left", "Return", "z")  # slot 2 jumps on z
+            game.key("Escape", "Escape")
+            time.sleep(0.3)
+            before = menu_pages(game, "first")
+            game.close_window()
+            expect(game.wait_exit() == 0, "exit status is not 0")
+        finally:
+            game.stop()
+        with open(conf) as f:
+            text = f.read()
+        for line in ["players = 4\n", "computers = 1\n", "mode = time\n", "limit = 60\n",
+                     "level = bridges.map\n", "sound = off\n", "volume = 80\n", "markers = on\n",
+                     "slot2.jump = z\n"]:
+            expect(line in text, f"{line!r} not in the file:\n{text}")
+
+        game = Game(binary, datadir, extra_env=env)
+        try:
+            start_to_menu(game)
+            expect("loading map maps/bridges.map ... done\n" in game.log(),
+                   "the remembered level was not loaded")
+            after = menu_pages(game, "second")
+            for name, a, b in zip(["main ring", "options ring", "key page"], before, after):
+                differing = sum(1 for y in range(480) for x in range(640) if a[y][x] != b[y][x])
+                expect(differing == 0, f"the {name} differs after the restart ({differing} pixels)")
+            game.close_window()
+            expect(game.wait_exit() == 0, "exit status is not 0")
+            expect(game.stderr() == "", f"warnings on a file the game wrote:\n{game.stderr()}")
+        finally:
+            game.stop()
+
+        # A hostile file: the good line counts, the rest is ignored with one warning.
+        hostile = (b"\xff\xfe garbage\nplayers = 3\nvolume = 1000\nslot1.left = a\n"
+                   + b"x" * (1 << 20) + b"\n\x00\n")
+        with open(conf, "wb") as f:
+            f.write(hostile)
+        game = Game(binary, datadir, extra_env=env)
+        try:
+            start_to_menu(game)
+            game.close_window()
+            expect(game.wait_exit() == 0, "exit status is not 0")
+            warnings = [line for line in game.stderr().splitlines() if line.startswith("bopfray")]
+            expect(len(warnings) == 1 and "ignored 5 settings" in warnings[0],
+                   f"not one warning:\n{game.stderr()}")
+        finally:
+            game.stop()
+        with open(conf, "rb") as f:
+            expect(f.read() == hostile, "the file changed without a change in the menu")
+    finally:
+        shutil.rmtree(config, ignore_errors=True)
+
+
+def take_focus_away(game):
+    """Maps a window of our own and gives it the keyboard focus, as clicking another
+    program's window would."""
+    d = display.Display(game.x.name)
+    screen = d.screen()
+    other = screen.root.create_window(0, 0, 50, 50, 0, screen.root_depth)
+    other.map()
+    d.sync()
+    time.sleep(0.2)
+    other.set_input_focus(X.RevertToParent, X.CurrentTime)
+    d.sync()
+    return d
+
+
+@case
+def p_and_focus_loss_pause_the_match(binary, datadir):
+    """P freezes the match with "paused" over it and P resumes; a window taking the
+    focus away pauses it too, and ESC still leaves a paused match."""
+    game = Game(binary, datadir)
+    try:
+        start_to_menu(game)
+        menu = game.pixels(game.screenshot("pause-menu.png"))
+        game.key("Return")
+        time.sleep(1.5)
+        running = game.pixels(game.screenshot("pause-running.png"))
+        game.key("p")
+        time.sleep(0.3)
+        first = game.pixels(game.screenshot("pause-1.png"))
+        time.sleep(1.0)
+        second = game.pixels(game.screenshot("pause-2.png"))
+        expect(first == second, "the picture moved while paused")
+        word = region(first, 270, 220, 370, 260)
+        expect(word != region(running, 270, 220, 370, 260)
+               and any(min(c) > 200 for row in word for c in row), "no \"paused\" text")
+        game.key("p")
+        time.sleep(0.5)
+        resumed = game.pixels(game.screenshot("pause-resumed.png"))
+        expect(resumed != second, "P did not resume the match")
+        d = take_focus_away(game)
+        time.sleep(0.5)
+        lost = game.pixels(game.screenshot("pause-focus-1.png"))
+        time.sleep(1.0)
+        still = game.pixels(game.screenshot("pause-focus-2.png"))
+        d.close()
+        expect(lost == still and region(lost, 270, 220, 370, 260) == word,
+               "losing the focus did not pause the match")
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(game.window)], env=game.env,
+                       capture_output=True)
+        game.key("Escape")
+        time.sleep(0.5)
+        expect(logo_shown(game.pixels(game.screenshot("pause-left.png")), menu),
+               "ESC did not leave the paused match")
+        game.close_window()
+        expect(game.wait_exit() == 0, "exit status is not 0")
+    finally:
+        game.stop()
+
 
 def main():
     name, binary, datadir = sys.argv[1:4]
     try:
         CASES[name](os.path.abspath(binary), os.path.abspath(datadir))
+    except Skip as e:
+        print(f"skip {name}: {e}")
+        return SKIP
     except GameError as e:
         print(f"FAIL {name}: {e}")
         return 1

@@ -39,6 +39,8 @@ TEST(CommandLine, ResultOfEachForm) {
         {"short help", {"-h"}, 0},
         {"version", {"--version"}, 0},
         {"fullscreen", {"-f"}, CMDLINE_CONTINUE},
+        {"remember", {"--remember"}, CMDLINE_CONTINUE},
+        {"remember takes no value", {"--remember=yes"}, 2},
         {"scale at the top", {"--scale", "4"}, CMDLINE_CONTINUE},
         {"scale below the range", {"--scale", "0"}, 2},
         {"scale above the range", {"--scale=5"}, 2},

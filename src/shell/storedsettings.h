@@ -1,0 +1,33 @@
+#pragma once
+// The settings file's contents: reading its lines, putting what they say into the
+// settings, and the text that holds the current settings.
+
+#include "player/keybindings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#define SETTINGS_LINEMAX 255       // longest line read (bytes); longer ones are ignored
+#define SETTINGS_FILEMAX (4 << 20) // bytes read at most from the file
+#define SETTINGS_LEVELMAX 128      // bytes of a level name, the terminator included
+
+// What a settings file holds; -1 (or an empty level, a key 0) where it says nothing.
+struct CStoredSettings {
+    int players = -1, computers = -1, mode = -1, limit = -1, volume = -1;
+    int sound = -1, markers = -1, mouse = -1, fullscreen = -1, showfps = -1; // 0 or 1
+    char level[SETTINGS_LEVELMAX] = "";
+    int32_t keys[KEYBIND_SLOTS][ACTION_COUNT] = {};
+    int badlines = 0; // lines ignored
+    int firstbad = 0; // number of the first of them (1-based), 0 when none
+};
+
+// Reads the text of a settings file line by line; a line that is not understood is
+// counted in badlines and changes nothing.
+void parsesettings(const char* text, size_t size, CStoredSettings& out);
+// Puts what was read into the settings, the modes, the level ring and the keys. Values
+// that do not fit together (computers without four players, a key of two controls, a
+// limit the mode does not offer, a level not found) are left out and counted as bad.
+void applysettings(CStoredSettings& stored);
+// The settings file's text for the current settings.
+std::string settingstext();

@@ -1,0 +1,125 @@
+// The options after the classic ones: volume, markers and the key page.
+
+#include "level/maplist.h"
+#include "menu/extraitems.h"
+#include "menu/menu.h"
+#include "menufixture.h"
+#include "player/keybindings.h"
+#include "shell/settings.h"
+
+#include <string>
+
+namespace {
+
+class MenuExtras : public MenuTest {
+  protected:
+    void TearDown() override {
+        setdefaultkeys();
+        volume = 100;
+        showmarkers = false;
+        MenuTest::TearDown();
+    }
+    CMapList levels{"/nonexistent-bopfray-maps", "maps/"};
+};
+
+void press(SDLKey key, int count = 1) {
+    for (int i = 0; i < count; i++)
+        ASSERT_FALSE(menukey(key));
+}
+
+TEST_F(MenuExtras, NewLinesFollowTheClassicOptionsAndCloseTheRing) {
+    CMenuRings rings(levels);
+    CMenuExtras extras(rings);
+    setmenu(optionsmenu);
+    press(SDLK_DOWN, 4);
+    EXPECT_EQ(selecteditem, &rings.mouseline);
+    press(SDLK_DOWN);
+    EXPECT_EQ(selecteditem, &extras.volumeline);
+    press(SDLK_DOWN);
+    EXPECT_EQ(selecteditem, &extras.markersline);
+    press(SDLK_DOWN);
+    EXPECT_EQ(selecteditem, &extras.keysline);
+    press(SDLK_DOWN);
+    EXPECT_EQ(selecteditem, &rings.backline);
+    press(SDLK_UP);
+    EXPECT_EQ(selecteditem, &extras.keysline);
+}
+
+TEST_F(MenuExtras, VolumeStepsByTenBetweenSilenceAndFull) {
+    CMenuRings rings(levels);
+    CMenuExtras extras(rings);
+    setmenu(&extras.volumeline);
+    const bool sound = soundon;
+    struct Step {
+        SDLKey key;
+        int volume;
+    } steps[] = {{SDLK_RIGHT, 100}, {SDLK_LEFT, 90}, {SDLK_LEFT, 80}, {SDLK_RETURN, 80}};
+    for (const Step& s : steps) {
+        press(s.key);
+        EXPECT_EQ(volume, s.volume);
+    }
+    press(SDLK_LEFT, 12);
+    EXPECT_EQ(volume, 0) << "no lower than silence";
+    EXPECT_EQ(soundon, sound) << "silence is not the sound switch";
+    press(SDLK_RIGHT);
+    EXPECT_EQ(volume, 10);
+}
+
+TEST_F(MenuExtras, MarkersLineFlips) {
+    CMenuRings rings(levels);
+    CMenuExtras extras(rings);
+    setmenu(&extras.markersline);
+    press(SDLK_RETURN);
+    EXPECT_TRUE(showmarkers);
+    press(SDLK_LEFT);
+    EXPECT_FALSE(showmarkers);
+}
+
+TEST_F(MenuExtras, KeyPageRebindsRefusesAndCancels) {
+    CMenuRings rings(levels);
+    CMenuExtras extras(rings);
+    setmenu(optionsmenu);
+    press(SDLK_UP); // keys
+    press(SDLK_RETURN);
+    ASSERT_EQ(currentmenu, keysmenu);
+    press(SDLK_DOWN, 2); // slot 2: a d w
+    ASSERT_EQ(selecteditem, &extras.slotlines[1]);
+    struct Step {
+        const char* what;
+        SDLKey key;
+        int left, right, jump; // slot 2's keys after the step
+        bool message;          // a refusal is shown
+    } steps[] = {
+        {"RIGHT chooses the right key", SDLK_RIGHT, SDLK_a, SDLK_d, SDLK_w, false},
+        {"Return waits", SDLK_RETURN, SDLK_a, SDLK_d, SDLK_w, false},
+        {"a new key binds", SDLK_x, SDLK_a, SDLK_x, SDLK_w, false},
+        {"Return waits again", SDLK_RETURN, SDLK_a, SDLK_x, SDLK_w, false},
+        {"ESC cancels the wait", SDLK_ESCAPE, SDLK_a, SDLK_x, SDLK_w, false},
+        {"Return waits", SDLK_RETURN, SDLK_a, SDLK_x, SDLK_w, false},
+        {"slot 3's key is refused", SDLK_h, SDLK_a, SDLK_x, SDLK_w, true},
+        {"Return waits", SDLK_RETURN, SDLK_a, SDLK_x, SDLK_w, false},
+        {"its own key is kept", SDLK_x, SDLK_a, SDLK_x, SDLK_w, false},
+        {"LEFT twice chooses jump", SDLK_LEFT, SDLK_a, SDLK_x, SDLK_w, false},
+        {"", SDLK_LEFT, SDLK_a, SDLK_x, SDLK_w, false},
+        {"Return waits", SDLK_RETURN, SDLK_a, SDLK_x, SDLK_w, false},
+        {"P pauses matches: refused", SDLK_p, SDLK_a, SDLK_x, SDLK_w, true},
+        {"Return waits", SDLK_RETURN, SDLK_a, SDLK_x, SDLK_w, false},
+        {"the old right key is free again", SDLK_d, SDLK_a, SDLK_x, SDLK_d, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        press(s.key);
+        EXPECT_EQ(keybindings[1][ACTION_LEFT], s.left);
+        EXPECT_EQ(keybindings[1][ACTION_RIGHT], s.right);
+        EXPECT_EQ(keybindings[1][ACTION_JUMP], s.jump);
+        EXPECT_EQ(keypagemessage[0] != '\0', s.message) << keypagemessage;
+        EXPECT_EQ(currentmenu, keysmenu);
+        EXPECT_EQ(gamestate, GS_MENU);
+    }
+    EXPECT_EQ(keybindings[2][ACTION_LEFT], SDLK_h) << "the other slot keeps its key";
+    press(SDLK_ESCAPE);
+    EXPECT_EQ(currentmenu, optionsmenu) << "ESC on the key page goes back to the options";
+    EXPECT_EQ(gamestate, GS_MENU);
+}
+
+} // namespace
