@@ -9,10 +9,11 @@ class CEyecandyCloud : public CEyecandy {
     CEyecandyCloud(CSprite* sprite, float x, float y, float velx);
     void draw() override;
     void update() override;
+    void hashstate(CStateHash& hash) const override;
 
     CSprite* sprite;
     float x;
     float y;
-    float velx;  // pixels per frame
-    int32_t w;   // image width, pixels
+    float velx; // pixels per frame
+    int32_t w;  // image width, pixels
 };

@@ -3,6 +3,7 @@
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "level/map.h"
+#include "match/checksum.h"
 #include "match/match.h"
 
 #define CORPSE_GRAVITY 0.4f  // pixels per frame per frame
@@ -69,4 +70,23 @@ void CEyecandyFlyingCorpse::update() {
     vely += CORPSE_GRAVITY;
     if (vely >= CORPSE_MAXVELY) vely = CORPSE_MAXVELY;
     if (y > SCREEN_HEIGHT) eyecandy.remove(index);
+}
+
+void CEyecandyCorpse::hashstate(CStateHash& hash) const {
+    hash.add(static_cast<uint32_t>(EFFECTKIND_CORPSE));
+    CEyecandy::hashstate(hash);
+    hash.addsprite(sprite);
+    hash.add(x);
+    hash.add(y);
+    hash.add(vely);
+    hash.add(timer);
+}
+
+void CEyecandyFlyingCorpse::hashstate(CStateHash& hash) const {
+    hash.add(static_cast<uint32_t>(EFFECTKIND_FLYINGCORPSE));
+    CEyecandy::hashstate(hash);
+    hash.addsprite(sprite);
+    hash.add(x);
+    hash.add(y);
+    hash.add(vely);
 }

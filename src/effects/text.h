@@ -11,10 +11,11 @@ class CEyecandyText : public CEyecandy {
     ~CEyecandyText() override;
     void draw() override;
     void update() override;
+    void hashstate(CStateHash& hash) const override;
 
     CFont* font;
-    float x;  // pen column of the text's left edge
-    float y;  // top row
+    float x; // pen column of the text's left edge
+    float y; // top row
     float vely;
-    char* text;  // owned copy
+    char* text; // owned copy
 };

@@ -4,6 +4,8 @@
 #include "effects/eyecandy.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
+#include "match/controls.h"
+#include "match/demorecord.h"
 #include "match/scoreboard.h"
 #include "modes/mode.h"
 #include "player/contact.h"
@@ -23,17 +25,6 @@ float flipfps = 0.0f;      // written after each frame's flip
 
 // A stomp no longer lifts the playfield once it is this far down (pixels).
 static const Uint16 BOUNCE_CEILING = 220;
-
-// The keys and images of the four player slots, in slot order.
-struct CSlot {
-    int32_t keyleft, keyright, keyjump;
-};
-static const CSlot SLOTS[PLAYER_SLOTS] = {
-    {SDLK_LEFT, SDLK_RIGHT, SDLK_UP},
-    {SDLK_a, SDLK_d, SDLK_w},
-    {SDLK_h, SDLK_k, SDLK_u},
-    {SDLK_KP1, SDLK_KP3, SDLK_KP5},
-};
 
 // Frames per second of a frame that lasted elapsed milliseconds; a frame that ended
 // within the millisecond it began counts as 1 ms.
@@ -57,10 +48,11 @@ void setupmatch() {
     flipfps = 0.0f;
     for (int slot = 0; slot < PLAYER_SLOTS && players.count < PLAYER_SLOTS; slot++) {
         if (numplayers < slot + 1) continue;
-        const CSlot& s = SLOTS[slot];
+        const int32_t* k = SLOT_KEYS[slot];
         bool cpu = numcpus >= PLAYER_SLOTS - slot;
-        players.list[players.count] = new CPlayer(
-            s.keyleft, s.keyright, s.keyjump, &spr_player[slot * POSE_COUNT], &scores[slot], cpu);
+        players.list[players.count] =
+            new CPlayer(k[SLOT_KEYLEFT], k[SLOT_KEYRIGHT], k[SLOT_KEYJUMP],
+                        &spr_player[slot * POSE_COUNT], &scores[slot], cpu);
         players.count++;
     }
     startplayercount = players.count;
@@ -153,9 +145,15 @@ void settleframe() {
     currentmode->update();
 }
 
-void matchupdate() {
+void simulateframe(CFrameControls controls) {
+    framecontrols = &controls;
     moveplayers();
     settleframe();
+    framecontrols = nullptr;
+}
+
+void matchupdate() {
+    simulateframe(gathercontrols());
 }
 
 void matchdraw(Uint32 t0) {
@@ -189,11 +187,14 @@ Uint32 waitframeend(Uint32 t0, Uint32 (*clock)()) {
 }
 
 void runmatch() {
+    demomatchstart();
     setupmatch();
     for (;;) {
         Uint32 t0 = SDL_GetTicks();
-        if (!matchframe(t0)) return;
+        if (!matchframe(t0)) break;
+        demoframeend();
         Uint32 end = waitframeend(t0, SDL_GetTicks);
         realfps = framerate(end - t0);
     }
+    demomatchend();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // One match: set-up, the frame, the screen bounce and leaving.
 
+#include "match/controls.h"
+
 #include <SDL.h>
 
 extern int startplayercount; // players created at match start; the result list's length
@@ -26,8 +28,10 @@ void setupmatch();
 // effects, mode, drawing and flip. t0 is the frame's start. False when the match was left.
 bool matchframe(Uint32 t0);
 // The game logic of one frame: steps after the input up to the mode's update,
-// that is moveplayers and then settleframe.
+// that is moveplayers and then settleframe, with the controls gathered for it.
 void matchupdate();
+// The same with the given controls: the players read nothing else.
+void simulateframe(CFrameControls controls);
 // Every player reads its controls and moves, ending with its tile collision.
 void moveplayers();
 // Contact between players, the bounce, the effects and the mode's update.

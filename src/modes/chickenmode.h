@@ -10,8 +10,10 @@ class CModeChicken : public CMode {
     bool onkill(CPlayer* killer, CPlayer* victim) override;
     const char* menutext(char* buffer) override;
     void cyclelimit() override;
+    int32_t* limitfield() override { return &limit; }
+    void hashstate(CStateHash& hash) const override;
 
     CPlayer* winner = nullptr;
     CPlayer* chicken = nullptr;
-    int32_t limit = 4000;  // points the chicken needs to win
+    int32_t limit = 4000; // points the chicken needs to win
 };

@@ -4,6 +4,7 @@
 #include "effects/text.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
+#include "match/controls.h"
 #include "match/match.h"
 #include "modes/mode.h"
 #include "player/player.h"
@@ -57,7 +58,7 @@ bool CPlayer::stomp(CPlayer* victim) {
     if (!(oldy + 25 <= victim->oldy && toint(y + 25.0f) >= toint(victim->y))) return false;
 
     y = victim->y - 25.0f;
-    vely = keystates[keyjump] ? STOMP_BOUNCE_JUMP : STOMP_BOUNCE;
+    vely = controlheld(this, CONTROL_JUMP) ? STOMP_BOUNCE_JUMP : STOMP_BOUNCE;
     score->score++;
     playsound(sfx_mip);
     streak++;

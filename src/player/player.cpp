@@ -3,6 +3,7 @@
 #include "effects/corpse.h"
 #include "effects/eyecandy.h"
 #include "gfx/resources.h"
+#include "match/controls.h"
 #include "shell/settings.h"
 
 #include <cstdint>
@@ -29,11 +30,6 @@ static const float CPU_JUMP_DX = 45.0f;
 static const float CPU_JUMP_DY = 70.0f;
 // Squared pixels: 800 squared, the screen's diagonal; nobody this far is a target.
 static const int64_t CPU_FARTHEST = 640000;
-
-// Whether the key is held; codes outside the key table read as up.
-static bool keydown(int32_t code) {
-    return keystates && code >= 0 && code < SDLK_LAST && keystates[code] != 0;
-}
 
 CPlayer::CPlayer(int32_t keyleft, int32_t keyright, int32_t keyjump, CSprite* sprites,
                  CScore* score, bool cpu) {
@@ -72,14 +68,14 @@ void CPlayer::move() {
         else if (cpuleft)
             h = -1;
     } else {
-        const bool right = keydown(keyright), left = keydown(keyleft);
+        const bool right = controlheld(this, CONTROL_RIGHT), left = controlheld(this, CONTROL_LEFT);
         if (right && !left)
             h = 1;
         else if (left && !right)
             h = -1;
     }
 
-    if (!(keydown(keyjump) || cpujump)) {
+    if (!(controlheld(this, CONTROL_JUMP) || cpujump)) {
         jumplatch = false;
     } else if (!inair && !jumplatch) {
         vely = PLAYER_JUMPSPEED;

@@ -2,7 +2,11 @@
 
 #include "gfx/resources.h"
 #include "gfx/video.h"
+#include "match/checksum.h"
+#include "match/demoplay.h"
+#include "match/demorecord.h"
 #include "match/match.h"
+#include "match/rng.h"
 #include "menu/menu.h"
 #include "modes/chickenmode.h"
 #include "modes/fragmode.h"
@@ -59,8 +63,11 @@ int bopfraymain(int argc, char** argv) {
     printf("%s", BANNER_LINE);
     printf("\n---------------- startup ----------------\n");
 
+    const char* demo = commandline.timedemo ? commandline.timedemo : commandline.play;
+    if (commandline.timedemo) quiettimedemo();
     bool videook = initvideo(SCREEN_WIDTH, SCREEN_HEIGHT, false);
     FSOUND_Init(44000, 64, 0);
+    if (commandline.timedemo && videook) answerloadingwait();
     keystates = SDL_GetKeyState(nullptr);
     SDL_WM_SetCaption(BOPFRAY_TITLE, "bfy.ico");
     SDL_ShowCursor(SDL_DISABLE);
@@ -68,13 +75,23 @@ int bopfraymain(int argc, char** argv) {
 
     setdefaults();
     creategamemodes();
+    recordpath = commandline.record;
+    checksumevery = commandline.checksumevery;
+    if (commandline.timedemo) soundon = false;
 
-    if (!videook || !loadresources()) return shutdownafterloadingerror();
+    if (!videook || !loadresources()) return shutdownafterloadingerror() + (demo ? 1 : 0);
 
     printf("\n---------------- ready, steady, go! ----------------\n");
+    if (demo) {
+        status = playdemofile(demo, commandline.timedemo != nullptr);
+        printf("\n---------------- shutdown ----------------\n");
+        deletegamemodes();
+        FSOUND_Close();
+        return status;
+    }
     runmenu();
     while (gamestate != GS_QUIT) {
-        srand(SDL_GetTicks());
+        seedrandom(SDL_GetTicks());
         if (gamestate == GS_MENU)
             runmenu();
         else if (gamestate == GS_GAME)
