@@ -26,12 +26,24 @@ static CFrameControls nextdemocontrols() {
     return playing->frames[playedframes++];
 }
 
-bool applydemo(const CDemo& demo, const char* path, char* error, size_t errorsize) {
+CMapListEntry* findlevel(const char* filename) {
     CMapListEntry* level = maplist.root;
-    while (level && strcmp(level->filename, demo.levelname) != 0) {
+    while (level && strcmp(level->filename, filename) != 0) {
         level = level->next;
         if (level == maplist.root) level = nullptr;
     }
+    return level;
+}
+
+void uselevel(CMapListEntry* level) {
+    if (maplist.current == level) return;
+    maplist.current = level;
+    map.loadmap(level->filename);
+    map.predraw(spr_background, spr_levelbg);
+}
+
+bool applydemo(const CDemo& demo, const char* path, char* error, size_t errorsize) {
+    CMapListEntry* level = findlevel(demo.levelname);
     if (!level) {
         snprintf(error, errorsize, "demo %s was recorded on level %s, which is not here", path,
                  demo.levelname);
@@ -43,11 +55,7 @@ bool applydemo(const CDemo& demo, const char* path, char* error, size_t errorsiz
                  demo.levelname);
         return false;
     }
-    if (maplist.current != level) {
-        maplist.current = level;
-        map.loadmap(level->filename);
-        map.predraw(spr_background, spr_levelbg);
-    }
+    uselevel(level);
     if (tiletypehash() != demo.tilesethash) {
         snprintf(error, errorsize, "demo %s was recorded with other tile types", path);
         return false;

@@ -4,6 +4,13 @@
 
 #include "match/demo.h"
 
+struct CMapListEntry;
+
+// The entry of the level ring with that path, or null.
+CMapListEntry* findlevel(const char* filename);
+// Makes the level the selected one, loaded and drawn, as the menu's level line does.
+void uselevel(CMapListEntry* level);
+
 // Puts the game into the demo's settings and level and seeds the generator; false with
 // the refusal line in error when this game cannot replay it.
 bool applydemo(const CDemo& demo, const char* path, char* error, size_t errorsize);

@@ -17,7 +17,8 @@ uint32_t matchframes = 0;         // counted by demoframeend, reset by demomatch
 static CDemo recording;            // the match being recorded
 static bool recordingon = false;   // recording holds a match in progress
 static uint32_t countedframes = 0; // records gathered when demoframeend last looked
-static int recordedmatches = 0;    // matches written so far this run
+static int recordedmatches = 0;    // matches written so far to recordpath
+static char numberedfor[1024];     // the recordpath recordedmatches counts for
 
 static void recordcontrols(CFrameControls controls) {
     if (recording.frames.size() < DEMO_MAX_FRAMES) recording.frames.push_back(controls);
@@ -101,6 +102,10 @@ void demomatchend() {
     if (recording.frames.empty()) {
         printf("demo not recorded: the match was left before its first frame\n");
         return;
+    }
+    if (strcmp(numberedfor, recordpath) != 0) {
+        snprintf(numberedfor, sizeof numberedfor, "%s", recordpath);
+        recordedmatches = 0;
     }
     recordedmatches++;
     char path[1024];

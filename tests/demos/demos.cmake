@@ -1,0 +1,12 @@
+# The golden demos: each replayed with --timedemo must reach its expected checksum.
+find_program(DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+file(GLOB GOLDEN_DEMOS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/demos CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_SOURCE_DIR}/demos/*.bfd)
+foreach(demo ${GOLDEN_DEMOS})
+  get_filename_component(name ${demo} NAME_WE)
+  add_test(NAME demo.${name}
+           COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/demos/check.py
+                   $<TARGET_FILE:bopfray> ${BOPFRAY_DATA_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/demos
+                   ${demo})
+  set_tests_properties(demo.${name} PROPERTIES TIMEOUT 300)
+endforeach()
