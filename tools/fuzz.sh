@@ -13,8 +13,9 @@ parallel="${FUZZ_JOBS:-1}"
 build="${BOPFRAY_FUZZ_BUILD:-$root/build-fuzz}"
 
 # Target name and the longest input worth trying (bytes): a level is 1200 bytes and
-# a type file 384, images and sounds need room for real content.
-targets=(level:4096 tileset:4096 font:65536 sprite:65536 sound:65536)
+# a type file 384, images and sounds need room for real content, a demo of a few
+# minutes takes some kilobytes.
+targets=(level:4096 tileset:4096 font:65536 sprite:65536 sound:65536 demo:16384)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DBOPFRAY_FUZZ=ON -DBOPFRAY_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
