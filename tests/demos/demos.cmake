@@ -10,3 +10,10 @@ foreach(demo ${GOLDEN_DEMOS})
                    ${demo})
   set_tests_properties(demo.${name} PROPERTIES TIMEOUT 300)
 endforeach()
+
+# A match played at the keys in a private X server, recorded, then played back.
+add_test(NAME game.demo_recorded_at_the_keys_plays_back_the_same
+         COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/game/demoplay.py
+                 $<TARGET_FILE:bopfray> ${BOPFRAY_DATA_DIR})
+set_tests_properties(game.demo_recorded_at_the_keys_plays_back_the_same
+                     PROPERTIES TIMEOUT 180 RESOURCE_LOCK game_window)

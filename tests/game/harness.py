@@ -40,7 +40,7 @@ class Xserver:
 class Game:
     """One run of the game binary in a data directory."""
 
-    def __init__(self, binary, datadir, extra_env=None, xserver=None):
+    def __init__(self, binary, datadir, extra_env=None, xserver=None, args=()):
         self.own_x = xserver is None
         self.x = xserver or Xserver()
         self.workdir = tempfile.mkdtemp(prefix="bopfray-game-")
@@ -50,7 +50,7 @@ class Game:
         env["SDL_VIDEODRIVER"] = "x11"  # never a silent fall-back to a windowless driver
         env.update(extra_env or {})
         self.env = env
-        self.command = ([binary], datadir)
+        self.command = ([binary, *args], datadir)
         self.restarts = 0
         self.launch()
         self.window = None
