@@ -17,3 +17,10 @@ add_test(NAME game.demo_recorded_at_the_keys_plays_back_the_same
                  $<TARGET_FILE:bopfray> ${BOPFRAY_DATA_DIR})
 set_tests_properties(game.demo_recorded_at_the_keys_plays_back_the_same
                      PROPERTIES TIMEOUT 180 RESOURCE_LOCK game_window)
+
+# Broken demos are refused with one line each.
+add_test(NAME demo.broken_files_are_refused
+         COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/demos/broken.py
+                 $<TARGET_FILE:bopfray> ${BOPFRAY_DATA_DIR}
+                 ${CMAKE_CURRENT_SOURCE_DIR}/demos/frag.bfd)
+set_tests_properties(demo.broken_files_are_refused PROPERTIES TIMEOUT 120)

@@ -1,4 +1,5 @@
 #include "match/demo.h"
+#include "match/demorecord.h"
 
 #include "support/testsupport.h"
 
@@ -134,4 +135,24 @@ TEST(DemoFile, LoadNamesTheFileInItsLine) {
     ASSERT_TRUE(savedemo(path.c_str(), smalldemo(1500), line, sizeof line)) << line;
     ASSERT_TRUE(loaddemo(path.c_str(), &out, line, sizeof line)) << line;
     EXPECT_EQ(out.frames.size(), 1500u);
+}
+
+TEST(DemoFile, LaterMatchesOfARunAreNumbered) {
+    struct Case {
+        const char* path;
+        int match;
+        const char* file;
+    } cases[] = {
+        {"match.bfd", 1, "match.bfd"},
+        {"match.bfd", 2, "match-2.bfd"},
+        {"demos/match.bfd", 12, "demos/match-12.bfd"},
+        {"match", 3, "match-3"},
+        {"my.demos/match", 2, "my.demos/match-2"},
+        {".bfd", 2, ".bfd-2"},
+    };
+    for (const Case& c : cases) {
+        char out[256];
+        numberedpath(c.path, c.match, out, sizeof out);
+        EXPECT_STREQ(out, c.file) << c.path << " match " << c.match;
+    }
 }
