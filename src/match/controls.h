@@ -3,6 +3,12 @@
 // gathered once at the start of the frame. While a frame is simulated the players
 // read only this record, so a match is a function of its settings, level, seed and
 // the records of its frames; a demo replays them and a recorder stores them.
+//
+// The computer's steering is not part of the record: it is worked out inside the
+// frame from the match state (after the players before it in the list have moved),
+// so a replay computes it again and comes to the same. A computer slot's keys are
+// still recorded, since a held jump key makes a computer player jump and bounce high.
+// A frame that is not simulated (nothing moves) gathers no record.
 
 #include "gfx/resources.h"
 
