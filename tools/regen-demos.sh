@@ -6,13 +6,14 @@
 #
 #   tools/regen-demos.sh
 #   BOPFRAY_DEMO_BUILD=build tools/regen-demos.sh    # reuse another build folder
+#   BOPFRAY_JOBS=4 tools/regen-demos.sh              # fewer build jobs
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BOPFRAY_DEMO_BUILD:-$root/build-demos}"
 build="$(mkdir -p "$build" && cd "$build" && pwd)"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target bopfray bopfray_demogen data -j "$(nproc)" >/dev/null
+cmake --build "$build" --target bopfray bopfray_demogen data -j "${BOPFRAY_JOBS:-$(nproc)}" >/dev/null
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT

@@ -6,6 +6,7 @@
 const CFrameControls* framecontrols = nullptr;     // set by simulateframe for its duration
 CFrameControls (*controlsource)() = nullptr;       // set while a demo plays
 void (*controlrecorder)(CFrameControls) = nullptr; // set while a demo is recorded
+uint32_t gatheredrecords = 0;                      // counted by gathercontrols
 
 // The keys the match gives the players of each slot; the mouse stands in for slot 4's.
 const int32_t SLOT_KEYS[PLAYER_SLOTS][3] = {
@@ -33,6 +34,7 @@ CFrameControls keycontrols() {
 
 CFrameControls gathercontrols() {
     const CFrameControls c = controlsource ? controlsource() : keycontrols();
+    gatheredrecords++;
     if (controlrecorder) controlrecorder(c);
     return c;
 }

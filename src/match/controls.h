@@ -46,6 +46,9 @@ extern CFrameControls (*controlsource)();
 // Told every gathered record, in frame order; a demo being recorded sets it.
 extern void (*controlrecorder)(CFrameControls controls);
 
+// Records gathered since the program started: one per simulated frame.
+extern uint32_t gatheredrecords;
+
 // The keys of the four slots as a record, from keystates.
 CFrameControls keycontrols();
 // The next frame's record from controlsource (or the keys), handed to controlrecorder.

@@ -70,6 +70,22 @@ bool applydemo(const CDemo& demo, const char* path, char* error, size_t errorsiz
     return true;
 }
 
+// Counts the frames the last matchframe simulated and checks the checksums due.
+static void checkframe(const CDemo& demo, CDemoResult* r) {
+    r->frames = playedframes;
+    const uint32_t total = static_cast<uint32_t>(demo.frames.size());
+    const bool block = r->frames % DEMO_BLOCK_FRAMES == 0;
+    const bool print = checksumevery > 0 && r->frames % checksumevery == 0;
+    if (block || print || r->frames == total) {
+        r->checksum = matchchecksum();
+        if (print)
+            printf("frame %u checksum %016llx\n", r->frames, (unsigned long long)r->checksum);
+        const uint32_t n = r->frames / DEMO_BLOCK_FRAMES;
+        if (block && !r->firstbadblock && demo.blocks[n - 1] != r->checksum)
+            r->firstbadblock = static_cast<int>(n);
+    }
+}
+
 CDemoResult replaydemo(const CDemo& demo, bool paced) {
     CDemoResult result;
     playing = &demo;
@@ -85,18 +101,7 @@ CDemoResult replaydemo(const CDemo& demo, bool paced) {
             result.left = true;
             break;
         }
-        result.frames++;
-        const bool block = result.frames % DEMO_BLOCK_FRAMES == 0;
-        const bool print = checksumevery > 0 && result.frames % checksumevery == 0;
-        if (block || print || result.frames == total) {
-            result.checksum = matchchecksum();
-            if (print)
-                printf("frame %u checksum %016llx\n", result.frames,
-                       (unsigned long long)result.checksum);
-            const uint32_t n = result.frames / DEMO_BLOCK_FRAMES;
-            if (block && !result.firstbadblock && demo.blocks[n - 1] != result.checksum)
-                result.firstbadblock = static_cast<int>(n);
-        }
+        if (playedframes != result.frames) checkframe(demo, &result); // else nothing moved
         if (paced) realfps = 1000.0f / static_cast<float>(waitframeend(t0, SDL_GetTicks) - t0);
     }
     result.seconds =

@@ -16,7 +16,7 @@ uint32_t matchframes = 0;         // counted by demoframeend, reset by demomatch
 
 static CDemo recording;            // the match being recorded
 static bool recordingon = false;   // recording holds a match in progress
-static uint32_t countedframes = 0; // records gathered when demoframeend last looked
+static uint32_t countedframes = 0; // gatheredrecords when demoframeend last looked
 static int recordedmatches = 0;    // matches written so far to recordpath
 static char numberedfor[1024];     // the recordpath recordedmatches counts for
 
@@ -68,7 +68,7 @@ void numberedpath(const char* path, int n, char* out, size_t outsize) {
 
 void demomatchstart() {
     matchframes = 0;
-    countedframes = 0;
+    countedframes = gatheredrecords;
     if (!recordpath) return;
     char error[DEMO_ERRORSIZE];
     recordingon = capturedemoheader(&recording, error, sizeof error);
@@ -81,10 +81,9 @@ void demomatchstart() {
 
 void demoframeend() {
     // A frame that only drew (nothing gathered) is not a frame of the match.
-    const uint32_t gathered =
-        recordingon ? static_cast<uint32_t>(recording.frames.size()) : matchframes + 1;
-    if (recordingon && gathered == countedframes) return;
-    countedframes = gathered;
+    if (gatheredrecords == countedframes) return;
+    countedframes = gatheredrecords;
+    if (recordingon && matchframes >= DEMO_MAX_FRAMES) return; // the demo holds no more
     matchframes++;
     const bool print = checksumevery > 0 && matchframes % checksumevery == 0;
     const bool block = recordingon && matchframes % DEMO_BLOCK_FRAMES == 0;
