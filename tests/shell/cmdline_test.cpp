@@ -13,11 +13,14 @@ struct Case {
     int result;
 };
 
+// The parsed values point into the arguments: they are kept until the next parse.
 int parse(std::vector<std::string> args) {
+    static std::vector<std::string> kept;
+    kept = std::move(args);
     std::vector<char*> argv;
     static char program[] = "bopfray";
     argv.push_back(program);
-    for (std::string& a : args)
+    for (std::string& a : kept)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     testing::internal::CaptureStdout();
