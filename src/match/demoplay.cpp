@@ -102,6 +102,7 @@ CDemoResult replaydemo(const CDemo& demo, bool paced) {
             break;
         }
         if (playedframes != result.frames) checkframe(demo, &result); // else nothing moved
+        if (!paced && result.firstbadblock) break; // the rest is not the recorded match
         if (paced) realfps = 1000.0f / static_cast<float>(waitframeend(t0, SDL_GetTicks) - t0);
     }
     result.seconds =

@@ -26,7 +26,8 @@ struct CDemoResult {
 };
 
 // Plays an applied demo from setupmatch to its last frame. paced waits out each frame
-// as a match does; otherwise frames follow each other at once.
+// as a match does; otherwise frames follow each other at once, and the replay stops at
+// the first block whose checksum differs.
 CDemoResult replaydemo(const CDemo& demo, bool paced);
 
 // Before the video starts: a timed demo picks the dummy video and sound drivers, unless

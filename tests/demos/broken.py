@@ -1,5 +1,6 @@
 """Broken demos given to the real game: each is refused with one line naming the file
-and the reason, exit status 1, and no crash: broken.py BINARY DATADIR DEMO.
+and the reason, exit status 1, and no crash; a demo whose replay goes another way is
+caught at the first 1000-frame block that differs: broken.py BINARY DATADIR DEMO.
 
 Prints the table of what the game said for each."""
 
@@ -11,6 +12,43 @@ import sys
 import tempfile
 
 AT_VERSION, AT_NAMELENGTH = 10, 42
+BLOCK = 1000  # frames between the checksums a demo carries
+
+
+def fnv1a(data):
+    h = 0xCBF29CE484222325
+    for b in data:
+        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+def resealed(data):
+    """The demo with its own check made to fit its changed bytes again."""
+    return bytes(data[:-8]) + struct.pack("<Q", fnv1a(data[:-8]))
+
+
+def runs(good, at_runs, length):
+    """(byte offset of the record, first frame) of every run of the controls."""
+    out, pos, frame = [], at_runs, 0
+    while pos < at_runs + length:
+        at = pos
+        pos += 2
+        n, shift = 0, 0
+        while True:
+            b = good[pos]
+            pos += 1
+            n |= (b & 0x7F) << shift
+            shift += 7
+            if not b & 0x80:
+                break
+        out.append((at, frame))
+        frame += n
+    return out
+
+
+def differs(block, frames):
+    first = (block - 1) * BLOCK + 1
+    return f"differs from its recording from block {block} (frames {first}-{min(first + BLOCK - 1, frames)}) on"
 
 
 def variants(good, work, datadir):
@@ -31,6 +69,17 @@ def variants(good, work, datadir):
     huge[at_frames:at_frames + 4] = struct.pack("<I", 0xFFFFFFFF)
     flipped = bytearray(good)
     flipped[len(good) // 2] ^= 0x04
+
+    # A replay that goes another way: slot 1's left control changed in the run that
+    # covers the middle frame, which changes what slot 1 does in that very frame; and a
+    # block checksum that the replay cannot reach.
+    frames, length = struct.unpack("<II", good[at_frames:at_frames + 8])
+    at, start = [r for r in runs(good, at_frames + 8, length) if r[1] <= frames // 2][-1]
+    steered = bytearray(good)
+    steered[at] ^= 0x01
+    blocks_at = at_frames + 8 + length + 8 + 4
+    wrongsum = bytearray(good)
+    wrongsum[blocks_at + 8 * 2] ^= 0x01  # the checksum after block 3
 
     # A copy of the data whose level has one tile changed.
     changed = os.path.join(work, "data")
@@ -55,6 +104,10 @@ def variants(good, work, datadir):
         ("huge frame count", write("huge.bfd", bytes(huge)), datadir,
          "claims 4294967295 frames, more than a day of play"),
         ("one bit flipped", write("flipped.bfd", bytes(flipped)), datadir, "is damaged"),
+        ("other controls", write("steered.bfd", resealed(steered)), datadir,
+         differs(start // BLOCK + 1, frames)),
+        ("a block checksum off", write("wrongsum.bfd", resealed(wrongsum)), datadir,
+         differs(3, frames)),
         ("empty file", write("empty.bfd", b""), datadir, "is not a Bopfray demo"),
         ("no such file", os.path.join(work, "none.bfd"), datadir, "cannot be opened"),
     ]
@@ -73,7 +126,8 @@ def main():
                                capture_output=True, text=True, timeout=60)
             said = [l for l in p.stdout.splitlines() if l.startswith("demo ")]
             ok = (p.returncode == 1 and len(said) == 1
-                  and said[0].startswith(f"demo {path} {reason}") and not p.stderr.strip())
+                  and said[0].startswith(f"demo {path}") and reason in said[0]
+                  and not p.stderr.strip())
             failed |= not ok
             print(f"{'ok  ' if ok else 'FAIL'} {what:<22} status {p.returncode}: "
                   f"{said[0] if said else p.stdout[-200:]!r}".replace(work + "/", ""))
