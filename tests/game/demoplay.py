@@ -16,6 +16,12 @@ from run import expect, region, start_to_menu  # noqa: E402
 SCORES = (0, 0, 160, 40)  # the two score lines at the top left
 
 
+def text_pixels(rows):
+    """The dark pixels of the score lines: the clouds drifting behind them are light, and
+    they drift on in the moment between the last picture and ESC."""
+    return [[max(c) < 100 for c in row] for row in region(rows, *SCORES)]
+
+
 def play_at_the_keys(game):
     """Both players run, turn and jump across each other for a few seconds."""
     pattern = [("Right", "a"), ("Left", "d"), ("Right", "d"), ("Left", "a")]
@@ -74,10 +80,13 @@ def main():
                    f"the replay differs:\n{log[-600:]}")
         finally:
             game.stop()
-        expect(region(original, *SCORES) == region(replayed, *SCORES),
+        expect(any(any(row) for row in text_pixels(original)), "no score lines on screen")
+        expect(text_pixels(original) == text_pixels(replayed),
                "the replay ends with other scores on screen")
         scores = re.search(r"final scores:.*", log).group(0)
-        print(f"{frames} frames; {scores}")
+        size = os.path.getsize(demo)
+        perminute = size / (int(frames) / 62.5 / 60.0)
+        print(f"{frames} frames, {size} bytes ({perminute:.0f} bytes a minute); {scores}")
     except GameError as e:
         print(f"FAIL demo playback: {e}")
         return 1
