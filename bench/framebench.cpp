@@ -11,6 +11,7 @@
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/maplist.h"
+#include "match/checksum.h"
 #include "match/match.h"
 #include "menu/menu.h"
 #include "modes/mode.h"
@@ -72,6 +73,24 @@ void BM_matchframe(benchmark::State& state) {
     cleanupmatch();
 }
 
+// The state checksum of the same busy match: four players, 40 effects.
+void BM_matchchecksum(benchmark::State& state) {
+    numplayers = 4;
+    numcpus = 4;
+    currentmodeindex = 3;
+    currentmode = gamemodes[currentmodeindex];
+    srand(1);
+    setupmatch();
+    topupeffects();
+    matchupdate();
+    topupeffects();
+    uint64_t sum = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sum ^= matchchecksum());
+    state.counters["effects"] = static_cast<double>(eyecandy.count);
+    cleanupmatch();
+}
+
 void BM_menuframe(benchmark::State& state) {
     CMenuRings rings(maplist);
     for (auto _ : state) {
@@ -84,6 +103,7 @@ void BM_menuframe(benchmark::State& state) {
 
 BENCHMARK(BM_floor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_matchframe)->DenseRange(0, NUM_GAMEMODES - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_matchchecksum)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_menuframe)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {

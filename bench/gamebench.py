@@ -12,6 +12,9 @@ private X server (tests/game/harness.py):
   seconds while the menu is shown and no key is pressed.
 - peak resident memory: VmHWM from /proc/<pid>/status after a four-player match
   (all four slots computer-driven) has run for a few seconds.
+- timedemo (the headline figure): frames per second of the golden demos in tests/demos
+  played with --timedemo (match logic and drawing, the flip under the dummy driver, no
+  pacing, no sound); each must also reach its expected checksum.
 
 The game inherits the environment, so SDL hints set for tools/bench.sh apply to it.
 
@@ -21,6 +24,7 @@ Exit status 1 when any target is missed or a measurement could not be made.
 import argparse
 import json
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -74,6 +78,50 @@ def frames(path):
         r = v / floor
         record("menu frame: drawmenu + flip", f"{v:8.1f} us = {r:4.2f} x floor",
                "<= 1.3 x floor", r <= 1.3)
+
+
+def checksumcost(path):
+    t = medians(path)
+    v, frame = t.get("BM_matchchecksum"), t.get("BM_matchframe/3")
+    if v is None or frame is None:
+        record("state checksum, 4 players, 40 effects", "missing", "<= 5 % of a frame", False)
+        return
+    share = v / frame
+    record("state checksum, 4 players, 40 effects",
+           f"{v:8.2f} us = {share * 100:4.1f} % of a frame", "<= 5 % of a frame", share <= 0.05)
+
+
+TIMEDEMO = re.compile(r"^timedemo .*: (\d+) frames, ([\d.]+) seconds, ([\d.]+) fps, "
+                      r"checksum ([0-9a-f]{16})$", re.M)
+
+
+def timedemos(binary, datadir, demodir):
+    """--timedemo of every golden demo; the headline is the frames per second of all."""
+    wanted = {}
+    with open(os.path.join(demodir, "expected.txt")) as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                name, checksum = line.split()
+                wanted[name] = checksum
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    frames, seconds = 0, 0.0
+    for name in sorted(wanted):
+        out = subprocess.run([binary, "--timedemo", os.path.join(demodir, name)], cwd=datadir,
+                             env=env, capture_output=True, text=True).stdout
+        m = TIMEDEMO.search(out)
+        if not m or m.group(4) != wanted[name]:
+            record(f"timedemo {name}", "did not replay to its checksum", ">= 625 fps", False)
+            continue
+        n, s, fps = int(m.group(1)), float(m.group(2)), float(m.group(3))
+        frames += n
+        seconds += s
+        record(f"timedemo {name}", f"{fps:8.1f} fps ({n} frames in {s:.2f} s)", ">= 625 fps",
+               fps >= 625.0)
+    if seconds > 0:
+        fps = frames / seconds
+        # Ten times the match's own 62.5 frames a second: 1.6 ms of work per frame.
+        results.insert(0, ("TIMEDEMO, all golden demos (headline)", f"{fps:8.1f} fps",
+                           ">= 625 fps", fps >= 625.0))
 
 
 def gameenv(xserver):
@@ -180,12 +228,16 @@ def main():
     ap.add_argument("--frames", required=True, help="bopfray_bench JSON output")
     ap.add_argument("--binary", required=True)
     ap.add_argument("--data", required=True)
+    ap.add_argument("--demos", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                    "..", "tests", "demos"))
     ap.add_argument("--startups", type=int, default=7)
     ap.add_argument("--idle", type=float, default=5.0)
     ap.add_argument("--match", type=float, default=5.0)
     args = ap.parse_args()
 
     frames(args.frames)
+    checksumcost(args.frames)
+    timedemos(args.binary, args.data, args.demos)
     try:
         startup(args.binary, args.data, args.startups)
         wholegame(args.binary, args.data, args.idle, args.match)

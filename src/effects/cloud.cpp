@@ -3,6 +3,7 @@
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "match/bounce.h"
+#include "match/checksum.h"
 
 CEyecandyCloud::CEyecandyCloud(CSprite* sprite, float x, float y, float velx)
     : sprite(sprite), x(x), y(y), velx(velx),
@@ -28,4 +29,14 @@ void CEyecandyCloud::update() {
         x = static_cast<float>(static_cast<int>(s) % SCREEN_WIDTH - w);
     else if (x < 0)
         x = static_cast<float>(static_cast<int>(s) % SCREEN_WIDTH - w + SCREEN_WIDTH);
+}
+
+void CEyecandyCloud::hashstate(CStateHash& hash) const {
+    hash.add(static_cast<uint32_t>(EFFECTKIND_CLOUD));
+    CEyecandy::hashstate(hash);
+    hash.addsprite(sprite);
+    hash.add(x);
+    hash.add(y);
+    hash.add(velx);
+    hash.add(w);
 }

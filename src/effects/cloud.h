@@ -9,6 +9,7 @@ class CEyecandyCloud : public CEyecandy {
     CEyecandyCloud(CSprite* sprite, float x, float y, float velx);
     void draw() override;
     void update() override;
+    void hashstate(CStateHash& hash) const override;
 
     CSprite* sprite;
     float x;

@@ -4,6 +4,7 @@
 #include "gfx/video.h"
 #include "level/map.h"
 #include "match/bounce.h"
+#include "match/checksum.h"
 #include "match/physics.h"
 
 #define CORPSE_MAXVELY 20.0f // pixels per frame: the fastest fall
@@ -68,4 +69,23 @@ void CEyecandyFlyingCorpse::update() {
     vely += GRAVITY;
     if (vely >= CORPSE_MAXVELY) vely = CORPSE_MAXVELY;
     if (y > SCREEN_HEIGHT) eyecandy.remove(index);
+}
+
+void CEyecandyCorpse::hashstate(CStateHash& hash) const {
+    hash.add(static_cast<uint32_t>(EFFECTKIND_CORPSE));
+    CEyecandy::hashstate(hash);
+    hash.addsprite(sprite);
+    hash.add(x);
+    hash.add(y);
+    hash.add(vely);
+    hash.add(timer);
+}
+
+void CEyecandyFlyingCorpse::hashstate(CStateHash& hash) const {
+    hash.add(static_cast<uint32_t>(EFFECTKIND_FLYINGCORPSE));
+    CEyecandy::hashstate(hash);
+    hash.addsprite(sprite);
+    hash.add(x);
+    hash.add(y);
+    hash.add(vely);
 }

@@ -9,6 +9,7 @@ class CEyecandyCorpse : public CEyecandy {
     CEyecandyCorpse(CSprite* sprite, float x, float y);
     void draw() override;
     void update() override;
+    void hashstate(CStateHash& hash) const override;
 
     CSprite* sprite;
     float x;
@@ -23,6 +24,7 @@ class CEyecandyFlyingCorpse : public CEyecandy {
     CEyecandyFlyingCorpse(CSprite* sprite, int x, int y, float vely);
     void draw() override;
     void update() override;
+    void hashstate(CStateHash& hash) const override;
 
     CSprite* sprite;
     float x;

@@ -1,5 +1,7 @@
 #include "effects/eyecandy.h"
 
+#include "match/checksum.h"
+
 #include <cstdio>
 
 CEyecandyList eyecandy; // every live effect of the match; emptied when a match ends
@@ -62,4 +64,8 @@ void CEyecandyList::updateall() {
 void CEyecandyList::drawall() {
     for (int i = 0; i < count; i++)
         list[i]->draw();
+}
+
+void CEyecandy::hashstate(CStateHash& hash) const {
+    hash.add(index);
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class CStateHash;
+
 class CEyecandy {
   public:
     virtual void draw();
@@ -11,6 +13,8 @@ class CEyecandy {
     // and touches no member.
     virtual void update();
     virtual ~CEyecandy() {}
+    // Adds the kind and every field to a match checksum; each kind adds its own.
+    virtual void hashstate(CStateHash& hash) const;
 
     int32_t index = 0; // the container slot holding this effect; written only by the container
 };

@@ -3,6 +3,7 @@
 #include "gfx/font.h"
 #include "gfx/video.h"
 #include "match/bounce.h"
+#include "match/checksum.h"
 #include "match/physics.h"
 
 #include <cstring>
@@ -37,4 +38,14 @@ void CEyecandyText::update() {
     else if (vely <= -TEXT_MAXVELY)
         vely = -TEXT_MAXVELY;
     if (y > SCREEN_HEIGHT) eyecandy.remove(index); // destroys this text
+}
+
+void CEyecandyText::hashstate(CStateHash& hash) const {
+    hash.add(static_cast<uint32_t>(EFFECTKIND_TEXT));
+    CEyecandy::hashstate(hash);
+    hash.addfont(font);
+    hash.add(x);
+    hash.add(y);
+    hash.add(vely);
+    hash.addtext(text);
 }

@@ -11,6 +11,7 @@ class CEyecandyText : public CEyecandy {
     ~CEyecandyText() override;
     void draw() override;
     void update() override;
+    void hashstate(CStateHash& hash) const override;
 
     CFont* font;
     float x; // pen column of the text's left edge

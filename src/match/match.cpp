@@ -4,6 +4,8 @@
 #include "effects/eyecandy.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
+#include "match/controls.h"
+#include "match/demorecord.h"
 #include "match/pause.h"
 #include "match/scoreboard.h"
 #include "modes/mode.h"
@@ -141,9 +143,15 @@ void settleframe() {
     currentmode->update();
 }
 
-void matchupdate() {
+void simulateframe(CFrameControls controls) {
+    framecontrols = &controls;
     moveplayers();
     settleframe();
+    framecontrols = nullptr;
+}
+
+void matchupdate() {
+    simulateframe(gathercontrols());
 }
 
 void matchdraw(Uint32 t0) {
@@ -184,11 +192,14 @@ Uint32 waitframeend(Uint32 t0, Uint32 (*clock)()) {
 
 void runmatch() {
     opengamepads(); // finds pads plugged in since the last match
+    demomatchstart();
     setupmatch();
     for (;;) {
         Uint32 t0 = SDL_GetTicks();
-        if (!matchframe(t0)) return;
+        if (!matchframe(t0)) break;
+        demoframeend();
         Uint32 end = waitframeend(t0, SDL_GetTicks);
         realfps = framerate(end - t0);
     }
+    demomatchend();
 }

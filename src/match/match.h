@@ -3,6 +3,8 @@
 
 #include "match/bounce.h"
 
+#include "match/controls.h"
+
 #include <SDL.h>
 
 extern float realfps; // rate of the previous frame including its wait
@@ -25,8 +27,10 @@ void setupmatch();
 // effects, mode, drawing and flip. t0 is the frame's start. False when the match was left.
 bool matchframe(Uint32 t0);
 // The game logic of one frame: steps after the input up to the mode's update,
-// that is moveplayers and then settleframe.
+// that is moveplayers and then settleframe, with the controls gathered for it.
 void matchupdate();
+// The same with the given controls: the players read nothing else.
+void simulateframe(CFrameControls controls);
 // Every player reads its controls and moves, ending with its tile collision.
 void moveplayers();
 // Contact between players, the bounce, the effects and the mode's update. A stomp can

@@ -6,6 +6,7 @@
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "match/bounce.h"
+#include "match/checksum.h"
 #include "player/player.h"
 
 #include <cstdio>
@@ -70,4 +71,10 @@ const char* CModeChicken::menutext(char* buffer) {
 
 void CModeChicken::cyclelimit() {
     limit = nextlimit(limit, CHICKEN_STEP, CHICKEN_MAX);
+}
+
+void CModeChicken::hashstate(CStateHash& hash) const {
+    hash.addplayer(winner);
+    hash.addplayer(chicken);
+    hash.add(limit);
 }

@@ -10,6 +10,8 @@ class CModeChicken : public CMode {
     bool onkill(CPlayer* killer, CPlayer* victim) override;
     const char* menutext(char* buffer) override;
     void cyclelimit() override;
+    int32_t* limitfield() override { return &limit; }
+    void hashstate(CStateHash& hash) const override;
 
     CPlayer* winner = nullptr;
     CPlayer* chicken = nullptr;

@@ -1,6 +1,7 @@
 #include "modes/fragmode.h"
 
 #include "match/bounce.h"
+#include "match/checksum.h"
 #include "player/player.h"
 
 #include <cstdio>
@@ -35,4 +36,9 @@ const char* CModeFrag::menutext(char* buffer) {
 
 void CModeFrag::cyclelimit() {
     limit = nextlimit(limit, FRAG_STEP, FRAG_MAX);
+}
+
+void CModeFrag::hashstate(CStateHash& hash) const {
+    hash.addplayer(winner);
+    hash.add(limit);
 }

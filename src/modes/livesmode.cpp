@@ -1,6 +1,7 @@
 #include "modes/livesmode.h"
 
 #include "match/bounce.h"
+#include "match/checksum.h"
 #include "player/player.h"
 
 #include <cstdio>
@@ -41,4 +42,9 @@ const char* CModeLives::menutext(char* buffer) {
 
 void CModeLives::cyclelimit() {
     limit = nextlimit(limit, LIVES_STEP, LIVES_MAX);
+}
+
+void CModeLives::hashstate(CStateHash& hash) const {
+    hash.addplayer(winner);
+    hash.add(limit);
 }

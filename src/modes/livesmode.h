@@ -10,6 +10,8 @@ class CModeLives : public CMode {
     bool onkill(CPlayer* killer, CPlayer* victim) override;
     const char* menutext(char* buffer) override;
     void cyclelimit() override;
+    int32_t* limitfield() override { return &limit; }
+    void hashstate(CStateHash& hash) const override;
 
     CPlayer* winner = nullptr;
     int32_t limit = 10; // lives each player starts with

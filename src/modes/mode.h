@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class CPlayer;
+class CStateHash;
 
 #define MODE_TEXTSIZE 64 // bytes of the buffer menutext formats into
 
@@ -22,6 +23,10 @@ class CMode {
     virtual const char* menutext(char* buffer) = 0;
     virtual void cyclelimit() = 0;
     virtual ~CMode() {}
+    // The mode's limit, for a demo to store and set; null for a mode without one.
+    virtual int32_t* limitfield() { return nullptr; }
+    // Adds the mode's state to a match checksum; a mode without state adds nothing.
+    virtual void hashstate(CStateHash& /*hash*/) const {}
 };
 
 // The next value of a mode's limit: one step up, back to the first step past greatest.

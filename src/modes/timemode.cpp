@@ -3,6 +3,7 @@
 #include "gfx/font.h"
 #include "gfx/video.h"
 #include "match/bounce.h"
+#include "match/checksum.h"
 #include "player/player.h"
 
 #include <cstdio>
@@ -61,4 +62,10 @@ const char* CModeTime::menutext(char* buffer) {
 
 void CModeTime::cyclelimit() {
     limit = nextlimit(limit, TIME_STEP, TIME_MAX);
+}
+
+void CModeTime::hashstate(CStateHash& hash) const {
+    hash.add(limit);
+    hash.add(timeleft);
+    hash.add(framesleft);
 }

@@ -10,6 +10,8 @@ class CModeTime : public CMode {
     bool onkill(CPlayer* killer, CPlayer* victim) override;
     const char* menutext(char* buffer) override;
     void cyclelimit() override;
+    int32_t* limitfield() override { return &limit; }
+    void hashstate(CStateHash& hash) const override;
     // The clock's text, formatted into buffer (MODE_TEXTSIZE bytes); draw shows it.
     const char* clocktext(char* buffer) const;
 

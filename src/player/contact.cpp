@@ -5,6 +5,7 @@
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "match/bounce.h"
+#include "match/controls.h"
 #include "modes/mode.h"
 #include "player/player.h"
 #include "shell/settings.h"
@@ -58,7 +59,7 @@ bool CPlayer::stomp(CPlayer* victim) {
         return false;
 
     y = victim->y - PLAYER_BOTTOM;
-    vely = keystates[keyjump] ? STOMP_BOUNCE_JUMP : STOMP_BOUNCE;
+    vely = controlheld(this, CONTROL_JUMP) ? STOMP_BOUNCE_JUMP : STOMP_BOUNCE;
     score->score++;
     playsound(sfx_mip);
     streak++;

@@ -3,7 +3,7 @@
 #include "effects/corpse.h"
 #include "effects/eyecandy.h"
 #include "gfx/resources.h"
-#include "player/gamepad.h"
+#include "match/controls.h"
 #include "shell/settings.h"
 
 #include <cstdint>
@@ -32,11 +32,6 @@ static const float CPU_JUMP_DX = 45.0f;
 static const float CPU_JUMP_DY = 70.0f;
 // Squared pixels: 800 squared, the screen's diagonal; nobody this far is a target.
 static const int64_t CPU_FARTHEST = 640000;
-
-// Whether the key is held; codes outside the key table read as up.
-static bool keydown(int32_t code) {
-    return keystates && code >= 0 && code < SDLK_LAST && keystates[code] != 0;
-}
 
 CPlayer::CPlayer(int32_t keyleft, int32_t keyright, int32_t keyjump, CSprite* sprites,
                  CScore* score, bool cpu) {
@@ -68,9 +63,6 @@ CPlayer::CPlayer(int32_t keyleft, int32_t keyright, int32_t keyjump, CSprite* sp
 
 void CPlayer::move() {
     int32_t h = 0;
-    // A pad feeds the same three controls as the keys; the steering of a computer
-    // player is the only thing that ignores it, as it ignores the keys.
-    const CPadControls pad = readgamepad(padindex);
     if (cpu) {
         cpusteer();
         if (cpuright)
@@ -78,14 +70,14 @@ void CPlayer::move() {
         else if (cpuleft)
             h = -1;
     } else {
-        const bool right = keydown(keyright) || pad.right, left = keydown(keyleft) || pad.left;
+        const bool right = controlheld(this, CONTROL_RIGHT), left = controlheld(this, CONTROL_LEFT);
         if (right && !left)
             h = 1;
         else if (left && !right)
             h = -1;
     }
 
-    if (!(keydown(keyjump) || pad.jump || cpujump)) {
+    if (!(controlheld(this, CONTROL_JUMP) || cpujump)) {
         jumplatch = false;
     } else if (!inair && !jumplatch) {
         vely = PLAYER_JUMPSPEED;

@@ -11,7 +11,15 @@
 CCommandLine commandline;
 
 // Long-only options take values above the range of characters.
-enum { OPT_DATADIR = 256, OPT_SCALE, OPT_REMEMBER };
+enum {
+    OPT_DATADIR = 256,
+    OPT_SCALE,
+    OPT_REMEMBER,
+    OPT_RECORD,
+    OPT_PLAY,
+    OPT_TIMEDEMO,
+    OPT_CHECKSUMEVERY
+};
 
 static const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -20,6 +28,10 @@ static const option LONG_OPTIONS[] = {
     {"datadir", required_argument, nullptr, OPT_DATADIR},
     {"scale", required_argument, nullptr, OPT_SCALE},
     {"remember", no_argument, nullptr, OPT_REMEMBER},
+    {"record", required_argument, nullptr, OPT_RECORD},
+    {"play", required_argument, nullptr, OPT_PLAY},
+    {"timedemo", required_argument, nullptr, OPT_TIMEDEMO},
+    {"checksum-every", required_argument, nullptr, OPT_CHECKSUMEVERY},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -31,7 +43,11 @@ static void printusage(FILE* out) {
                  "      --datadir DIR   read the game data from DIR\n"
                  "      --scale N       scale the window N times (1-4), with sharp pixels\n"
                  "      --remember      remember the menu's settings from now on, in\n"
-                 "                      $XDG_CONFIG_HOME/bopfray/bopfray.conf\n");
+                 "                      $XDG_CONFIG_HOME/bopfray/bopfray.conf\n"
+                 "      --record FILE   record the matches played into demo FILE (FILE-2 ...)\n"
+                 "      --play FILE     play demo FILE back in the window\n"
+                 "      --timedemo FILE play demo FILE as fast as possible and time it\n"
+                 "      --checksum-every N  print the match state's checksum every N frames\n");
 }
 
 static int usageerror(const char* fmt, const char* what) {
@@ -77,6 +93,20 @@ int parsecommandline(int argc, char** argv) {
         case OPT_REMEMBER:
             commandline.remember = true;
             break;
+        case OPT_RECORD:
+            commandline.record = optarg;
+            break;
+        case OPT_PLAY:
+            commandline.play = optarg;
+            break;
+        case OPT_TIMEDEMO:
+            commandline.timedemo = optarg;
+            break;
+        case OPT_CHECKSUMEVERY:
+            if (!parseint(optarg, 1, 1000000000, &commandline.checksumevery))
+                return usageerror("--checksum-every takes a whole number of frames, not '%s'",
+                                  optarg);
+            break;
         case ':':
             return usageerror("option '%s' needs a value", argv[optind - 1]);
         default:
@@ -84,5 +114,9 @@ int parsecommandline(int argc, char** argv) {
         }
     }
     if (optind < argc) return usageerror("unexpected argument '%s'", argv[optind]);
+    if ((commandline.record != nullptr) + (commandline.play != nullptr) +
+            (commandline.timedemo != nullptr) >
+        1)
+        return usageerror("%s", "--record, --play and --timedemo go one at a time");
     return CMDLINE_CONTINUE;
 }

@@ -4,10 +4,14 @@
 
 // What the command line asked for; set once by parsecommandline before start-up.
 struct CCommandLine {
-    const char* datadir = nullptr; // --datadir DIR: the data folder to use, or null
-    bool fullscreen = false;       // -f/--fullscreen: start in full-screen mode
-    int scale = 0;                 // --scale N: window scaled N times (1..4), 0 when not given
-    bool remember = false;         // --remember: create the settings file if it is missing
+    const char* datadir = nullptr;  // --datadir DIR: the data folder to use, or null
+    bool fullscreen = false;        // -f/--fullscreen: start in full-screen mode
+    int scale = 0;                  // --scale N: window scaled N times (1..4), 0 when not given
+    bool remember = false;          // --remember: create the settings file if it is missing
+    const char* record = nullptr;   // --record FILE: the matches played go to demo files
+    const char* play = nullptr;     // --play FILE: a demo played back in the window
+    const char* timedemo = nullptr; // --timedemo FILE: a demo played as fast as possible
+    int checksumevery = 0;          // --checksum-every N: print the match checksum every N frames
 };
 
 extern CCommandLine commandline; // the parsed command line of this run

@@ -3,7 +3,11 @@
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/maplist.h"
+#include "match/checksum.h"
+#include "match/demoplay.h"
+#include "match/demorecord.h"
 #include "match/match.h"
+#include "match/rng.h"
 #include "menu/menu.h"
 #include "modes/chickenmode.h"
 #include "modes/fragmode.h"
@@ -101,24 +105,36 @@ int bopfraymain(int argc, char** argv) {
     printf("%s", BANNER_LINE);
     printf(" %s\n", BOPFRAY_TITLE);
     printf("%s", BANNER_LINE);
+    // A demo played back brings its own settings; a timed one runs unseen and unheard.
+    const char* demo = commandline.timedemo ? commandline.timedemo : commandline.play;
+    if (commandline.timedemo) quiettimedemo();
     if (!startgame()) return shutdownafterloadingerror();
+    if (commandline.timedemo) answerloadingwait();
     // The remembered settings (when the player keeps a settings file) and --fullscreen
     // apply before the loading screen shows; full screen as the options line opens it.
-    loadsettingsfile(commandline.remember);
+    if (!demo) loadsettingsfile(commandline.remember);
     if (commandline.fullscreen) fullscreen = true;
     if (fullscreen) {
         setvideomode(SCREEN_WIDTH, SCREEN_HEIGHT, true);
         fullscreen = screen && (screen->flags & SDL_FULLSCREEN) != 0;
     }
+    recordpath = commandline.record;
+    checksumevery = commandline.checksumevery;
+    if (commandline.timedemo) soundon = false;
     if (!loadresources()) return shutdownafterloadingerror();
 
     // A quit signal during loading or the splash ends the game before the menu.
     if (quitsignal) return shutdowngame();
 
     printf("\n---------------- ready, steady, go! ----------------\n");
+    if (demo) {
+        const int demostatus = playdemofile(demo, commandline.timedemo != nullptr);
+        const int shutdownstatus = shutdowngame();
+        return demostatus != 0 ? demostatus : shutdownstatus;
+    }
     runmenu();
     while (gamestate != GS_QUIT) {
-        srand(SDL_GetTicks());
+        seedrandom(SDL_GetTicks());
         if (gamestate == GS_MENU)
             runmenu();
         else if (gamestate == GS_GAME)

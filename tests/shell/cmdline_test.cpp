@@ -13,9 +13,8 @@ struct Case {
     int result;
 };
 
+// The parsed values point into the arguments: they are kept until the next parse.
 int parse(std::vector<std::string> args) {
-    // The parsed values point into the arguments, as into a real argv: they must
-    // outlive the call, until the next parse.
     static std::vector<std::string> kept;
     kept = std::move(args);
     std::vector<char*> argv;
@@ -49,6 +48,15 @@ TEST(CommandLine, ResultOfEachForm) {
         {"unknown long option", {"--nosuch"}, 2},
         {"unknown short option", {"-q"}, 2},
         {"stray argument", {"maps"}, 2},
+        {"record", {"--record", "match.bfd"}, CMDLINE_CONTINUE},
+        {"play", {"--play=match.bfd"}, CMDLINE_CONTINUE},
+        {"timedemo", {"--timedemo", "match.bfd"}, CMDLINE_CONTINUE},
+        {"record without a file", {"--record"}, 2},
+        {"play and timedemo together", {"--play", "a.bfd", "--timedemo", "b.bfd"}, 2},
+        {"record while playing", {"--record", "a.bfd", "--play", "b.bfd"}, 2},
+        {"checksum every 600 frames", {"--checksum-every", "600"}, CMDLINE_CONTINUE},
+        {"checksum every 0 frames", {"--checksum-every", "0"}, 2},
+        {"checksum every few frames", {"--checksum-every", "few"}, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parse(c.args), c.result) << c.name;
@@ -59,7 +67,16 @@ TEST(CommandLine, KeepsTheValuesAndResetsBetweenRuns) {
     EXPECT_STREQ(commandline.datadir, "/tmp/x");
     EXPECT_EQ(commandline.scale, 3);
     EXPECT_TRUE(commandline.fullscreen);
+    ASSERT_EQ(parse({"--timedemo", "t.bfd", "--checksum-every", "100"}), CMDLINE_CONTINUE);
+    EXPECT_STREQ(commandline.timedemo, "t.bfd");
+    EXPECT_EQ(commandline.checksumevery, 100);
+    ASSERT_EQ(parse({"--record", "r.bfd"}), CMDLINE_CONTINUE);
+    EXPECT_STREQ(commandline.record, "r.bfd");
+    EXPECT_EQ(commandline.timedemo, nullptr);
+    EXPECT_EQ(commandline.checksumevery, 0);
     ASSERT_EQ(parse({}), CMDLINE_CONTINUE);
+    EXPECT_EQ(commandline.record, nullptr);
+    EXPECT_EQ(commandline.play, nullptr);
     EXPECT_EQ(commandline.datadir, nullptr);
     EXPECT_EQ(commandline.scale, 0);
     EXPECT_FALSE(commandline.fullscreen);

@@ -1,0 +1,51 @@
+#include "match/controls.h"
+
+#include "player/gamepad.h"
+#include "player/player.h"
+#include "shell/settings.h"
+
+const CFrameControls* framecontrols = nullptr;     // set by simulateframe for its duration
+CFrameControls (*controlsource)() = nullptr;       // set while a demo plays
+void (*controlrecorder)(CFrameControls) = nullptr; // set while a demo is recorded
+uint32_t gatheredrecords = 0;                      // counted by gathercontrols
+
+static bool keyheld(int32_t code) {
+    return keystates && code >= 0 && code < SDLK_LAST && keystates[code] != 0;
+}
+
+CFrameControls keycontrols() {
+    CFrameControls c = 0;
+    for (int i = 0; i < players.count; i++) {
+        const CPlayer* p = players.list[i];
+        const int slot = playerslot(p);
+        if (slot < 0) continue;
+        // A pad feeds the same three controls as the player's keys.
+        const CPadControls pad = readgamepad(p->padindex);
+        const unsigned bits = (keyheld(p->keyleft) || pad.left ? CONTROL_LEFT : 0) |
+                              (keyheld(p->keyright) || pad.right ? CONTROL_RIGHT : 0) |
+                              (keyheld(p->keyjump) || pad.jump ? CONTROL_JUMP : 0);
+        c = static_cast<CFrameControls>(c | bits << (CONTROL_BITS * slot));
+    }
+    return c;
+}
+
+CFrameControls gathercontrols() {
+    const CFrameControls c = controlsource ? controlsource() : keycontrols();
+    gatheredrecords++;
+    if (controlrecorder) controlrecorder(c);
+    return c;
+}
+
+int playerslot(const CPlayer* player) {
+    const long slot = player->score - scores;
+    return slot >= 0 && slot < PLAYER_SLOTS ? static_cast<int>(slot) : -1;
+}
+
+bool controlheld(const CPlayer* player, int control) {
+    const int slot = playerslot(player);
+    if (framecontrols && slot >= 0) return (slotcontrols(*framecontrols, slot) & control) != 0;
+    const int32_t key = control == CONTROL_LEFT    ? player->keyleft
+                        : control == CONTROL_RIGHT ? player->keyright
+                                                   : player->keyjump;
+    return keyheld(key);
+}

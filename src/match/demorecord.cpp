@@ -1,0 +1,120 @@
+#include "match/demorecord.h"
+
+#include "level/map.h"
+#include "level/maplist.h"
+#include "match/checksum.h"
+#include "match/controls.h"
+#include "match/rng.h"
+#include "modes/mode.h"
+#include "shell/settings.h"
+
+#include <cstdio>
+#include <cstring>
+
+const char* recordpath = nullptr; // set from the command line
+uint32_t matchframes = 0;         // counted by demoframeend, reset by demomatchstart
+
+static CDemo recording;            // the match being recorded
+static bool recordingon = false;   // recording holds a match in progress
+static uint32_t countedframes = 0; // gatheredrecords when demoframeend last looked
+static int recordedmatches = 0;    // matches written so far to recordpath
+static char numberedfor[1024];     // the recordpath recordedmatches counts for
+
+static void recordcontrols(CFrameControls controls) {
+    if (recording.frames.size() < DEMO_MAX_FRAMES) recording.frames.push_back(controls);
+}
+
+uint64_t tiletypehash() {
+    uint8_t bytes[sizeof map.tiletypes];
+    memcpy(bytes, map.tiletypes, sizeof bytes);
+    return hashbytes(bytes, sizeof bytes);
+}
+
+bool capturedemoheader(CDemo* demo, char* error, size_t errorsize) {
+    snprintf(demo->gameversion, sizeof demo->gameversion, "%s", DEMO_GAMEVERSION);
+    demo->numplayers = numplayers;
+    demo->numcpus = numcpus;
+    demo->modeindex = currentmodeindex;
+    int32_t* limit = currentmode ? currentmode->limitfield() : nullptr;
+    demo->limit = limit ? *limit : 0;
+    demo->winnertimer = winnertimer;
+    demo->seed = lastseed();
+    const char* level = maplist.current ? maplist.current->filename : "";
+    snprintf(demo->levelname, sizeof demo->levelname, "%s", level);
+    if (!hashfile(level, &demo->levelhash)) {
+        snprintf(error, errorsize, "the level file %s cannot be read", level);
+        return false;
+    }
+    demo->tilesethash = tiletypehash();
+    demo->frames.clear();
+    demo->blocks.clear();
+    demo->finalchecksum = 0;
+    return true;
+}
+
+void numberedpath(const char* path, int n, char* out, size_t outsize) {
+    if (n <= 1) {
+        snprintf(out, outsize, "%s", path);
+        return;
+    }
+    const char* slash = strrchr(path, '/');
+    const char* dot = strrchr(path, '.');
+    if (!dot || (slash && dot < slash) || dot == path || (slash && dot == slash + 1)) {
+        snprintf(out, outsize, "%s-%d", path, n);
+        return;
+    }
+    snprintf(out, outsize, "%.*s-%d%s", static_cast<int>(dot - path), path, n, dot);
+}
+
+void demomatchstart() {
+    matchframes = 0;
+    countedframes = gatheredrecords;
+    if (!recordpath) return;
+    char error[DEMO_ERRORSIZE];
+    recordingon = capturedemoheader(&recording, error, sizeof error);
+    if (!recordingon) {
+        printf("demo not recorded: %s\n", error);
+        return;
+    }
+    controlrecorder = recordcontrols;
+}
+
+void demoframeend() {
+    // A frame that only drew (nothing gathered) is not a frame of the match.
+    if (gatheredrecords == countedframes) return;
+    countedframes = gatheredrecords;
+    if (recordingon && matchframes >= DEMO_MAX_FRAMES) return; // the demo holds no more
+    matchframes++;
+    const bool print = checksumevery > 0 && matchframes % checksumevery == 0;
+    const bool block = recordingon && matchframes % DEMO_BLOCK_FRAMES == 0;
+    if (!print && !block && !recordingon) return;
+    const uint64_t sum = matchchecksum();
+    if (print) printf("frame %u checksum %016llx\n", matchframes, (unsigned long long)sum);
+    if (block) recording.blocks.push_back(sum);
+    if (recordingon) recording.finalchecksum = sum;
+}
+
+void demomatchend() {
+    if (!recordingon) return;
+    recordingon = false;
+    controlrecorder = nullptr;
+    if (recording.frames.empty()) {
+        printf("demo not recorded: the match was left before its first frame\n");
+        return;
+    }
+    if (strcmp(numberedfor, recordpath) != 0) {
+        snprintf(numberedfor, sizeof numberedfor, "%s", recordpath);
+        recordedmatches = 0;
+    }
+    recordedmatches++;
+    char path[1024];
+    numberedpath(recordpath, recordedmatches, path, sizeof path);
+    char error[DEMO_ERRORSIZE];
+    if (!savedemo(path, recording, error, sizeof error)) {
+        printf("%s\n", error);
+        return;
+    }
+    printf("demo %s: recorded %u frames, final checksum %016llx\n", path,
+           static_cast<unsigned>(recording.frames.size()),
+           (unsigned long long)recording.finalchecksum);
+}

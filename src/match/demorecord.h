@@ -1,0 +1,27 @@
+#pragma once
+// Recording matches into demo files, and the checksum print of the running match.
+// runmatch calls the three hooks; they do nothing unless --record or --checksum-every
+// was given.
+
+#include "match/demo.h"
+
+#include <cstdint>
+
+extern const char* recordpath; // --record FILE: where the next match goes; null records none
+extern uint32_t matchframes;   // frames simulated since the match began
+
+// Before setupmatch: notes the settings, level and seed of the match.
+void demomatchstart();
+// After every frame that ran: counts it, prints and stores checksums.
+void demoframeend();
+// After the match was left: writes the demo.
+void demomatchend();
+
+// The demo header of a match about to start: settings, level and seed; false with the
+// reason in error when the level file cannot be read.
+bool capturedemoheader(CDemo* demo, char* error, size_t errorsize);
+// The hash of the tile types the levels are read with.
+uint64_t tiletypehash();
+// Where the n-th recorded match of a run goes: path itself for the first, then path
+// with "-n" before its extension.
+void numberedpath(const char* path, int n, char* out, size_t outsize);

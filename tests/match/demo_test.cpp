@@ -1,0 +1,158 @@
+#include "match/demo.h"
+#include "match/demorecord.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+CDemo smalldemo(uint32_t frames) {
+    CDemo d;
+    snprintf(d.gameversion, sizeof d.gameversion, "%s", DEMO_GAMEVERSION);
+    d.numplayers = 4;
+    d.numcpus = 2;
+    d.modeindex = 3;
+    d.limit = 4000;
+    d.winnertimer = 7;
+    d.seed = 123456;
+    snprintf(d.levelname, sizeof d.levelname, "maps/arena.map");
+    d.levelhash = 0x1122334455667788ull;
+    d.tilesethash = 0x99aabbccddeeff00ull;
+    for (uint32_t i = 0; i < frames; i++)
+        d.frames.push_back(static_cast<CFrameControls>((i / 37) % 5 == 0 ? 0 : (i / 11) & 0xfff));
+    d.finalchecksum = 0xfeedfacecafebeefull;
+    for (uint32_t b = 0; b < frames / DEMO_BLOCK_FRAMES; b++)
+        d.blocks.push_back(0x1000 + b);
+    return d;
+}
+
+std::string why(const std::vector<uint8_t>& bytes) {
+    CDemo out;
+    char text[DEMO_ERRORSIZE] = "";
+    if (decodedemo(bytes.data(), bytes.size(), &out, text, sizeof text)) return "accepted";
+    return text;
+}
+
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++)
+        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Offsets in the file of smalldemo: magic 8, format 2, version 16, four bytes, limit,
+// winner countdown, seed, the level path (1 + 14), two hashes, then the frame count.
+const size_t AT_FORMAT = 8, AT_VERSION = 10, AT_PLAYERS = 26, AT_FRAMES = 42 + 15 + 16;
+
+} // namespace
+
+TEST(DemoFile, KeepsEverythingItIsGiven) {
+    const CDemo d = smalldemo(2500);
+    const std::vector<uint8_t> bytes = encodedemo(d);
+    CDemo out;
+    char text[DEMO_ERRORSIZE];
+    ASSERT_TRUE(decodedemo(bytes.data(), bytes.size(), &out, text, sizeof text)) << text;
+    EXPECT_STREQ(out.gameversion, DEMO_GAMEVERSION);
+    EXPECT_EQ(out.numplayers, 4);
+    EXPECT_EQ(out.numcpus, 2);
+    EXPECT_EQ(out.modeindex, 3);
+    EXPECT_EQ(out.limit, 4000);
+    EXPECT_EQ(out.winnertimer, 7);
+    EXPECT_EQ(out.seed, 123456u);
+    EXPECT_STREQ(out.levelname, "maps/arena.map");
+    EXPECT_EQ(out.levelhash, d.levelhash);
+    EXPECT_EQ(out.tilesethash, d.tilesethash);
+    EXPECT_EQ(out.frames, d.frames);
+    EXPECT_EQ(out.finalchecksum, d.finalchecksum);
+    EXPECT_EQ(out.blocks, d.blocks);
+    // Runs keep a demo small: these 2500 frames change about 300 times.
+    EXPECT_LT(bytes.size(), 1200u);
+}
+
+TEST(DemoFile, RefusesBrokenFilesWithOneReason) {
+    const std::vector<uint8_t> good = encodedemo(smalldemo(2500));
+    ASSERT_EQ(why(good), "accepted");
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason; // the start of the refusal
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty", {}, "is not a Bopfray demo"});
+    cases.push_back({"garbage", std::vector<uint8_t>(300, 0x5a), "is not a Bopfray demo"});
+    std::vector<uint8_t> b = good;
+    b[AT_FORMAT] = 2;
+    cases.push_back({"another format", b, "has format version 2; this game reads version 1"});
+    b = good;
+    memcpy(&b[AT_VERSION], "1.09\0", 5);
+    cases.push_back({"another version", b, "was recorded by Bopfray 1.09; this is Bopfray 1.10"});
+    b = good;
+    b[AT_PLAYERS] = 9;
+    cases.push_back({"nine players", b, "has settings no match can have"});
+    b = good;
+    put32(b, AT_FRAMES, 0xffffffffu);
+    cases.push_back({"huge frame count", b, "claims 4294967295 frames, more than a day"});
+    b = good;
+    put32(b, AT_FRAMES, 0);
+    cases.push_back({"no frames", b, "has no frames"});
+    b = good;
+    put32(b, AT_FRAMES, 2499);
+    cases.push_back({"one frame fewer than the runs", b, "is damaged: its controls"});
+    b = good;
+    b[b.size() - 20] ^= 0x10;
+    cases.push_back({"a flipped bit in a checksum", b, "is damaged: its bytes"});
+    b = good;
+    b.push_back(0);
+    cases.push_back({"a byte too many", b, "has bytes after its end"});
+    b = good;
+    b.resize(b.size() / 2);
+    cases.push_back({"cut in half", b, "is cut short"});
+    for (const Case& c : cases)
+        EXPECT_EQ(why(c.bytes).rfind(c.reason, 0), 0u)
+            << c.what << ": " << why(c.bytes) << " (wanted " << c.reason << ")";
+
+    // Every cut, wherever it falls, is refused and none reads past the end.
+    for (size_t n = 0; n < good.size(); n++) {
+        const std::vector<uint8_t> cut(good.begin(), good.begin() + n);
+        EXPECT_NE(why(cut), "accepted") << "cut to " << n << " bytes";
+    }
+}
+
+TEST(DemoFile, LoadNamesTheFileInItsLine) {
+    CTempDir dir;
+    const std::string path = dir.file("cut.bfd");
+    std::vector<uint8_t> bytes = encodedemo(smalldemo(10));
+    dir.write("cut.bfd", std::string(bytes.begin(), bytes.begin() + 30));
+    CDemo out;
+    char line[DEMO_ERRORSIZE];
+    EXPECT_FALSE(loaddemo(path.c_str(), &out, line, sizeof line));
+    EXPECT_EQ(std::string(line), "demo " + path + " is cut short");
+    EXPECT_FALSE(loaddemo(dir.file("none.bfd").c_str(), &out, line, sizeof line));
+    EXPECT_EQ(std::string(line), "demo " + dir.file("none.bfd") + " cannot be opened");
+
+    ASSERT_TRUE(savedemo(path.c_str(), smalldemo(1500), line, sizeof line)) << line;
+    ASSERT_TRUE(loaddemo(path.c_str(), &out, line, sizeof line)) << line;
+    EXPECT_EQ(out.frames.size(), 1500u);
+}
+
+TEST(DemoFile, LaterMatchesOfARunAreNumbered) {
+    struct Case {
+        const char* path;
+        int match;
+        const char* file;
+    } cases[] = {
+        {"match.bfd", 1, "match.bfd"},
+        {"match.bfd", 2, "match-2.bfd"},
+        {"demos/match.bfd", 12, "demos/match-12.bfd"},
+        {"match", 3, "match-3"},
+        {"my.demos/match", 2, "my.demos/match-2"},
+        {".bfd", 2, ".bfd-2"},
+    };
+    for (const Case& c : cases) {
+        char out[256];
+        numberedpath(c.path, c.match, out, sizeof out);
+        EXPECT_STREQ(out, c.file) << c.path << " match " << c.match;
+    }
+}
