@@ -4,10 +4,12 @@
 #include "effects/eyecandy.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
+#include "match/framepace.h"
 #include "match/scoreboard.h"
 #include "modes/mode.h"
 #include "player/contact.h"
 #include "player/player.h"
+#include "shell/cmdline.h"
 #include "shell/settings.h"
 
 #include <cstdlib>
@@ -190,10 +192,12 @@ Uint32 waitframeend(Uint32 t0, Uint32 (*clock)()) {
 
 void runmatch() {
     setupmatch();
+    // Both waits end at the same reading; the sleeping one leaves the core idle meanwhile.
+    CFramePacer pacer(SYSTEM_PACECLOCKS);
     for (;;) {
         Uint32 t0 = SDL_GetTicks();
         if (!matchframe(t0)) return;
-        Uint32 end = waitframeend(t0, SDL_GetTicks);
+        Uint32 end = commandline.busywait ? waitframeend(t0, SDL_GetTicks) : pacer.wait(t0);
         realfps = framerate(end - t0);
     }
 }

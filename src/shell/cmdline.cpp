@@ -9,7 +9,7 @@
 CCommandLine commandline;
 
 // Long-only options take values above the range of characters.
-enum { OPT_DATADIR = 256, OPT_SCALE };
+enum { OPT_DATADIR = 256, OPT_SCALE, OPT_BUSYWAIT };
 
 static const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -17,16 +17,19 @@ static const option LONG_OPTIONS[] = {
     {"fullscreen", no_argument, nullptr, 'f'},
     {"datadir", required_argument, nullptr, OPT_DATADIR},
     {"scale", required_argument, nullptr, OPT_SCALE},
+    {"busy-wait", no_argument, nullptr, OPT_BUSYWAIT},
     {nullptr, 0, nullptr, 0},
 };
 
 static void printusage(FILE* out) {
-    fprintf(out, "usage: bopfray [options]\n"
-                 "  -h, --help          show this help and exit\n"
-                 "  -v, --version       show the version and exit\n"
-                 "  -f, --fullscreen    start in full-screen mode\n"
-                 "      --datadir DIR   read the game data from DIR\n"
-                 "      --scale N       scale the window N times (1-4), with sharp pixels\n");
+    fprintf(out,
+            "usage: bopfray [options]\n"
+            "  -h, --help          show this help and exit\n"
+            "  -v, --version       show the version and exit\n"
+            "  -f, --fullscreen    start in full-screen mode\n"
+            "      --datadir DIR   read the game data from DIR\n"
+            "      --scale N       scale the window N times (1-4), with sharp pixels\n"
+            "      --busy-wait     pace a match by spinning on the clock instead of sleeping\n");
 }
 
 static int usageerror(const char* fmt, const char* what) {
@@ -68,6 +71,9 @@ int parsecommandline(int argc, char** argv) {
         case OPT_SCALE:
             if (!parseint(optarg, 1, 4, &commandline.scale))
                 return usageerror("--scale takes a whole number from 1 to 4, not '%s'", optarg);
+            break;
+        case OPT_BUSYWAIT:
+            commandline.busywait = true;
             break;
         case ':':
             return usageerror("option '%s' needs a value", argv[optind - 1]);

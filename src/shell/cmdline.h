@@ -7,6 +7,7 @@ struct CCommandLine {
     const char* datadir = nullptr; // --datadir DIR: the data folder to use, or null
     bool fullscreen = false;       // -f/--fullscreen: start in full-screen mode
     int scale = 0;                 // --scale N: window scaled N times (1..4), 0 when not given
+    bool busywait = false; // --busy-wait: a match waits out its frames spinning on the clock
 };
 
 extern CCommandLine commandline; // the parsed command line of this run

@@ -39,6 +39,8 @@ TEST(CommandLine, ResultOfEachForm) {
         {"scale below the range", {"--scale", "0"}, 2},
         {"scale above the range", {"--scale=5"}, 2},
         {"scale not a number", {"--scale", "2x"}, 2},
+        {"spinning pacing wait", {"--busy-wait"}, CMDLINE_CONTINUE},
+        {"busy-wait takes no value", {"--busy-wait=1"}, 2},
         {"value missing", {"--datadir"}, 2},
         {"unknown long option", {"--nosuch"}, 2},
         {"unknown short option", {"-q"}, 2},
@@ -49,14 +51,17 @@ TEST(CommandLine, ResultOfEachForm) {
 }
 
 TEST(CommandLine, KeepsTheValuesAndResetsBetweenRuns) {
-    ASSERT_EQ(parse({"--datadir", "/tmp/x", "--scale", "3", "--fullscreen"}), CMDLINE_CONTINUE);
+    ASSERT_EQ(parse({"--datadir", "/tmp/x", "--scale", "3", "--fullscreen", "--busy-wait"}),
+              CMDLINE_CONTINUE);
     EXPECT_STREQ(commandline.datadir, "/tmp/x");
     EXPECT_EQ(commandline.scale, 3);
     EXPECT_TRUE(commandline.fullscreen);
+    EXPECT_TRUE(commandline.busywait);
     ASSERT_EQ(parse({}), CMDLINE_CONTINUE);
     EXPECT_EQ(commandline.datadir, nullptr);
     EXPECT_EQ(commandline.scale, 0);
     EXPECT_FALSE(commandline.fullscreen);
+    EXPECT_FALSE(commandline.busywait);
 }
 
 TEST(CommandLine, HelpGoesToStdoutAndErrorsToStderr) {
