@@ -2,6 +2,7 @@
 
 #include "gfx/font.h"
 #include "gfx/resources.h"
+#include "gfx/showframe.h"
 #include "gfx/video.h"
 #include "level/maplist.h"
 #include "shell/settings.h"
@@ -95,9 +96,13 @@ bool menuevents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_KEYDOWN) {
+            // A key may have reopened the window (full screen): its frame is always shown.
+            forceflip();
             if (menukey(event.key.keysym.sym)) return true;
         } else if (event.type == SDL_QUIT) {
             return quitgame();
+        } else if (event.type == SDL_VIDEOEXPOSE || event.type == SDL_ACTIVEEVENT) {
+            forceflip(); // the window may have lost what it showed
         }
     }
     return false;
@@ -123,11 +128,13 @@ void drawmenu() {
 
 void runmenu() {
     CMenuRings rings(maplist);
+    forceflip(); // the window still shows the loading screen or the match
     for (;;) {
         Uint32 framestart = SDL_GetTicks();
         if (menuevents()) return;
         drawmenu();
-        SDL_Flip(screen);
+        // An idle menu draws the same picture every frame; it is shown once.
+        flipifchanged(screen);
         // Unsigned: a frame that took longer than its time must not wrap into a long wait.
         Uint32 elapsed = SDL_GetTicks() - framestart;
         SDL_Delay(elapsed < MENU_FRAMETIME ? MENU_FRAMETIME - elapsed : 0);
