@@ -37,3 +37,7 @@ bool flipifchanged(SDL_Surface* surface) {
 void forceflip() {
     mustflip = true;
 }
+
+bool flipdue() {
+    return mustflip;
+}

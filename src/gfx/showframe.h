@@ -11,3 +11,5 @@ bool flipifchanged(SDL_Surface* surface);
 // Makes the next flipifchanged flip whatever the screen holds: for a window that was
 // uncovered, or after something else drew to the window.
 void forceflip();
+// True from forceflip until the next flip: a frame is owed to the window.
+bool flipdue();

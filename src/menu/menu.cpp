@@ -92,12 +92,12 @@ bool menukey(SDLKey key) {
     }
 }
 
-bool menuevents() {
+bool menuevents(bool* handled) {
+    if (handled) *handled = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (handled) *handled = true;
         if (event.type == SDL_KEYDOWN) {
-            // A key may have reopened the window (full screen): its frame is always shown.
-            forceflip();
             if (menukey(event.key.keysym.sym)) return true;
         } else if (event.type == SDL_QUIT) {
             return quitgame();
@@ -131,10 +131,15 @@ void runmenu() {
     forceflip(); // the window still shows the loading screen or the match
     for (;;) {
         Uint32 framestart = SDL_GetTicks();
-        if (menuevents()) return;
-        drawmenu();
-        // An idle menu draws the same picture every frame; it is shown once.
-        flipifchanged(screen);
+        bool handled = false;
+        if (menuevents(&handled)) return;
+        // Only events change the menu: without any, the picture shown is still right.
+        // An event that changes nothing (a key let go) draws the same picture, which
+        // is not sent again.
+        if (handled || flipdue()) {
+            drawmenu();
+            flipifchanged(screen);
+        }
         // Unsigned: a frame that took longer than its time must not wrap into a long wait.
         Uint32 elapsed = SDL_GetTicks() - framestart;
         SDL_Delay(elapsed < MENU_FRAMETIME ? MENU_FRAMETIME - elapsed : 0);

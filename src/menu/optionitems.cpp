@@ -1,4 +1,5 @@
 #include "gfx/font.h"
+#include "gfx/showframe.h"
 #include "gfx/video.h"
 #include "menu/menu.h"
 #include "shell/settings.h"
@@ -22,6 +23,7 @@ int CMenuItemBack::draw(int x, int y) {
 bool CMenuItemFullscreen::activate() {
     fullscreen = !fullscreen;
     setvideomode(SCREEN_WIDTH, SCREEN_HEIGHT, fullscreen);
+    forceflip(); // a reopened window shows nothing until the next flip
     bool granted = screen && (screen->flags & SDL_FULLSCREEN) != 0;
     if (granted != fullscreen) fullscreen = granted;
     return false;

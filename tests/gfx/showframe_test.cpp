@@ -16,7 +16,9 @@ TEST(ShowFrame, FlipsOnlyWhatDiffersFromTheFrameShown) {
     testvideo();
     SDL_FillRect(screen, nullptr, 0);
     forceflip();
+    EXPECT_TRUE(flipdue());
     ASSERT_TRUE(flipifchanged(screen)) << "a repaint request always flips";
+    EXPECT_FALSE(flipdue()) << "the owed frame was shown";
     struct Step {
         const char* what;
         void (*change)();
