@@ -155,14 +155,19 @@ void convertsimple(const CSoundPcm& pcm, int factor, int channels, std::vector<U
         }
         std::vector<float> padded = paddedchannel(pcm, c, channels);
         const float* in = padded.data() + DOUBLE_TAPS;
+        // Half-way between input i and i + 1, one weight at a time over the whole sound
+        // (a loop the compiler can run on several samples at once).
+        std::vector<float> half(factor == 2 ? frames : 0, 0.0f);
+        for (int k = 0; k < DOUBLE_TAPS && factor == 2; ++k) {
+            const float w = weights[k];
+            const float* before = in - k;
+            const float* after = in + 1 + k;
+            for (size_t i = 0; i < frames; ++i)
+                half[i] += w * (before[i] + after[i]);
+        }
         for (size_t i = 0; i < frames; ++i) {
             out[i * step + c] = clamp16(in[i]);
-            if (factor == 1) continue;
-            // Half-way between input i and i + 1.
-            float v = 0.0f;
-            for (int k = 0; k < DOUBLE_TAPS; ++k)
-                v += weights[k] * (in[i - k] + in[i + 1 + k]);
-            out[i * step + channels + c] = clamp16(v);
+            if (factor == 2) out[i * step + channels + c] = clamp16(half[i]);
         }
     }
 }
