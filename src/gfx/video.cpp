@@ -35,6 +35,9 @@ bool initvideo(int width, int height, bool fullscreen) {
     // A player's own settings of these win.
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
+    // The game reads keys, never composed text, yet opening the X input method parses
+    // the locale's whole compose table: a fifth of the start-up on a UTF-8 locale.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         printf("Couldn't initialize SDL: %s\n", SDL_GetError());
         return false;

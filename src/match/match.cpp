@@ -6,6 +6,7 @@
 #include "gfx/video.h"
 #include "match/controls.h"
 #include "match/demorecord.h"
+#include "match/framepace.h"
 #include "match/pause.h"
 #include "match/scoreboard.h"
 #include "modes/mode.h"
@@ -14,6 +15,7 @@
 #include "player/gamepad.h"
 #include "player/keybindings.h"
 #include "player/player.h"
+#include "shell/cmdline.h"
 #include "shell/settings.h"
 
 #include <cstdlib>
@@ -194,11 +196,13 @@ void runmatch() {
     opengamepads(); // finds pads plugged in since the last match
     demomatchstart();
     setupmatch();
+    // Both waits end at the same reading; the sleeping one leaves the core idle meanwhile.
+    CFramePacer pacer(SYSTEM_PACECLOCKS);
     for (;;) {
         Uint32 t0 = SDL_GetTicks();
         if (!matchframe(t0)) break;
         demoframeend();
-        Uint32 end = waitframeend(t0, SDL_GetTicks);
+        Uint32 end = commandline.busywait ? waitframeend(t0, SDL_GetTicks) : pacer.wait(t0);
         realfps = framerate(end - t0);
     }
     demomatchend();

@@ -4,6 +4,7 @@
 
 #include "gfx/font.h"
 #include "gfx/resources.h"
+#include "gfx/showframe.h"
 #include "gfx/video.h"
 #include "level/maplist.h"
 #include "platform/quitsignal.h"
@@ -97,16 +98,20 @@ bool menukey(SDLKey key) {
     }
 }
 
-bool menuevents() {
+bool menuevents(bool* handled) {
+    if (handled) *handled = false;
     if (quitsignal) return quitgame();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (handled) *handled = true;
         if (event.type == SDL_KEYDOWN) {
             if (menukey(event.key.keysym.sym)) return true;
         } else if (event.type == SDL_QUIT) {
             return quitgame();
         } else if (SDLKey padkey = gamepadmenukey(event)) {
             if (menukey(padkey)) return true;
+        } else if (event.type == SDL_VIDEOEXPOSE || event.type == SDL_ACTIVEEVENT) {
+            forceflip(); // the window may have lost what it showed
         }
     }
     return false;
@@ -133,13 +138,20 @@ void drawmenu() {
 void runmenu() {
     CMenuRings rings(maplist);
     CMenuExtras extras(rings);
+    forceflip(); // the window still shows the loading screen or the match
     for (;;) {
         Uint32 framestart = SDL_GetTicks();
-        bool done = menuevents();
+        bool handled = false;
+        bool done = menuevents(&handled);
         savesettingsifchanged();
         if (done) return;
-        drawmenu();
-        SDL_Flip(screen);
+        // Only events change the menu: without any, the picture shown is still right.
+        // An event that changes nothing (a key let go) draws the same picture, which
+        // is not sent again.
+        if (handled || flipdue()) {
+            drawmenu();
+            flipifchanged(screen);
+        }
         // Unsigned: a frame that took longer than its time must not wrap into a long wait.
         Uint32 elapsed = SDL_GetTicks() - framestart;
         SDL_Delay(elapsed < MENU_FRAMETIME ? MENU_FRAMETIME - elapsed : 0);

@@ -42,7 +42,8 @@ void runmenu();
 // Acts on one pressed key; true when the menu is to end.
 bool menukey(SDLKey key);
 // Handles every pending event in order; true when the menu is to end, leaving the rest queued.
-bool menuevents();
+// When handled is given, it tells whether at least one event was taken.
+bool menuevents(bool* handled = nullptr);
 // Draws one menu frame onto screen: the level background, the logo and the ring on show.
 void drawmenu();
 

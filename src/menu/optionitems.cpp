@@ -1,4 +1,5 @@
 #include "gfx/font.h"
+#include "gfx/showframe.h"
 #include "gfx/video.h"
 #include "menu/menu.h"
 #include "shell/settings.h"
@@ -23,6 +24,7 @@ bool CMenuItemFullscreen::activate() {
     fullscreen = !fullscreen;
     setvideomode(SCREEN_WIDTH, SCREEN_HEIGHT, fullscreen);
     if (!screen) return quitgame(); // neither mode opened: nothing left to draw on
+    forceflip();                    // a reopened window shows nothing until the next flip
     bool granted = screen && (screen->flags & SDL_FULLSCREEN) != 0;
     if (granted != fullscreen) fullscreen = granted;
     return false;

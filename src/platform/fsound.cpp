@@ -14,8 +14,10 @@ struct FSOUND_SAMPLE {
     Mix_Chunk chunk;
 };
 
-#define FSOUND_CHUNKFRAMES 1024 // mixer buffer, about 23 ms at 44000 Hz
-#define FSOUND_SILENTRATE 44000 // samples are made for this rate when no device opened
+#define FSOUND_CHUNKFRAMES 1024 // mixer buffer, about 23 ms at 44100 Hz
+// SDL never runs a device below this rate (Hz); samples are also made for it when no
+// device opened.
+#define FSOUND_DEVICERATE 44100
 
 static bool audiosubsystem;                // SDL audio started by FSOUND_Init
 static bool mixeropen;                     // SDL_mixer opened by FSOUND_Init
@@ -36,7 +38,11 @@ signed char FSOUND_Init(int mixrate, int maxchannels, unsigned int /*flags*/) {
     // The game only starts video, so audio is started here.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return 0;
     audiosubsystem = true;
-    if (Mix_OpenAudio(mixrate, AUDIO_S16SYS, 2, FSOUND_CHUNKFRAMES) < 0) {
+    // Asked for less, SDL runs the device at its lowest rate anyway and resamples the
+    // whole mix to it while the game plays; mixing at the device's rate instead leaves
+    // that to the one conversion of each sample at load.
+    int devicerate = mixrate < FSOUND_DEVICERATE ? FSOUND_DEVICERATE : mixrate;
+    if (Mix_OpenAudio(devicerate, AUDIO_S16SYS, 2, FSOUND_CHUNKFRAMES) < 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audiosubsystem = false;
         return 0;
@@ -49,8 +55,8 @@ signed char FSOUND_Init(int mixrate, int maxchannels, unsigned int /*flags*/) {
 
 FSOUND_SAMPLE* FSOUND_Sample_Load(int /*index*/, const char* path, unsigned int /*mode*/,
                                   int /*offset*/, int /*length*/) {
-    // 44000 Hz is no MP3 rate, so every sample is resampled to what the mixer runs at.
-    int rate = FSOUND_SILENTRATE, channels = 2;
+    // Every sample is converted to what the mixer runs at.
+    int rate = FSOUND_DEVICERATE, channels = 2;
     Uint16 format = AUDIO_S16SYS;
     if (mixeropen && !Mix_QuerySpec(&rate, &format, &channels)) return nullptr;
 

@@ -6,7 +6,8 @@ struct FSOUND_SAMPLE; // a loaded sample; opaque to the game
 
 #define FSOUND_FREE (-1) // "any free slot or channel"
 
-// Opens audio at mixrate Hz, 16-bit stereo, with maxchannels mixing channels.
+// Opens audio at mixrate Hz, or at the lowest rate SDL runs a device at when that is
+// more (44100 Hz), 16-bit stereo, with maxchannels mixing channels.
 // Without an audio device samples still load and playing is silent. True when audio opened.
 signed char FSOUND_Init(int mixrate, int maxchannels, unsigned int flags);
 // Decodes the whole MP3 file (at most its first 30 s) and resamples it to the

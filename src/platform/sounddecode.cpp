@@ -4,6 +4,7 @@
 
 #include <mpg123.h>
 
+#include <cmath>
 #include <cstring>
 #include <unistd.h>
 
@@ -94,11 +95,103 @@ bool decodemp3(const char* path, CSoundPcm& pcm) {
     return !pcm.samples.empty();
 }
 
+namespace {
+
+// Taps on each side of the half-way point of the doubling filter: enough to keep the
+// mirror image of speech far below hearing at the cost of a few milliseconds per
+// second of sound.
+const int DOUBLE_TAPS = 8;
+
+// The weights of the doubling filter: a windowed sinc at the half-sample offsets.
+const float* doublingweights() {
+    static float weights[DOUBLE_TAPS];
+    static bool made = false;
+    if (!made) {
+        const double pi = 3.14159265358979323846;
+        float sum = 0.0f;
+        for (int k = 0; k < DOUBLE_TAPS; ++k) {
+            double x = k + 0.5;
+            double sinc = std::sin(pi * x) / (pi * x);
+            // Blackman window over the filter's 2 * DOUBLE_TAPS inputs.
+            double w = 2.0 * pi * (DOUBLE_TAPS - x) / (2.0 * DOUBLE_TAPS);
+            double window = 0.42 - 0.5 * std::cos(w) + 0.08 * std::cos(2.0 * w);
+            weights[k] = static_cast<float>(sinc * window);
+            sum += 2.0f * weights[k];
+        }
+        for (float& weight : weights)
+            weight /= sum; // a steady level stays the same
+        made = true;
+    }
+    return weights;
+}
+
+Sint16 clamp16(float v) {
+    if (v > 32767.0f) return 32767;
+    if (v < -32768.0f) return -32768;
+    return static_cast<Sint16>(v < 0.0f ? v - 0.5f : v + 0.5f); // to the nearest
+}
+
+// One channel of pcm as floats (both mixed when out wants one of two), with
+// DOUBLE_TAPS frames of silence before and after it.
+std::vector<float> paddedchannel(const CSoundPcm& pcm, int channel, int outchannels) {
+    size_t frames = pcm.samples.size() / pcm.channels;
+    std::vector<float> v(frames + 2 * DOUBLE_TAPS, 0.0f);
+    const Sint16* s = pcm.samples.data();
+    for (size_t i = 0; i < frames; ++i, s += pcm.channels) {
+        if (outchannels == 1 && pcm.channels == 2)
+            v[DOUBLE_TAPS + i] = (static_cast<float>(s[0]) + s[1]) * 0.5f;
+        else
+            v[DOUBLE_TAPS + i] = s[channel < pcm.channels ? channel : 0];
+    }
+    return v;
+}
+
+// The common cases, done without SDL's general resampler (which is slow enough to
+// show in the start-up time): native 16-bit output at the sound's own rate or twice
+// it. Writes whole interleaved frames to bytes.
+void convertsimple(const CSoundPcm& pcm, int factor, int channels, std::vector<Uint8>& bytes) {
+    size_t frames = pcm.samples.size() / pcm.channels;
+    bytes.assign(frames * factor * channels * sizeof(Sint16), 0);
+    Sint16* out = reinterpret_cast<Sint16*>(bytes.data());
+    const float* weights = doublingweights();
+    const size_t step = static_cast<size_t>(factor) * channels; // samples per input frame
+    for (int c = 0; c < channels; ++c) {
+        if (c > 0 && pcm.channels == 1) {
+            // A mono sound sounds the same on both sides.
+            for (size_t i = 0; i < frames * factor; ++i)
+                out[i * channels + c] = out[i * channels];
+            continue;
+        }
+        std::vector<float> padded = paddedchannel(pcm, c, channels);
+        const float* in = padded.data() + DOUBLE_TAPS;
+        // Half-way between input i and i + 1, one weight at a time over the whole sound
+        // (a loop the compiler can run on several samples at once).
+        std::vector<float> half(factor == 2 ? frames : 0, 0.0f);
+        for (int k = 0; k < DOUBLE_TAPS && factor == 2; ++k) {
+            const float w = weights[k];
+            const float* before = in - k;
+            const float* after = in + 1 + k;
+            for (size_t i = 0; i < frames; ++i)
+                half[i] += w * (before[i] + after[i]);
+        }
+        for (size_t i = 0; i < frames; ++i) {
+            out[i * step + c] = clamp16(in[i]);
+            if (factor == 2) out[i * step + channels + c] = clamp16(half[i]);
+        }
+    }
+}
+
+} // namespace
+
 bool convertpcm(const CSoundPcm& pcm, int rate, Uint16 format, int channels,
                 std::vector<Uint8>& bytes) {
     bytes.clear();
     if (pcm.samples.empty() || pcm.channels < 1 || rate <= 0 || channels < 1 || channels > 2)
         return false;
+    if (format == AUDIO_S16SYS && pcm.rate > 0 && (rate == pcm.rate || rate == 2 * pcm.rate)) {
+        convertsimple(pcm, rate / pcm.rate, channels, bytes);
+        return !bytes.empty();
+    }
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(pcm.channels), pcm.rate, format,
                           static_cast<Uint8>(channels), rate) < 0)

@@ -20,7 +20,8 @@ struct CSoundPcm {
 // decoder error or decodes to no audio.
 bool decodemp3(const char* path, CSoundPcm& pcm);
 
-// Converts pcm to rate Hz, SDL sample format and channel count with SDL's audio
-// conversion; bytes gets whole frames. False when SDL cannot convert between them.
+// Converts pcm to rate Hz, SDL sample format and channel count; bytes gets whole
+// frames. 16-bit output at the sound's own rate or twice it is converted here,
+// everything else with SDL's audio conversion. False when SDL cannot convert.
 bool convertpcm(const CSoundPcm& pcm, int rate, Uint16 format, int channels,
                 std::vector<Uint8>& bytes);

@@ -18,7 +18,8 @@ enum {
     OPT_RECORD,
     OPT_PLAY,
     OPT_TIMEDEMO,
-    OPT_CHECKSUMEVERY
+    OPT_CHECKSUMEVERY,
+    OPT_BUSYWAIT
 };
 
 static const option LONG_OPTIONS[] = {
@@ -32,22 +33,25 @@ static const option LONG_OPTIONS[] = {
     {"play", required_argument, nullptr, OPT_PLAY},
     {"timedemo", required_argument, nullptr, OPT_TIMEDEMO},
     {"checksum-every", required_argument, nullptr, OPT_CHECKSUMEVERY},
+    {"busy-wait", no_argument, nullptr, OPT_BUSYWAIT},
     {nullptr, 0, nullptr, 0},
 };
 
 static void printusage(FILE* out) {
-    fprintf(out, "usage: bopfray [options]\n"
-                 "  -h, --help          show this help and exit\n"
-                 "  -v, --version       show the version and exit\n"
-                 "  -f, --fullscreen    start in full-screen mode\n"
-                 "      --datadir DIR   read the game data from DIR\n"
-                 "      --scale N       scale the window N times (1-4), with sharp pixels\n"
-                 "      --remember      remember the menu's settings from now on, in\n"
-                 "                      $XDG_CONFIG_HOME/bopfray/bopfray.conf\n"
-                 "      --record FILE   record the matches played into demo FILE (FILE-2 ...)\n"
-                 "      --play FILE     play demo FILE back in the window\n"
-                 "      --timedemo FILE play demo FILE as fast as possible and time it\n"
-                 "      --checksum-every N  print the match state's checksum every N frames\n");
+    fprintf(out,
+            "usage: bopfray [options]\n"
+            "  -h, --help          show this help and exit\n"
+            "  -v, --version       show the version and exit\n"
+            "  -f, --fullscreen    start in full-screen mode\n"
+            "      --datadir DIR   read the game data from DIR\n"
+            "      --scale N       scale the window N times (1-4), with sharp pixels\n"
+            "      --remember      remember the menu's settings from now on, in\n"
+            "                      $XDG_CONFIG_HOME/bopfray/bopfray.conf\n"
+            "      --record FILE   record the matches played into demo FILE (FILE-2 ...)\n"
+            "      --play FILE     play demo FILE back in the window\n"
+            "      --timedemo FILE play demo FILE as fast as possible and time it\n"
+            "      --checksum-every N  print the match state's checksum every N frames\n"
+            "      --busy-wait     pace a match by spinning on the clock instead of sleeping\n");
 }
 
 static int usageerror(const char* fmt, const char* what) {
@@ -106,6 +110,9 @@ int parsecommandline(int argc, char** argv) {
             if (!parseint(optarg, 1, 1000000000, &commandline.checksumevery))
                 return usageerror("--checksum-every takes a whole number of frames, not '%s'",
                                   optarg);
+            break;
+        case OPT_BUSYWAIT:
+            commandline.busywait = true;
             break;
         case ':':
             return usageerror("option '%s' needs a value", argv[optind - 1]);

@@ -12,6 +12,7 @@ struct CCommandLine {
     const char* play = nullptr;     // --play FILE: a demo played back in the window
     const char* timedemo = nullptr; // --timedemo FILE: a demo played as fast as possible
     int checksumevery = 0;          // --checksum-every N: print the match checksum every N frames
+    bool busywait = false; // --busy-wait: a match waits out its frames spinning on the clock
 };
 
 extern CCommandLine commandline; // the parsed command line of this run

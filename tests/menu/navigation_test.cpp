@@ -158,4 +158,18 @@ TEST_F(MenuNavigation, AnEmptyQueueKeepsTheMenu) {
     EXPECT_EQ(gamestate, GS_MENU);
 }
 
+// The menu redraws only after events, so it must learn of every one taken, even of
+// one that changes nothing.
+TEST_F(MenuNavigation, TellsWhetherAnyEventWasTaken) {
+    CMenuRings rings(levels);
+    flushevents();
+    bool handled = true;
+    EXPECT_FALSE(menuevents(&handled));
+    EXPECT_FALSE(handled) << "an empty queue";
+    pushkey(SDL_KEYUP, SDLK_DOWN);
+    EXPECT_FALSE(menuevents(&handled));
+    EXPECT_TRUE(handled) << "a released key";
+    EXPECT_EQ(selecteditem, &rings.startline);
+}
+
 } // namespace

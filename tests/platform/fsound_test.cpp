@@ -92,21 +92,65 @@ TEST(Fsound, DecodesAndResamplesEveryRateAndLayout) {
         // The encoder's delay and padding are removed: exactly the frames encoded.
         EXPECT_EQ(pcm.samples.size(), static_cast<size_t>(row.rate * seconds) * row.channels);
 
-        std::vector<Uint8> bytes;
-        ASSERT_TRUE(convertpcm(pcm, 44000, AUDIO_S16SYS, 2, bytes));
-        const Sint16* out = reinterpret_cast<const Sint16*>(bytes.data());
-        size_t frames = bytes.size() / 4;
-        EXPECT_NEAR(static_cast<double>(frames), 44000 * seconds, 44000 * seconds * 0.01);
-        double righthz = row.channels == 2 ? RIGHT_HZ : LEFT_HZ;
-        for (int c = 0; c < 2; ++c) {
-            CToneStats t = tonestats(out, frames, 2, c, 44000);
-            EXPECT_NEAR(t.hz, c == 0 ? LEFT_HZ : righthz, 5.0) << "channel " << c;
-            EXPECT_NEAR(t.peak, FIXTURE_AMPLITUDE * 32767, 0.1 * 32767) << "channel " << c;
+        // The rate the design asks for, and the one the device really runs at.
+        for (int target : {44000, 44100}) {
+            SCOPED_TRACE(target);
+            std::vector<Uint8> bytes;
+            ASSERT_TRUE(convertpcm(pcm, target, AUDIO_S16SYS, 2, bytes));
+            const Sint16* out = reinterpret_cast<const Sint16*>(bytes.data());
+            size_t frames = bytes.size() / 4;
+            EXPECT_NEAR(static_cast<double>(frames), target * seconds, target * seconds * 0.01);
+            double righthz = row.channels == 2 ? RIGHT_HZ : LEFT_HZ;
+            for (int c = 0; c < 2; ++c) {
+                CToneStats t = tonestats(out, frames, 2, c, target);
+                EXPECT_NEAR(t.hz, c == 0 ? LEFT_HZ : righthz, 5.0) << "channel " << c;
+                EXPECT_NEAR(t.peak, FIXTURE_AMPLITUDE * 32767, 0.1 * 32767) << "channel " << c;
+            }
         }
 
         EXPECT_NE(FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), 0, 0, 0), nullptr);
     }
     FSOUND_Close();
+}
+
+// A sound at half the mixer's rate is doubled in length, and the samples put between
+// its own lie on the same wave: compared with the tone sampled at the mixer's rate.
+TEST(Fsound, DoublingTheRateKeepsTheWave) {
+    struct Row {
+        const char* shows;
+        double hz;
+        double tolerance; // largest error inside the sound, in full scales
+        int inchannels, outchannels;
+    } rows[] = {
+        {"a low tone, mono to stereo", 440.0, 0.002, 1, 2},
+        {"a voice's upper range", 3000.0, 0.01, 1, 2},
+        {"stereo stays stereo", 1000.0, 0.003, 2, 2},
+        {"stereo mixed to mono", 1000.0, 0.003, 2, 1},
+    };
+    const int rate = 22050, frames = 2205;
+    const double amplitude = 0.5 * 32767;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shows);
+        CSoundPcm pcm;
+        pcm.rate = rate;
+        pcm.channels = row.inchannels;
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < row.inchannels; ++c)
+                pcm.samples.push_back(static_cast<Sint16>(
+                    std::lround(amplitude * std::sin(2.0 * M_PI * row.hz * i / rate))));
+        std::vector<Uint8> bytes;
+        ASSERT_TRUE(convertpcm(pcm, 2 * rate, AUDIO_S16SYS, row.outchannels, bytes));
+        ASSERT_EQ(bytes.size(), static_cast<size_t>(2 * frames * row.outchannels * 2));
+        const Sint16* out = reinterpret_cast<const Sint16*>(bytes.data());
+        double worst = 0.0;
+        // The filter's reach at both ends meets silence, so only the inside is compared.
+        for (int i = 40; i < 2 * frames - 40; ++i) {
+            double ideal = amplitude * std::sin(2.0 * M_PI * row.hz * i / (2.0 * rate));
+            for (int c = 0; c < row.outchannels; ++c)
+                worst = std::max(worst, std::fabs(out[i * row.outchannels + c] - ideal) / 32767);
+        }
+        EXPECT_LT(worst, row.tolerance);
+    }
 }
 
 TEST(Fsound, RejectsWhatIsNoMp3Sample) {
@@ -175,7 +219,8 @@ TEST(Fsound, PlayedSampleReachesTheOutput) {
         EXPECT_EQ(Mix_Playing(-1), 0);
         SDL_Delay(100); // let the device write out the last buffer
     }
-    ASSERT_EQ(rate, 44000);
+    // Mixed at the device's own rate, so SDL has nothing left to resample.
+    ASSERT_EQ(rate, 44100);
     ASSERT_EQ(format, AUDIO_S16SYS);
     ASSERT_EQ(channels, 2);
     std::string mixed = readfile(out);

@@ -44,6 +44,8 @@ TEST(CommandLine, ResultOfEachForm) {
         {"scale below the range", {"--scale", "0"}, 2},
         {"scale above the range", {"--scale=5"}, 2},
         {"scale not a number", {"--scale", "2x"}, 2},
+        {"spinning pacing wait", {"--busy-wait"}, CMDLINE_CONTINUE},
+        {"busy-wait takes no value", {"--busy-wait=1"}, 2},
         {"value missing", {"--datadir"}, 2},
         {"unknown long option", {"--nosuch"}, 2},
         {"unknown short option", {"-q"}, 2},
@@ -63,7 +65,8 @@ TEST(CommandLine, ResultOfEachForm) {
 }
 
 TEST(CommandLine, KeepsTheValuesAndResetsBetweenRuns) {
-    ASSERT_EQ(parse({"--datadir", "/tmp/x", "--scale", "3", "--fullscreen"}), CMDLINE_CONTINUE);
+    ASSERT_EQ(parse({"--datadir", "/tmp/x", "--scale", "3", "--fullscreen", "--busy-wait"}),
+              CMDLINE_CONTINUE);
     EXPECT_STREQ(commandline.datadir, "/tmp/x");
     EXPECT_EQ(commandline.scale, 3);
     EXPECT_TRUE(commandline.fullscreen);
@@ -80,6 +83,7 @@ TEST(CommandLine, KeepsTheValuesAndResetsBetweenRuns) {
     EXPECT_EQ(commandline.datadir, nullptr);
     EXPECT_EQ(commandline.scale, 0);
     EXPECT_FALSE(commandline.fullscreen);
+    EXPECT_FALSE(commandline.busywait);
 }
 
 TEST(CommandLine, HelpGoesToStdoutAndErrorsToStderr) {
