@@ -11,7 +11,7 @@ build="${BOPFRAY_BENCH_BUILD:-$root/build-bench}"
 
 cmake -S "$root" -B "$build" -DBOPFRAY_BENCH=ON -DBOPFRAY_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench -j "$(nproc)" >/dev/null
+cmake --build "$build" --target bench playsim -j "$(nproc)" >/dev/null
 
 # The level ring scans maps/ before main runs, so the benchmark starts in the data folder.
 (cd "$build/data" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/bench/bopfray_bench" \
@@ -22,5 +22,14 @@ cmake --build "$build" --target bench -j "$(nproc)" >/dev/null
     tail -n 20 "$build/bench-frames.log"
     exit 1
 }
-exec /usr/bin/python3 "$root/bench/gamebench.py" --frames "$build/bench-frames.json" \
-    --binary "$build/bopfray" --data "$build/data"
+# How every level plays: 20 seeds x 180 s of four computer players each, then the
+# endgames of 2 and 3 players; the test suite runs only a short sweep.
+playable=PASS
+(cd "$build/data" && "$build/tools/playsim/playsim" --check --seeds 20 --seconds 180) || playable=MISS
+(cd "$build/data" && "$build/tools/playsim/playsim" --endgame --seeds 20)
+echo "playability of every level: $playable"
+status=0
+/usr/bin/python3 "$root/bench/gamebench.py" --frames "$build/bench-frames.json" \
+    --binary "$build/bopfray" --data "$build/data" || status=$?
+[ "$playable" = PASS ] || status=1
+exit "$status"
