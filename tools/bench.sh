@@ -28,8 +28,13 @@ playable=PASS
 (cd "$build/data" && "$build/tools/playsim/playsim" --check --seeds 20 --seconds 180) || playable=MISS
 (cd "$build/data" && "$build/tools/playsim/playsim" --endgame --seeds 20)
 echo "playability of every level: $playable"
+# The sound mix of a busy match recorded through SDL's disk audio driver: no clipping.
+mix=PASS
+/usr/bin/python3 "$root/bench/mixcheck.py" --binary "$build/bopfray" --data "$build/data" \
+    --seconds 60 || mix=MISS
 status=0
 /usr/bin/python3 "$root/bench/gamebench.py" --frames "$build/bench-frames.json" \
     --binary "$build/bopfray" --data "$build/data" || status=$?
 [ "$playable" = PASS ] || status=1
+[ "$mix" = PASS ] || status=1
 exit "$status"
