@@ -6,12 +6,16 @@
 // For every level (default: every maps/*.map) it plays one no-limit match per seed and
 // reports kills per minute, the longest stretch without a kill, the share of frames a
 // computer player holds a direction into a wall without moving, and whether frag 20,
-// lives 10 and chicken 4000 are decided within ten minutes. --check exits 1 when a level
-// misses the bar; --endgame measures matches that start with 2 and 3 players instead.
+// lives 10 and chicken 4000 are decided within ten minutes; and, played with the game's
+// own motion code, whether a human can get onto every tile top and back from it.
+// --check exits 1 when a level misses the bar; --endgame measures matches that start
+// with 2 and 3 players instead.
 
 #include "../../bench/gamesetup.h"
+#include "reach.h"
 
 #include "gfx/resources.h"
+#include "gfx/video.h"
 #include "level/map.h"
 #include "match/match.h"
 #include "modes/chickenmode.h"
@@ -68,6 +72,18 @@ class CKillCounter : public CMode {
     long kills = 0;
 };
 
+// Whether a blocking tile touches the side of the player's box it is pushing toward.
+bool walltouch(const CPlayer* p) {
+    const int x = static_cast<int>(p->x);
+    const int side = p->inputdir > 0 ? x + PLAYER_WIDTH : x - 1;
+    const int c = ((side + SCREEN_WIDTH) % SCREEN_WIDTH) / TILE_SIZE;
+    const int top = static_cast<int>(p->y), bottom = top + PLAYER_HEIGHT - 1;
+    if (bottom < 0) return false;
+    for (int y : {std::max(top, 0), bottom})
+        if (y < SCREEN_HEIGHT && map.tiletype(c, y / TILE_SIZE) == TILE_BLOCKING) return true;
+    return false;
+}
+
 struct CRun {
     long frames = 0;
     long kills = 0;
@@ -99,7 +115,7 @@ CRun playmatch(CMode* mode, int players_, int seed, long frames, bool stopwhende
             const CPlayer* p = players.list[i];
             run.playerframes++;
             // Holding a direction without getting anywhere sideways: a wall is in the way.
-            if (p->inputdir != 0 && p->x == px[i]) run.pushframes++;
+            if (p->inputdir != 0 && p->x == px[i] && walltouch(p)) run.pushframes++;
         }
         long before = counter.kills;
         settleframe();
@@ -128,6 +144,7 @@ struct CLevelResult {
     int stalled = 0;
     double wallshare = 0;
     int frag = 0, lives = 0, chicken = 0, runs = 0;
+    CReach reach;
     bool pass = false;
 };
 
@@ -183,11 +200,13 @@ CLevelResult measurelevel(const std::string& path, const COptions& o, CModeFrag*
                 l.decided ? std::to_string(static_cast<int>(l.decidedat / SIM_FPS)).c_str() : "-",
                 c.decided ? std::to_string(static_cast<int>(c.decidedat / SIM_FPS)).c_str() : "-");
     }
+    r.reach = measurereach();
     r.killspermin = kills * 60.0 * SIM_FPS / std::max(1L, frames);
     r.wallshare = static_cast<double>(push) / std::max(1L, pframes);
     const int misses = std::max(1, r.runs / BAR_RUNS_PER_MISS);
     r.pass = r.killspermin >= BAR_KILLS_PER_MIN && r.stalled <= misses &&
-             r.wallshare <= BAR_WALL_SHARE && r.runs - r.frag <= misses;
+             r.wallshare <= BAR_WALL_SHARE && r.runs - r.frag <= misses && r.reach.unreached == 0 &&
+             r.reach.oneway == 0;
     return r;
 }
 
@@ -288,14 +307,20 @@ int main(int argc, char** argv) {
                 "4000 within %d s\n",
                 o.players, o.seeds, o.seconds, SIM_DECIDE_SECONDS);
         fprintf(report, "| level | kills/min | longest gap | runs with a 30 s stall | pushing "
-                        "into a wall | frag 20 | lives 10 | chicken 4000 | bar |\n"
-                        "|---|---|---|---|---|---|---|---|---|\n");
+                        "into a wall | frag 20 | lives 10 | chicken 4000 | tops out of reach | "
+                        "one-way floors | bar |\n"
+                        "|---|---|---|---|---|---|---|---|---|---|---|\n");
         for (const std::string& m : o.maps) {
             CLevelResult r = measurelevel(m, o, frag, lives, chicken, nolimit);
-            fprintf(
-                report, "| %s | %.1f | %.0f s | %d/%d | %.2f%% | %d/%d | %d/%d | %d/%d | %s |\n",
-                r.name.c_str(), r.killspermin, r.longestgap, r.stalled, r.runs, 100.0 * r.wallshare,
-                r.frag, r.runs, r.lives, r.runs, r.chicken, r.runs, r.pass ? "PASS" : "MISS");
+            fprintf(report,
+                    "| %s | %.1f | %.0f s | %d/%d | %.2f%% | %d/%d | %d/%d | %d/%d | %d/%d | %d | "
+                    "%s |\n",
+                    r.name.c_str(), r.killspermin, r.longestgap, r.stalled, r.runs,
+                    100.0 * r.wallshare, r.frag, r.runs, r.lives, r.runs, r.chicken, r.runs,
+                    r.reach.unreached, r.reach.standable, r.reach.oneway, r.pass ? "PASS" : "MISS");
+            if (r.reach.firstmiss >= 0)
+                fprintf(report, "  %s: no way onto the tile at column %d, row %d\n", r.name.c_str(),
+                        r.reach.firstmiss / 100, r.reach.firstmiss % 100);
             fflush(report);
             failed += !r.pass;
         }
