@@ -35,7 +35,8 @@ CMenuRings::CMenuRings(CMapList& levels)
       mouseline("mousecontrol", &mousecontrol) {
     CMenuItem* const main[] = {&startline, &playersline, &mapline,
                                &modeline,  &optionsline, &exitline};
-    CMenuItem* const opts[] = {&backline, &fullscreenline, &soundline, &fpsline, &mouseline};
+    CMenuItem* const opts[] = {&backline, &fullscreenline, &soundline,
+                               &fpsline,  &mouseline,      &computerline};
     linkring(main, sizeof(main) / sizeof(main[0]));
     linkring(opts, sizeof(opts) / sizeof(opts[0]));
     mainmenu = &startline;

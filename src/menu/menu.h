@@ -1,6 +1,7 @@
 #pragma once
 // The menu: the main ring and the options ring, driven by the cursor keys, Return and ESC.
 
+#include "menu/computeritem.h"
 #include "menu/menuitem.h"
 
 #include <SDL.h>
@@ -12,7 +13,7 @@ extern CMenuItem* optionsmenu;  // first item of the options ring ("back"), whil
 extern CMenuItem* currentmenu;  // first item of the ring on show; drawing starts here
 extern CMenuItem* selecteditem; // the item under the cursor, always in the ring on show
 
-// The eleven items of one menu visit, linked into their two rings. Building it sets
+// The twelve items of one menu visit, linked into their two rings. Building it sets
 // mainmenu and optionsmenu and shows the main ring; its end clears all four pointers.
 class CMenuRings {
   public:
@@ -35,6 +36,7 @@ class CMenuRings {
     CMenuItemToggle soundline;
     CMenuItemToggle fpsline;
     CMenuItemToggle mouseline;
+    CMenuItemComputer computerline;
 };
 
 // Runs the menu until gamestate is GS_GAME or GS_QUIT.

@@ -1,5 +1,7 @@
 #include "shell/settings.h"
 
+#include "player/smartsteer.h"
+
 int numplayers = 2;
 int numcpus = 0;
 bool showfps = false;
@@ -21,4 +23,5 @@ void setdefaults() {
     gamestate = GS_MENU;
     mousecontrol = true;
     fullscreen = false;
+    smartcpu = false;
 }

@@ -73,7 +73,8 @@ TEST_F(MenuDrawing, FrameShowsTheRingWithTheCursorLineIndented) {
           {">", 230, 3},
           {"sound on", 255, 3},
           {"show fps off", 230, 4},
-          {"mousecontrol on", 230, 5}}},
+          {"mousecontrol on", 230, 5},
+          {"computer: classic", 230, 6}}},
     };
     int h = font2.height();
     for (const Case& c : cases) {

@@ -30,8 +30,8 @@ TEST_F(MenuNavigation, RingsCloseAtBothEnds) {
         {"UP on start selects exit", false, 0, SDLK_UP, &rings.exitline},
         {"DOWN on exit selects start", false, 5, SDLK_DOWN, &rings.startline},
         {"DOWN on start selects players", false, 0, SDLK_DOWN, &rings.playersline},
-        {"UP on back selects mousecontrol", true, 0, SDLK_UP, &rings.mouseline},
-        {"DOWN on mousecontrol selects back", true, 4, SDLK_DOWN, &rings.backline},
+        {"UP on back selects the computer line", true, 0, SDLK_UP, &rings.computerline},
+        {"DOWN on the computer line selects back", true, 5, SDLK_DOWN, &rings.backline},
         {"an unused key leaves the cursor", false, 2, SDLK_a, &rings.mapline},
     };
     for (const Row& row : rows) {

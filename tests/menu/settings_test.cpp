@@ -5,6 +5,7 @@
 #include "menu/menu.h"
 #include "menufixture.h"
 #include "modes/mode.h"
+#include "player/smartsteer.h"
 #include "shell/settings.h"
 
 #include <string>
@@ -90,6 +91,7 @@ TEST_F(MenuSettings, TogglesFlipOnEveryKey) {
         {"sound", 2, &soundon},
         {"show fps", 3, &showfps},
         {"mousecontrol", 4, &mousecontrol},
+        {"computer", 5, &smartcpu},
     };
     const SDLKey keys[] = {SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN};
     for (const Row& row : rows) {
@@ -98,10 +100,10 @@ TEST_F(MenuSettings, TogglesFlipOnEveryKey) {
             setmenu(optionsmenu);
             press(SDLK_DOWN, row.downs);
             bool before = *row.value;
-            bool others[3] = {soundon, showfps, mousecontrol};
+            bool others[4] = {soundon, showfps, mousecontrol, smartcpu};
             EXPECT_FALSE(menukey(key));
             EXPECT_EQ(*row.value, !before);
-            for (int i = 0; i < 3; i++) {
+            for (int i = 0; i < 4; i++) {
                 bool* v = rows[i].value;
                 if (v != row.value) {
                     EXPECT_EQ(*v, others[i]);

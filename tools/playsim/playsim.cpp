@@ -1,7 +1,8 @@
 // playsim: plays matches of computer players on the game's own frame logic, without
 // drawing or pacing, and tells how well each level plays. Run it in the data folder:
 //
-//   playsim [--seeds N] [--seconds S] [--players N] [--check] [--runs] [--endgame] [maps...]
+//   playsim [--seeds N] [--seconds S] [--players N] [--check] [--runs] [--endgame] [--smart]
+//           [maps...]
 //
 // For every level (default: every maps/*.map) it plays one no-limit match per seed and
 // reports kills per minute, the longest stretch without a kill, the share of frames a
@@ -9,7 +10,7 @@
 // lives 10 and chicken 4000 are decided within ten minutes; and, played with the game's
 // own motion code, whether a human can get onto every tile top and back from it.
 // --check exits 1 when a level misses the bar; --endgame measures matches that start
-// with 2 and 3 players instead.
+// with 2 and 3 players instead; --smart lets the computer players steer the smart way.
 
 #include "../../bench/gamesetup.h"
 #include "reach.h"
@@ -24,6 +25,7 @@
 #include "modes/mode.h"
 #include "platform/dirsearch.h"
 #include "player/player.h"
+#include "player/smartsteer.h"
 #include "shell/settings.h"
 
 #include <unistd.h>
@@ -98,11 +100,15 @@ struct CRun {
 // stops when the mode has decided it (unless it runs until the end).
 CRun playmatch(CMode* mode, int players_, int seed, long frames, bool stopwhendecided) {
     CKillCounter counter(mode);
-    numplayers = players_;
-    numcpus = players_;
+    // Computer players exist only in four-player matches: fewer are four with the
+    // rest taken out at once, as if the match had come down to them.
+    numplayers = PLAYER_SLOTS;
+    numcpus = PLAYER_SLOTS;
     currentmode = &counter;
     srand(static_cast<unsigned>(seed));
     setupmatch();
+    while (players.count > players_)
+        removeplayer(players.list[players.count - 1]);
     CRun run;
     long lastkill = 0;
     for (long f = 0; f < frames; f++) {
@@ -160,6 +166,7 @@ struct COptions {
     bool check = false;
     bool runs = false;
     bool endgame = false;
+    bool smart = false;
     std::vector<std::string> maps;
 };
 
@@ -254,6 +261,8 @@ bool parse(int argc, char** argv, COptions& o) {
             o.runs = true;
         } else if (a == "--endgame") {
             o.endgame = true;
+        } else if (a == "--smart") {
+            o.smart = true;
         } else if (!a.empty() && a[0] == '-') {
             return false;
         } else {
@@ -269,7 +278,7 @@ int main(int argc, char** argv) {
     COptions o;
     if (!parse(argc, argv, o)) {
         fprintf(stderr, "usage: playsim [--seeds N] [--seconds S] [--players 2..4] [--check] "
-                        "[--runs] [--endgame] [maps...]\n");
+                        "[--runs] [--endgame] [--smart] [maps...]\n");
         return 2;
     }
     // The report keeps the real standard output; the game's loading log goes nowhere.
@@ -285,6 +294,7 @@ int main(int argc, char** argv) {
     }
     if (!benchstartgame()) return 2;
     soundon = false;
+    smartcpu = o.smart;
     CModeFrag* frag = static_cast<CModeFrag*>(gamemodes[0]);
     CModeLives* lives = static_cast<CModeLives*>(gamemodes[2]);
     CModeChicken* chicken = static_cast<CModeChicken*>(gamemodes[3]);

@@ -6,6 +6,7 @@
 #include "player/player.h"
 #include "shell/settings.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <queue>
@@ -61,7 +62,8 @@ bool play(CPlayer& p, Uint8* keys, const CPlace& from, const CAction& a, CPlace&
         keys[p.keyright] = a.dir > 0 && f >= a.from && f < a.until;
         keys[p.keyjump] = a.jump && f == 0;
         p.move();
-        if (f > a.until && !p.inair && p.velx == 0.0f) {
+        // Above the screen the motion step leaves inair alone: only a landing counts.
+        if (f > a.until && !p.inair && p.velx == 0.0f && p.y >= 0.0f) {
             to = {static_cast<int>(p.x), static_cast<int>(p.y)};
             return true;
         }
@@ -83,6 +85,8 @@ CReach measurereach() {
     const bool sound = soundon;
     soundon = false;
 
+    // The same start every time, whatever the matches before left in the generator.
+    srand(1);
     CScore score = {"reach", 0};
     CPlayer p(SDLK_LEFT, SDLK_RIGHT, SDLK_UP, &spr_player[0], &score, false);
     // The start: wherever a player dropped at the first free place comes to rest.
