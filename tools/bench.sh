@@ -11,7 +11,7 @@ build="${BOPFRAY_BENCH_BUILD:-$root/build-bench}"
 
 cmake -S "$root" -B "$build" -DBOPFRAY_BENCH=ON -DBOPFRAY_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench playsim -j "$(nproc)" >/dev/null
+cmake --build "$build" --target bench playsim hudshots -j "$(nproc)" >/dev/null
 
 # The level ring scans maps/ before main runs, so the benchmark starts in the data folder.
 (cd "$build/data" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/bench/bopfray_bench" \
@@ -27,7 +27,11 @@ cmake --build "$build" --target bench playsim -j "$(nproc)" >/dev/null
 playable=PASS
 (cd "$build/data" && "$build/tools/playsim/playsim" --check --seeds 20 --seconds 180) || playable=MISS
 (cd "$build/data" && "$build/tools/playsim/playsim" --endgame --seeds 20)
+(cd "$build/data" && "$build/tools/playsim/playsim" --endgame --smart --seeds 20)
 echo "playability of every level: $playable"
+# The HUD text's contrast on every level; the pictures stay in build-bench/hudshots.
+hud=PASS
+(cd "$build/data" && "$build/tools/playsim/hudshots" "$build/hudshots") || hud=MISS
 # The sound mix of a busy match recorded through SDL's disk audio driver: no clipping.
 mix=PASS
 /usr/bin/python3 "$root/bench/mixcheck.py" --binary "$build/bopfray" --data "$build/data" \
@@ -37,4 +41,5 @@ status=0
     --binary "$build/bopfray" --data "$build/data" || status=$?
 [ "$playable" = PASS ] || status=1
 [ "$mix" = PASS ] || status=1
+[ "$hud" = PASS ] || status=1
 exit "$status"

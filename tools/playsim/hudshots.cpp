@@ -20,7 +20,10 @@
 #include "player/player.h"
 #include "shell/settings.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
@@ -154,6 +157,10 @@ int main(int argc, char** argv) {
     if (maps.empty())
         for (const std::string& n : findfiles("maps", ".map"))
             maps.push_back("maps/" + n);
+    if (mkdir(argv[1], 0755) != 0 && errno != EEXIST) {
+        fprintf(stderr, "hudshots: cannot make %s\n", argv[1]);
+        return 2;
+    }
     if (!benchstartgame()) return 2;
     if (screen->format->BytesPerPixel != 2) {
         fprintf(stderr, "hudshots: needs the game's 16-bit screen\n");
