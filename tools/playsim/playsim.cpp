@@ -1,7 +1,8 @@
 // playsim: plays matches of computer players on the game's own frame logic, without
 // drawing or pacing, and tells how well each level plays. Run it in the data folder:
 //
-//   playsim [--seeds N] [--seconds S] [--players N] [--check] [--runs] [--endgame] [--smart]
+//   playsim [--seeds N] [--firstseed N] [--seconds S] [--players N] [--check] [--runs] [--endgame]
+//   [--smart]
 //           [maps...]
 //
 // For every level (default: every maps/*.map) it plays one no-limit match per seed and
@@ -161,6 +162,7 @@ std::string levelname(const std::string& path) {
 
 struct COptions {
     int seeds = 20;
+    int firstseed = 1;
     int seconds = 180;
     int players = 4;
     bool check = false;
@@ -180,7 +182,7 @@ CLevelResult measurelevel(const std::string& path, const COptions& o, CModeFrag*
     frag->limit = 20;
     lives->limit = 10;
     chicken->limit = 4000;
-    for (int s = 1; s <= o.seeds; s++) {
+    for (int s = o.firstseed; s < o.firstseed + o.seeds; s++) {
         CRun run = playmatch(nolimit, o.players, s, static_cast<long>(o.seconds * SIM_FPS), false);
         CRun f = playmatch(frag, o.players, s, decideframes, true);
         CRun l = playmatch(lives, o.players, s, decideframes, true);
@@ -227,7 +229,7 @@ void measureendgame(const std::string& path, const COptions& o, CMode* modes[3],
         for (int n = 2; n <= 3; n++) {
             int decided = 0, stalled = 0;
             double worst = 0, total = 0;
-            for (int s = 1; s <= o.seeds; s++) {
+            for (int s = o.firstseed; s < o.firstseed + o.seeds; s++) {
                 CRun run = playmatch(modes[m], n, s, decideframes, true);
                 const double gap = run.longestgap / SIM_FPS;
                 worst = std::max(worst, gap);
@@ -251,6 +253,8 @@ bool parse(int argc, char** argv, COptions& o) {
         };
         if (a == "--seeds") {
             if (!number(o.seeds, 1)) return false;
+        } else if (a == "--firstseed") {
+            if (!number(o.firstseed, 0)) return false;
         } else if (a == "--seconds") {
             if (!number(o.seconds, 1)) return false;
         } else if (a == "--players") {
@@ -277,8 +281,10 @@ bool parse(int argc, char** argv, COptions& o) {
 int main(int argc, char** argv) {
     COptions o;
     if (!parse(argc, argv, o)) {
-        fprintf(stderr, "usage: playsim [--seeds N] [--seconds S] [--players 2..4] [--check] "
-                        "[--runs] [--endgame] [--smart] [maps...]\n");
+        fprintf(
+            stderr,
+            "usage: playsim [--seeds N] [--firstseed N] [--seconds S] [--players 2..4] [--check] "
+            "[--runs] [--endgame] [--smart] [maps...]\n");
         return 2;
     }
     // The report keeps the real standard output; the game's loading log goes nowhere.
