@@ -13,7 +13,7 @@ build="${BOPFRAY_BENCH_BUILD:-$root/build-bench}"
 
 cmake -S "$root" -B "$build" -DBOPFRAY_BENCH=ON -DBOPFRAY_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench -j "$(nproc)" >/dev/null
+cmake --build "$build" --target bench playsim hudshots -j "$(nproc)" >/dev/null
 
 # The level ring scans maps/ before main runs, so the benchmark starts in the data folder.
 (cd "$build/data" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/bench/bopfray_bench" \
@@ -40,7 +40,26 @@ if [ -n "${BOPFRAY_BENCH_BASELINE:-}" ]; then
     baseline=(--baseline-binary "$base/build/bopfray" --baseline-data "$base/build/data")
 fi
 
-exec /usr/bin/python3 "$root/bench/gamebench.py" --frames "$build/bench-frames.json" \
+# How every level plays: 20 seeds x 180 s of four computer players each, then the
+# endgames of 2 and 3 players; the test suite runs only a short sweep.
+playable=PASS
+(cd "$build/data" && "$build/tools/playsim/playsim" --check --seeds 20 --seconds 180) || playable=MISS
+(cd "$build/data" && "$build/tools/playsim/playsim" --endgame --seeds 20)
+(cd "$build/data" && "$build/tools/playsim/playsim" --endgame --smart --seeds 20)
+echo "playability of every level: $playable"
+# The HUD text's contrast on every level; the pictures stay in build-bench/hudshots.
+hud=PASS
+(cd "$build/data" && "$build/tools/playsim/hudshots" "$build/hudshots") || hud=MISS
+# The sound mix of a busy match recorded through SDL's disk audio driver: no clipping.
+mix=PASS
+/usr/bin/python3 "$root/bench/mixcheck.py" --binary "$build/bopfray" --data "$build/data" \
+    --seconds 60 || mix=MISS
+status=0
+/usr/bin/python3 "$root/bench/gamebench.py" --frames "$build/bench-frames.json" \
     --binary "$build/bopfray" --data "$build/data" \
     --flipstamp "$build/bench/libflipstamp.so" --soundcheck "$build/soundcheck.json" \
-    --shots "$build/shots" "${baseline[@]}"
+    --shots "$build/shots" "${baseline[@]}" || status=$?
+[ "$playable" = PASS ] || status=1
+[ "$mix" = PASS ] || status=1
+[ "$hud" = PASS ] || status=1
+exit "$status"

@@ -9,6 +9,7 @@
 #include "match/scoreboard.h"
 #include "modes/mode.h"
 #include "player/player.h"
+#include "player/smartsteer.h"
 #include "shell/settings.h"
 
 #include <cstring>
@@ -101,5 +102,7 @@ uint64_t matchchecksum() {
     for (const CScore& s : scores)
         h.add(s.score);
     h.add(static_cast<int32_t>(topscore));
+    h.add(smartcpu);
+    hashsmartsteer(h);
     return h.value();
 }

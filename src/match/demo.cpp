@@ -121,7 +121,7 @@ std::vector<uint8_t> encodedemo(const CDemo& demo) {
     w.u8(static_cast<uint32_t>(demo.numplayers));
     w.u8(static_cast<uint32_t>(demo.numcpus));
     w.u8(static_cast<uint32_t>(demo.modeindex));
-    w.u8(0);
+    w.u8(demo.smartcpu ? 1u : 0u);
     w.u32(static_cast<uint32_t>(demo.limit));
     w.u32(static_cast<uint32_t>(demo.winnertimer));
     w.u32(demo.seed);
@@ -180,7 +180,8 @@ bool decodedemo(const uint8_t* data, size_t size, CDemo* demo, char* why, size_t
     demo->numplayers = static_cast<int32_t>(r.u8());
     demo->numcpus = static_cast<int32_t>(r.u8());
     demo->modeindex = static_cast<int32_t>(r.u8());
-    r.u8();
+    const uint32_t steering = r.u8();
+    demo->smartcpu = steering == 1;
     demo->limit = static_cast<int32_t>(r.u32());
     demo->winnertimer = static_cast<int32_t>(r.u32());
     demo->seed = r.u32();
@@ -194,7 +195,7 @@ bool decodedemo(const uint8_t* data, size_t size, CDemo* demo, char* why, size_t
     if (r.cut) return refuse(why, whysize, "is cut short");
     if (demo->numplayers < 2 || demo->numplayers > PLAYER_SLOTS || demo->numcpus < 0 ||
         demo->numcpus > PLAYER_SLOTS || static_cast<uint32_t>(demo->modeindex) >= DEMO_NUMMODES ||
-        demo->winnertimer < 0 || demo->limit < 0 || namelength == 0 ||
+        steering > 1 || demo->winnertimer < 0 || demo->limit < 0 || namelength == 0 ||
         memchr(demo->levelname, 0, namelength))
         return refuse(why, whysize, "has settings no match can have");
     for (uint32_t i = 0; i < namelength; i++)

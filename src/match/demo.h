@@ -3,12 +3,12 @@
 // controls of every frame) plus the checksums a replay must reach.
 //
 // Layout, little-endian: the magic "BFYDEMO" and byte 26; u16 format version; the
-// game version, 16 bytes NUL-padded; u8 players, u8 computer players, u8 mode, u8 0;
-// i32 mode limit; i32 winner-text countdown; u32 seed; u8 length and the level's path;
-// u64 hash of the level file; u64 hash of the tile-type file; u32 frames; u32 length
-// of the controls; the controls as runs (u16 record, then the run length as a base-128
-// varint, lowest 7 bits first); u64 final checksum; u32 blocks and one u64 checksum
-// after every DEMO_BLOCK_FRAMES frames; u64 hash of every byte before it.
+// game version, 16 bytes NUL-padded; u8 players, u8 computer players, u8 mode, u8 steering (0
+// classic, 1 smart); i32 mode limit; i32 winner-text countdown; u32 seed; u8 length and the level's
+// path; u64 hash of the level file; u64 hash of the tile-type file; u32 frames; u32 length of the
+// controls; the controls as runs (u16 record, then the run length as a base-128 varint, lowest 7
+// bits first); u64 final checksum; u32 blocks and one u64 checksum after every DEMO_BLOCK_FRAMES
+// frames; u64 hash of every byte before it.
 
 #include "match/controls.h"
 
@@ -30,8 +30,9 @@ struct CDemo {
     char gameversion[DEMO_VERSIONSIZE + 1];
     int32_t numplayers;
     int32_t numcpus;
-    int32_t modeindex; // into gamemodes
-    int32_t limit;     // the mode's limit; 0 for a mode without one
+    int32_t modeindex;     // into gamemodes
+    bool smartcpu = false; // the computer players' steering: smart or classic
+    int32_t limit;         // the mode's limit; 0 for a mode without one
     int32_t winnertimer;
     uint32_t seed;
     char levelname[DEMO_LEVELNAMESIZE]; // the level's path as the level ring holds it

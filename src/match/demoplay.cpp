@@ -1,5 +1,7 @@
 #include "match/demoplay.h"
 
+#include "player/smartsteer.h"
+
 #include "gfx/resources.h"
 #include "level/map.h"
 #include "level/maplist.h"
@@ -62,6 +64,7 @@ bool applydemo(const CDemo& demo, const char* path, char* error, size_t errorsiz
     }
     numplayers = demo.numplayers;
     numcpus = demo.numcpus;
+    smartcpu = demo.smartcpu;
     currentmodeindex = demo.modeindex;
     currentmode = gamemodes[demo.modeindex];
     if (int32_t* limit = currentmode->limitfield()) *limit = demo.limit;

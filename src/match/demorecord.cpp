@@ -1,5 +1,7 @@
 #include "match/demorecord.h"
 
+#include "player/smartsteer.h"
+
 #include "level/map.h"
 #include "level/maplist.h"
 #include "match/checksum.h"
@@ -34,6 +36,7 @@ bool capturedemoheader(CDemo* demo, char* error, size_t errorsize) {
     snprintf(demo->gameversion, sizeof demo->gameversion, "%s", DEMO_GAMEVERSION);
     demo->numplayers = numplayers;
     demo->numcpus = numcpus;
+    demo->smartcpu = smartcpu;
     demo->modeindex = currentmodeindex;
     int32_t* limit = currentmode ? currentmode->limitfield() : nullptr;
     demo->limit = limit ? *limit : 0;

@@ -148,8 +148,8 @@ static void appendtoring(CMenuItem* first, CMenuItem* const* items, int count) {
 CMenuExtras::CMenuExtras(CMenuRings& rings)
     : markersline("markers", &showmarkers), slotlines{CMenuItemSlotKeys(0), CMenuItemSlotKeys(1),
                                                       CMenuItemSlotKeys(2), CMenuItemSlotKeys(3)} {
-    CMenuItem* const options[] = {&volumeline, &markersline, &keysline};
-    appendtoring(&rings.backline, options, 3);
+    CMenuItem* const options[] = {&volumeline, &markersline, &keysline, &computerline};
+    appendtoring(&rings.backline, options, 4);
     CMenuItem* const keys[] = {&keysbackline, &slotlines[0], &slotlines[1], &slotlines[2],
                                &slotlines[3]};
     keysbackline.prev = keysbackline.next = &keysbackline;

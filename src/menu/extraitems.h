@@ -2,6 +2,7 @@
 // Options beyond the classic ones: the volume, the player markers and the key page.
 // They follow the classic lines of the options ring, which stay as they were.
 
+#include "menu/computeritem.h"
 #include "menu/menuitem.h"
 #include "player/keybindings.h"
 
@@ -63,6 +64,7 @@ class CMenuExtras {
     CMenuItemVolume volumeline;
     CMenuItemToggle markersline;
     CMenuItemKeys keysline;
+    CMenuItemComputer computerline;
 
     CMenuItemKeysBack keysbackline;
     CMenuItemSlotKeys slotlines[KEYBIND_SLOTS];

@@ -4,6 +4,7 @@
 #include "effects/eyecandy.h"
 #include "gfx/resources.h"
 #include "match/controls.h"
+#include "player/smartsteer.h"
 #include "shell/settings.h"
 
 #include <cstdint>
@@ -51,6 +52,7 @@ CPlayer::CPlayer(int32_t keyleft, int32_t keyright, int32_t keyjump, CSprite* sp
     cpujump = false;
     this->score = score;
     score->score = 0;
+    forgetsmartsteer(score);
     for (int i = 0; i < POSE_COUNT; i++)
         this->sprites[i] = &sprites[i];
     spriteindex = 0;
@@ -64,7 +66,10 @@ CPlayer::CPlayer(int32_t keyleft, int32_t keyright, int32_t keyjump, CSprite* sp
 void CPlayer::move() {
     int32_t h = 0;
     if (cpu) {
-        cpusteer();
+        if (smartcpu)
+            smartsteer(*this);
+        else
+            cpusteer();
         if (cpuright)
             h = 1;
         else if (cpuleft)

@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 
 #include "player/keybindings.h"
+#include "player/smartsteer.h"
 
 int numplayers = 2;
 int numcpus = 0;
@@ -28,4 +29,5 @@ void setdefaults() {
     volume = 100;
     showmarkers = false;
     setdefaultkeys();
+    smartcpu = false;
 }

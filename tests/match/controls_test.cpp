@@ -8,6 +8,7 @@
 #include "modes/chickenmode.h"
 #include "modes/mode.h"
 #include "player/player.h"
+#include "player/smartsteer.h"
 #include "shell/settings.h"
 #include "support/matchfixture.h"
 
@@ -117,6 +118,9 @@ TEST_F(ControlsTest, TheChecksumSeesEveryPartOfTheMatch) {
         void (*change)(CPlayer* a, CPlayer* b, CModeChicken& m);
         void (*undo)(CPlayer* a, CPlayer* b, CModeChicken& m);
     } cases[] = {
+        {"the computer players' steering",
+         [](CPlayer*, CPlayer*, CModeChicken&) { smartcpu = true; },
+         [](CPlayer*, CPlayer*, CModeChicken&) { smartcpu = false; }},
         {"a player's x by a tiny step",
          [](CPlayer* a, CPlayer*, CModeChicken&) { a->x = 100.00001f; },
          [](CPlayer* a, CPlayer*, CModeChicken&) { a->x = 100.0f; }},

@@ -16,6 +16,7 @@ CDemo smalldemo(uint32_t frames) {
     d.numplayers = 4;
     d.numcpus = 2;
     d.modeindex = 3;
+    d.smartcpu = true;
     d.limit = 4000;
     d.winnertimer = 7;
     d.seed = 123456;
@@ -58,6 +59,7 @@ TEST(DemoFile, KeepsEverythingItIsGiven) {
     EXPECT_EQ(out.numplayers, 4);
     EXPECT_EQ(out.numcpus, 2);
     EXPECT_EQ(out.modeindex, 3);
+    EXPECT_TRUE(out.smartcpu);
     EXPECT_EQ(out.limit, 4000);
     EXPECT_EQ(out.winnertimer, 7);
     EXPECT_EQ(out.seed, 123456u);
@@ -91,6 +93,9 @@ TEST(DemoFile, RefusesBrokenFilesWithOneReason) {
     b = good;
     b[AT_PLAYERS] = 9;
     cases.push_back({"nine players", b, "has settings no match can have"});
+    b = good;
+    b[AT_PLAYERS + 3] = 2;
+    cases.push_back({"a steering that does not exist", b, "has settings no match can have"});
     b = good;
     put32(b, AT_FRAMES, 0xffffffffu);
     cases.push_back({"huge frame count", b, "claims 4294967295 frames, more than a day"});

@@ -1,10 +1,11 @@
-// The options after the classic ones: volume, markers and the key page.
+// The options after the classic ones: volume, markers, the key page and the steering.
 
 #include "level/maplist.h"
 #include "menu/extraitems.h"
 #include "menu/menu.h"
 #include "menufixture.h"
 #include "player/keybindings.h"
+#include "player/smartsteer.h"
 #include "shell/settings.h"
 
 #include <string>
@@ -40,9 +41,29 @@ TEST_F(MenuExtras, NewLinesFollowTheClassicOptionsAndCloseTheRing) {
     press(SDLK_DOWN);
     EXPECT_EQ(selecteditem, &extras.keysline);
     press(SDLK_DOWN);
+    EXPECT_EQ(selecteditem, &extras.computerline);
+    press(SDLK_DOWN);
     EXPECT_EQ(selecteditem, &rings.backline);
     press(SDLK_UP);
-    EXPECT_EQ(selecteditem, &extras.keysline);
+    EXPECT_EQ(selecteditem, &extras.computerline);
+}
+
+TEST_F(MenuExtras, TheComputerLineSwitchesTheSteeringAndNothingElse) {
+    CMenuRings rings(levels);
+    CMenuExtras extras(rings);
+    setmenu(optionsmenu);
+    press(SDLK_UP); // up from back: the last line
+    ASSERT_EQ(selecteditem, &extras.computerline);
+    const bool sound = soundon, fps = showfps, mouse = mousecontrol;
+    for (SDLKey key : {SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN}) {
+        const bool before = smartcpu;
+        ASSERT_FALSE(menukey(key));
+        EXPECT_EQ(smartcpu, !before) << SDL_GetKeyName(key);
+    }
+    EXPECT_EQ(soundon, sound);
+    EXPECT_EQ(showfps, fps);
+    EXPECT_EQ(mousecontrol, mouse);
+    smartcpu = false;
 }
 
 TEST_F(MenuExtras, VolumeStepsByTenBetweenSilenceAndFull) {
@@ -79,7 +100,7 @@ TEST_F(MenuExtras, KeyPageRebindsRefusesAndCancels) {
     CMenuRings rings(levels);
     CMenuExtras extras(rings);
     setmenu(optionsmenu);
-    press(SDLK_UP); // keys
+    press(SDLK_UP, 2); // keys
     press(SDLK_RETURN);
     ASSERT_EQ(currentmenu, keysmenu);
     press(SDLK_DOWN, 2); // slot 2: a d w

@@ -58,23 +58,30 @@ static bool writefont(const std::vector<CImage>& bodies, int lineheight, const s
     return true;
 }
 
-// The small font: ink with a vertical gradient and a drop shadow one pixel down-right.
+// The small font: ink with a vertical gradient inside a dark one-pixel outline, so
+// the text reads over pale sky and clouds as well as over dark tiles and the black
+// bounce strip. The outline takes the columns the drop shadow and the spacing held,
+// so every glyph keeps its width.
 static std::vector<CImage> smallbodies(const CSources& src, const char* prefix) {
     std::string p = prefix;
     CColour top = namedcolour(src, (p + ".top").c_str());
     CColour bottom = namedcolour(src, (p + ".bottom").c_str());
-    CColour shadow = namedcolour(src, (p + ".shadow").c_str());
+    CColour outline = namedcolour(src, (p + ".outline").c_str());
     std::vector<CImage> bodies;
     for (int code = FONT_FIRST; code <= FONT_LAST; code++) {
         CMask m = glyphmask(src, code);
-        // glyph, shadow column, one column of spacing; 12 rows: margin, 9 glyph, shadow, spare
+        // outline column, glyph, outline column; 12 rows: outline, 9 glyph, outline, spare
         CImage b(m.w + 2, 12, FONT_BACKGROUND);
         for (int y = 0; y < m.h; y++)
-            for (int x = 0; x < m.w; x++)
-                if (m.at(x, y)) b.set(x + 1, y + 2, shadow);
+            for (int x = 0; x < m.w; x++) {
+                if (!m.at(x, y)) continue;
+                for (int dy = 0; dy <= 2; dy++)
+                    for (int dx = 0; dx <= 2; dx++)
+                        b.set(x + dx, y + dy, outline);
+            }
         for (int y = 0; y < m.h; y++)
             for (int x = 0; x < m.w; x++)
-                if (m.at(x, y)) b.set(x, y + 1, mix(top, bottom, y / 6.0f));
+                if (m.at(x, y)) b.set(x + 1, y + 1, mix(top, bottom, y / 6.0f));
         bodies.push_back(b);
     }
     return bodies;

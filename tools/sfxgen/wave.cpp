@@ -72,10 +72,15 @@ void fadeout(CWave& wave, float fade_ms) {
         wave.samples[start + i] *= 1.0f - static_cast<float>(i + 1) / n;
 }
 
-void normalise(CWave& wave, float peak_db) {
-    float peak = peakof(wave.samples);
-    if (peak <= 0) return;
-    float gain = fromdb(-peak_db) / peak;
+void setloudness(CWave& wave, float rms_db, float ceiling_db) {
+    if (wave.samples.empty()) return;
+    double energy = 0;
+    for (float v : wave.samples)
+        energy += static_cast<double>(v) * v;
+    const float rms = static_cast<float>(std::sqrt(energy / wave.samples.size()));
+    const float peak = peakof(wave.samples);
+    if (rms <= 0 || peak <= 0) return;
+    const float gain = std::min(fromdb(rms_db) / rms, fromdb(ceiling_db) / peak);
     for (float& v : wave.samples)
         v *= gain;
 }

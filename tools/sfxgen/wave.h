@@ -19,5 +19,6 @@ void addecho(CWave& wave, const std::vector<float>& delays_ms, const std::vector
 void saturate(CWave& wave, float drive);
 // Fades the last fade_ms milliseconds out, so the sound does not end in a click.
 void fadeout(CWave& wave, float fade_ms);
-// Scales the sound so its peak sits at peak_db below full scale.
-void normalise(CWave& wave, float peak_db);
+// Scales the sound so its RMS over the whole sound sits at rms_db (dBFS), or lower
+// where that would lift its peak above ceiling_db (dBFS).
+void setloudness(CWave& wave, float rms_db, float ceiling_db);
