@@ -25,6 +25,8 @@ endforeach()
 # The four player colours stay apart under simulated colour blindness.
 add_test(NAME data.player_colours_stay_apart_for_colour_blind_players
          COMMAND ${DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tools/cvdcheck.py ${BOPFRAY_DATA_DIR})
+set_tests_properties(data.player_colours_stay_apart_for_colour_blind_players
+                     PROPERTIES LABELS legibility)
 
 # The broken-data sweep: every data file missing, empty, garbage and halved.
 foreach(group fonts players pictures sounds levels)
