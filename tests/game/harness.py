@@ -4,6 +4,7 @@ the way its close button does, reads the log and takes screenshots."""
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -12,6 +13,34 @@ from Xlib import X, display, protocol
 
 class GameError(AssertionError):
     pass
+
+
+SKIP = 77  # ctest's skip code for a case that cannot run on this machine
+
+
+class Skip(Exception):
+    """A case that cannot run here; its message says why."""
+
+
+def expect(condition, message):
+    if not condition:
+        raise GameError(message)
+
+
+def runcase(cases):
+    """Runs the case named by the first argument with the other arguments as absolute
+    paths; returns the exit status ctest reads: 0 passed, 1 failed, SKIP skipped."""
+    name, *paths = sys.argv[1:]
+    try:
+        cases[name](*(os.path.abspath(p) for p in paths))
+    except Skip as e:
+        print(f"skip {name}: {e}")
+        return SKIP
+    except GameError as e:
+        print(f"FAIL {name}: {e}")
+        return 1
+    print(f"ok {name}")
+    return 0
 
 
 class Xserver:

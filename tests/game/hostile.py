@@ -15,8 +15,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Game, GameError, Xserver  # noqa: E402
-from run import BANNER, copy_data, expect  # noqa: E402
+from harness import Game, GameError, Xserver, expect, runcase  # noqa: E402
+from run import BANNER, copy_data  # noqa: E402
 from sweep import LOADING_ERROR, READY, SHUTDOWN, check_clean  # noqa: E402
 
 CASES = {}
@@ -499,16 +499,5 @@ def a_missing_sprite_says_why(binary, datadir, shim):
         shutil.rmtree(data, ignore_errors=True)
 
 
-def main():
-    name, binary, datadir, shim = sys.argv[1:5]
-    try:
-        CASES[name](os.path.abspath(binary), os.path.abspath(datadir), os.path.abspath(shim))
-    except GameError as e:
-        print(f"FAIL {name}: {e}")
-        return 1
-    print(f"ok {name}")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(runcase(CASES))

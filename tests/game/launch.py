@@ -15,10 +15,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Game, GameError, Xserver  # noqa: E402
+from harness import Game, Skip, Xserver, expect, runcase  # noqa: E402
 from Xlib import Xatom, display  # noqa: E402
 
-SKIP = 77
 READY = "\n---------------- ready, steady, go! ----------------\n"
 SHUTDOWN = "\n---------------- shutdown ----------------\n"
 LOADING_ERROR = "\n---------------- ERROR DURING LOADING - SHUTDOWN ----------------\n\n"
@@ -29,18 +28,9 @@ FULLSCREEN_ROW = (255, 200 + 2 * FONT2_LINE, 640, 200 + 3 * FONT2_LINE)  # on th
 CASES = {}
 
 
-class Skip(Exception):
-    pass
-
-
 def case(fn):
     CASES[fn.__name__] = fn
     return fn
-
-
-def expect(condition, message):
-    if not condition:
-        raise GameError(message)
 
 
 def run(command, **kw):
@@ -333,9 +323,8 @@ def debian_package_installs_plays_and_removes(binary, datadir, build):
             expect(path in contents, f"the package lacks {path}")
 
         if os.geteuid() != 0 or not shutil.which("apt-get"):
-            print("SKIP: installing the package needs root and apt-get; the package was "
-                  "built and inspected only")
-            raise Skip()
+            raise Skip("installing the package needs root and apt-get; the package was "
+                       "built and inspected only")
         apt = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=300"]
         env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
         installed = run(apt + ["install", "./" + os.path.basename(deb)], env=env, cwd=out_dir)
@@ -354,18 +343,5 @@ def debian_package_installs_plays_and_removes(binary, datadir, build):
         shutil.rmtree(out_dir, ignore_errors=True)
 
 
-def main():
-    name, binary, datadir, build = sys.argv[1:5]
-    try:
-        CASES[name](os.path.abspath(binary), os.path.abspath(datadir), os.path.abspath(build))
-    except Skip:
-        return SKIP
-    except GameError as e:
-        print(f"FAIL {name}: {e}")
-        return 1
-    print(f"ok {name}")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(runcase(CASES))

@@ -8,7 +8,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Game, GameError  # noqa: E402
+from harness import Game, GameError, Skip, expect, runcase  # noqa: E402
 from Xlib import X, display  # noqa: E402
 
 BANNER = ("-" * 79 + "\n Bopfray 1.10\n" + "-" * 79 + "\n"
@@ -23,11 +23,6 @@ CASES = {}
 def case(fn):
     CASES[fn.__name__] = fn
     return fn
-
-
-def expect(condition, message):
-    if not condition:
-        raise GameError(message)
 
 
 def copy_data(datadir, drop=()):
@@ -313,11 +308,6 @@ def the_mouse_drives_slot_four(binary, datadir):
 
 # --- a gamepad and the pause -------------------------------------------------------
 
-SKIP = 77  # ctest's skip code for these cases
-
-
-class Skip(Exception):
-    pass
 
 
 def vpad_library():
@@ -600,19 +590,5 @@ def p_and_focus_loss_pause_the_match(binary, datadir):
         game.stop()
 
 
-def main():
-    name, binary, datadir = sys.argv[1:4]
-    try:
-        CASES[name](os.path.abspath(binary), os.path.abspath(datadir))
-    except Skip as e:
-        print(f"skip {name}: {e}")
-        return SKIP
-    except GameError as e:
-        print(f"FAIL {name}: {e}")
-        return 1
-    print(f"ok {name}")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(runcase(CASES))
