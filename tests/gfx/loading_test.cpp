@@ -107,6 +107,18 @@ void pushkey() {
     SDL_PushEvent(&key);
 }
 
+// A fresh video with an empty queue, then a window close request in it.
+void startwithclose() {
+    testvideo();
+    SDL_Event drop;
+    while (SDL_PollEvent(&drop)) {
+    }
+    SDL_Event quit;
+    memset(&quit, 0, sizeof quit);
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 class LoadingTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -271,14 +283,7 @@ TEST_F(LoadingTest, FailedFontsAreAllTriedAndReported) {
 }
 
 TEST(WaitForKey, OnlyAKeyPressEndsTheWait) {
-    testvideo();
-    SDL_Event drop;
-    while (SDL_PollEvent(&drop)) {
-    }
-    SDL_Event quit;
-    memset(&quit, 0, sizeof quit);
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    startwithclose();
     pushkey();
     pushkey();
     waitforkey();
@@ -292,14 +297,7 @@ TEST(WaitForKey, OnlyAKeyPressEndsTheWait) {
 // The wait after a failed file also ends at a close request; a quit signal ends
 // both waits at once, whatever is queued.
 TEST(WaitForKey, CloseEndsOnlyTheFailureWaitAndASignalEndsBoth) {
-    testvideo();
-    SDL_Event drop;
-    while (SDL_PollEvent(&drop)) {
-    }
-    SDL_Event quit;
-    memset(&quit, 0, sizeof quit);
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    startwithclose();
     pushkey();
     waitforkeyorclose();
     SDL_Event left;
