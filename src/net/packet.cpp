@@ -118,7 +118,7 @@ std::vector<uint8_t> encodepacket(const CPacket& p) {
     switch (p.kind) {
     case PACKET_HELLO: {
         char version[PACKET_VERSIONSIZE] = {};
-        strncpy(version, p.version, PACKET_VERSIONSIZE);
+        memcpy(version, p.version, strnlen(p.version, PACKET_VERSIONSIZE));
         out.insert(out.end(), version, version + PACKET_VERSIONSIZE);
         put(out, p.levelhash, 8);
         break;
