@@ -114,7 +114,12 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
 }
 
 std::vector<uint8_t> encodepacket(const CPacket& p) {
-    std::vector<uint8_t> out = {'B', 'F', static_cast<uint8_t>(p.kind)};
+    // Room for the largest packet up front: the buffer never grows while it is written.
+    std::vector<uint8_t> out;
+    out.reserve(PACKET_MAX);
+    out.push_back('B');
+    out.push_back('F');
+    out.push_back(static_cast<uint8_t>(p.kind));
     switch (p.kind) {
     case PACKET_HELLO: {
         char version[PACKET_VERSIONSIZE] = {};
