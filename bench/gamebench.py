@@ -105,6 +105,18 @@ def checksumcost(path):
            f"{v:8.2f} us = {share * 100:4.1f} % of a frame", "<= 5 % of a frame", share <= 0.05)
 
 
+def snapshotcost(path):
+    """A rollback of 8 frames restores once and saves 8 times within one 16 ms frame."""
+    t = medians(path)
+    save, restore = t.get("BM_snapshotsave"), t.get("BM_snapshotrestore")
+    figure = "snapshot save + restore, 4 players, 40 effects"
+    if save is None or restore is None:
+        record(figure, "missing", "<= 160 us", False)
+        return
+    v = save + restore
+    record(figure, f"{save:6.2f} + {restore:6.2f} us", "<= 160 us", v <= 160.0)
+
+
 TIMEDEMO = re.compile(r"^timedemo .*: (\d+) frames, ([\d.]+) seconds, ([\d.]+) fps, "
                       r"checksum ([0-9a-f]{16})$", re.M)
 
@@ -524,6 +536,7 @@ def main():
 
     frames(args.frames)
     checksumcost(args.frames)
+    snapshotcost(args.frames)
     timedemos(args.binary, args.data, args.demos)
     if args.soundcheck:
         soundcheck(args.soundcheck)

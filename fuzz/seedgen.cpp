@@ -264,6 +264,35 @@ bool settingsfiles(const std::string& dir) {
 
 } // namespace
 
+// One packet of each kind of an online match, as the game writes them.
+bool packets(const std::string& dir) {
+    Bytes input = {'B', 'F', 4};
+    put32(input, 7);    // sequence
+    input.push_back(1); // sender
+    input.push_back(3); // count
+    put32(input, 120);  // frame
+    put32(input, 1);    // advantage
+    put32(input, 117);  // ack
+    put32(input, 118);  // first frame
+    for (uint16_t c : {0x038, 0x008, 0x000})
+        put16(input, c);
+    Bytes hello = {'B', 'F', 1, '1', '.', '1', '0'};
+    hello.resize(3 + 16, 0);
+    put32(hello, 0x12345678);
+    put32(hello, 0x9abcdef0);
+    Bytes welcome = {'B', 'F', 2, 1, 2, 1, 0};
+    put16(welcome, 0x1c7);
+    put16(welcome, 0xe38);
+    put16(welcome, 0);
+    put16(welcome, 0);
+    put32(welcome, 31);
+    put32(welcome, 0x12345678);
+    put32(welcome, 0x9abcdef0);
+    const Bytes refuse = {'B', 'F', 3, 2};
+    return write(dir + "/input.pkt", input) && write(dir + "/hello.pkt", hello) &&
+           write(dir + "/welcome.pkt", welcome) && write(dir + "/refuse.pkt", refuse);
+}
+
 int main(int argc, char** argv) {
     if (argc == 4 && strcmp(argv[1], "--half") == 0) {
         FILE* f = fopen(argv[2], "rb");
@@ -280,11 +309,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string dir = argv[1];
-    for (const char* sub : {"", "/level", "/tileset", "/font", "/sprite", "/sound", "/settings"})
+    for (const char* sub :
+         {"", "/level", "/tileset", "/font", "/sprite", "/sound", "/settings", "/net"})
         mkdir((dir + sub).c_str(), 0755);
     bool ok = levels(dir + "/level") && tilesets(dir + "/tileset") && fonts(dir + "/font") &&
               sprites(dir + "/sprite") && settingsfiles(dir + "/settings") &&
-              write(dir + "/tone-mono.wav", wav(22050, 1)) &&
+              packets(dir + "/net") && write(dir + "/tone-mono.wav", wav(22050, 1)) &&
               write(dir + "/tone-stereo.wav", wav(44100, 2));
     return ok ? 0 : 1;
 }

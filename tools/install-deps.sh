@@ -11,6 +11,7 @@ play_packages=(
     cmake g++ pkg-config make
     libsdl1.2-compat-dev libsdl-mixer1.2-dev libmpg123-dev
     libmp3lame-dev libespeak-ng-dev libpng-dev
+    libenet-dev
 )
 # The unit and whole-game tests, the sanitizer and fuzz builds, the benchmarks, and
 # the checks of the installed files and the Debian package.

@@ -40,3 +40,7 @@ void CEyecandyCloud::hashstate(CStateHash& hash) const {
     hash.add(velx);
     hash.add(w);
 }
+
+CEyecandy* CEyecandyCloud::clone() const {
+    return new CEyecandyCloud(*this);
+}

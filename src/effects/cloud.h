@@ -10,6 +10,7 @@ class CEyecandyCloud : public CEyecandy {
     void draw() override;
     void update() override;
     void hashstate(CStateHash& hash) const override;
+    CEyecandy* clone() const override;
 
     CSprite* sprite;
     float x;

@@ -89,3 +89,11 @@ void CEyecandyFlyingCorpse::hashstate(CStateHash& hash) const {
     hash.add(y);
     hash.add(vely);
 }
+
+CEyecandy* CEyecandyCorpse::clone() const {
+    return new CEyecandyCorpse(*this);
+}
+
+CEyecandy* CEyecandyFlyingCorpse::clone() const {
+    return new CEyecandyFlyingCorpse(*this);
+}

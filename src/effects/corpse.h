@@ -10,6 +10,7 @@ class CEyecandyCorpse : public CEyecandy {
     void draw() override;
     void update() override;
     void hashstate(CStateHash& hash) const override;
+    CEyecandy* clone() const override;
 
     CSprite* sprite;
     float x;
@@ -25,6 +26,7 @@ class CEyecandyFlyingCorpse : public CEyecandy {
     void draw() override;
     void update() override;
     void hashstate(CStateHash& hash) const override;
+    CEyecandy* clone() const override;
 
     CSprite* sprite;
     float x;

@@ -69,3 +69,7 @@ void CEyecandyList::drawall() {
 void CEyecandy::hashstate(CStateHash& hash) const {
     hash.add(index);
 }
+
+CEyecandy* CEyecandy::clone() const {
+    return new CEyecandy(*this);
+}

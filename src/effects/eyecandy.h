@@ -15,6 +15,9 @@ class CEyecandy {
     virtual ~CEyecandy() {}
     // Adds the kind and every field to a match checksum; each kind adds its own.
     virtual void hashstate(CStateHash& hash) const;
+    // A copy of the same kind with every field, for a match snapshot; images and fonts
+    // are shared (they live as long as the game).
+    virtual CEyecandy* clone() const;
 
     int32_t index = 0; // the container slot holding this effect; written only by the container
 };

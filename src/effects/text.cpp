@@ -21,6 +21,13 @@ CEyecandyText::CEyecandyText(CFont* font, int x, int y, const char* text, float 
     this->x = static_cast<float>(x - width / 2);
 }
 
+CEyecandyText::CEyecandyText(const CEyecandyText& other)
+    : CEyecandy(other), font(other.font), x(other.x), y(other.y), vely(other.vely) {
+    const size_t len = strlen(other.text);
+    text = new char[len + 1];
+    memcpy(text, other.text, len + 1);
+}
+
 CEyecandyText::~CEyecandyText() {
     delete[] text;
 }
@@ -48,4 +55,8 @@ void CEyecandyText::hashstate(CStateHash& hash) const {
     hash.add(y);
     hash.add(vely);
     hash.addtext(text);
+}
+
+CEyecandy* CEyecandyText::clone() const {
+    return new CEyecandyText(*this);
 }

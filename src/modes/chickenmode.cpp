@@ -7,6 +7,7 @@
 #include "gfx/video.h"
 #include "match/bounce.h"
 #include "match/checksum.h"
+#include "match/snapshot.h"
 #include "player/player.h"
 
 #include <cstdio>
@@ -77,4 +78,16 @@ void CModeChicken::hashstate(CStateHash& hash) const {
     hash.addplayer(winner);
     hash.addplayer(chicken);
     hash.add(limit);
+}
+
+void CModeChicken::savestate(CModeState& out) const {
+    out.players[0] = snapshotslot(winner);
+    out.players[1] = snapshotslot(chicken);
+    out.values[0] = limit;
+}
+
+void CModeChicken::loadstate(const CModeState& in) {
+    winner = snapshotplayer(in.players[0]);
+    chicken = snapshotplayer(in.players[1]);
+    limit = in.values[0];
 }

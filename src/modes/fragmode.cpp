@@ -2,6 +2,7 @@
 
 #include "match/bounce.h"
 #include "match/checksum.h"
+#include "match/snapshot.h"
 #include "player/player.h"
 
 #include <cstdio>
@@ -41,4 +42,14 @@ void CModeFrag::cyclelimit() {
 void CModeFrag::hashstate(CStateHash& hash) const {
     hash.addplayer(winner);
     hash.add(limit);
+}
+
+void CModeFrag::savestate(CModeState& out) const {
+    out.players[0] = snapshotslot(winner);
+    out.values[0] = limit;
+}
+
+void CModeFrag::loadstate(const CModeState& in) {
+    winner = snapshotplayer(in.players[0]);
+    limit = in.values[0];
 }

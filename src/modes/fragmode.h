@@ -12,6 +12,8 @@ class CModeFrag : public CMode {
     void cyclelimit() override;
     int32_t* limitfield() override { return &limit; }
     void hashstate(CStateHash& hash) const override;
+    void savestate(CModeState& out) const override;
+    void loadstate(const CModeState& in) override;
 
     CPlayer* winner = nullptr;
     int32_t limit = 20; // frags needed to win

@@ -2,6 +2,7 @@
 
 #include "match/bounce.h"
 #include "match/checksum.h"
+#include "match/snapshot.h"
 #include "player/player.h"
 
 #include <cstdio>
@@ -47,4 +48,14 @@ void CModeLives::cyclelimit() {
 void CModeLives::hashstate(CStateHash& hash) const {
     hash.addplayer(winner);
     hash.add(limit);
+}
+
+void CModeLives::savestate(CModeState& out) const {
+    out.players[0] = snapshotslot(winner);
+    out.values[0] = limit;
+}
+
+void CModeLives::loadstate(const CModeState& in) {
+    winner = snapshotplayer(in.players[0]);
+    limit = in.values[0];
 }

@@ -6,6 +6,13 @@
 class CPlayer;
 class CStateHash;
 
+// A game mode's state in a match snapshot: its players by slot (-1 for none) and its
+// numbers, in an order each mode chooses.
+struct CModeState {
+    int32_t players[2];
+    int32_t values[3];
+};
+
 #define MODE_TEXTSIZE 64 // bytes of the buffer menutext formats into
 
 class CMode {
@@ -27,6 +34,9 @@ class CMode {
     virtual int32_t* limitfield() { return nullptr; }
     // Adds the mode's state to a match checksum; a mode without state adds nothing.
     virtual void hashstate(CStateHash& /*hash*/) const {}
+    // Stores and puts back everything hashstate covers; a mode without state has nothing.
+    virtual void savestate(CModeState& /*out*/) const {}
+    virtual void loadstate(const CModeState& /*in*/) {}
 };
 
 // The next value of a mode's limit: one step up, back to the first step past greatest.

@@ -4,6 +4,7 @@
 #include "gfx/video.h"
 #include "match/bounce.h"
 #include "match/checksum.h"
+#include "match/snapshot.h"
 #include "player/player.h"
 
 #include <cstdio>
@@ -68,4 +69,16 @@ void CModeTime::hashstate(CStateHash& hash) const {
     hash.add(limit);
     hash.add(timeleft);
     hash.add(framesleft);
+}
+
+void CModeTime::savestate(CModeState& out) const {
+    out.values[0] = limit;
+    out.values[1] = timeleft;
+    out.values[2] = framesleft;
+}
+
+void CModeTime::loadstate(const CModeState& in) {
+    limit = in.values[0];
+    timeleft = in.values[1];
+    framesleft = in.values[2];
 }

@@ -12,6 +12,8 @@ class CModeTime : public CMode {
     void cyclelimit() override;
     int32_t* limitfield() override { return &limit; }
     void hashstate(CStateHash& hash) const override;
+    void savestate(CModeState& out) const override;
+    void loadstate(const CModeState& in) override;
     // The clock's text, formatted into buffer (MODE_TEXTSIZE bytes); draw shows it.
     const char* clocktext(char* buffer) const;
 

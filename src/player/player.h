@@ -53,6 +53,9 @@ class CPlayer {
 
     // player/playerdraw.cpp: the frame's image and its drawing.
     void draw();
+    // The frame's image, as draw chooses it, without drawing: the running animation
+    // advances, so a frame simulated without a screen calls it once for every draw skipped.
+    void choosepose();
     // The slot number above the image drawn at (imageleft, imagetop), for the markers.
     void drawmarker(int imageleft, int imagetop);
 

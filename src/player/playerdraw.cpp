@@ -20,7 +20,7 @@ static void runcycle(CPlayer& p, int32_t standing, int32_t running) {
     p.spriteindex = p.spriteindex == standing ? running : standing;
 }
 
-void CPlayer::draw() {
+void CPlayer::choosepose() {
     if (inair) {
         if (inputdir == 1)
             spriteindex = POSE_JUMPING_R;
@@ -41,7 +41,10 @@ void CPlayer::draw() {
     } else {
         spriteindex &= 1;
     }
+}
 
+void CPlayer::draw() {
+    choosepose();
     // The image sits one pixel left of and four above the box.
     CSprite* image = sprites[spriteindex];
     const int top = static_cast<int>(y) + yoffset - 4;

@@ -1,0 +1,25 @@
+// Network packets: the parser on arbitrary bytes. Whatever it accepts must be written
+// back as exactly the same bytes, and the input gate must take it at most once.
+
+#include "net/packet.h"
+
+#include <cstdlib>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CPacket p;
+    const CParseResult result = parsepacket(data, size, &p);
+    if (result == PARSE_OVERSIZED && size <= PACKET_MAX) abort();
+    if (result != PARSE_OK) return 0;
+    const std::vector<uint8_t> again = encodepacket(p);
+    if (again.size() != size || memcmp(again.data(), data, size) != 0) abort();
+    if (p.kind == PACKET_INPUT) {
+        if (p.input.count < 0 || p.input.count > ROLLBACK_SEND) abort();
+        uint32_t last = 0;
+        CPacketCounts counts;
+        const bool first = admitinput(p, p.input.from, &last, &counts);
+        if (admitinput(p, p.input.from, &last, &counts)) abort(); // never twice
+        if (first != (p.sequence > 0)) abort();
+    }
+    return 0;
+}

@@ -1,0 +1,192 @@
+#include "match/rollback.h"
+
+#include "gfx/resources.h"
+#include "match/checksum.h"
+#include "match/framestep.h"
+
+#include <algorithm>
+
+// Time sync gives up at most one frame in this many.
+static const uint32_t WAIT_SPACING = 10;
+
+static void nosound(FSOUND_SAMPLE* /*sample*/) {}
+
+CRollback::CRollback(int peers, int me, const CFrameControls* owned, int delay)
+    : peers(std::max(1, std::min(peers, ROLLBACK_PEERS))), me(me), delay(std::max(0, delay)) {
+    for (int p = 0; p < ROLLBACK_PEERS; p++) {
+        this->owned[p] =
+            p < this->peers ? static_cast<CFrameControls>(owned[p] & FRAMECONTROLS_MASK) : 0;
+        known[p] = -1;
+        remoteframe[p] = 0;
+        remoteadvantage[p] = 0;
+        theirack[p] = -1;
+        // Nobody has controls for the frames before the delay: they are empty everywhere.
+        for (int f = 0; f < this->delay; f++)
+            store(p, static_cast<uint32_t>(f), 0);
+        theirack[p] = this->delay - 1;
+    }
+    for (uint64_t& s : sums)
+        s = 0;
+}
+
+bool CRollback::hasinput(int p, uint32_t f) const {
+    return f < have[p].size() && have[p][f];
+}
+
+void CRollback::store(int p, uint32_t f, CFrameControls c) {
+    if (have[p].size() <= f) {
+        have[p].resize(f + 1, 0);
+        inputs[p].resize(f + 1, 0);
+    }
+    have[p][f] = 1;
+    inputs[p][f] = static_cast<CFrameControls>(c & owned[p]);
+    while (hasinput(p, static_cast<uint32_t>(known[p] + 1)))
+        known[p]++;
+}
+
+CFrameControls CRollback::controlsfor(uint32_t f) const {
+    CFrameControls c = 0;
+    for (int p = 0; p < peers; p++) {
+        if (hasinput(p, f)) {
+            c = static_cast<CFrameControls>(c | inputs[p][f]);
+            continue;
+        }
+        // Predicted: the peer's last known controls before this frame held on. The search
+        // ends at the last gapless frame at the latest, which is at most a ring behind.
+        for (int64_t g = static_cast<int64_t>(f) - 1; g >= 0; g--) {
+            if (hasinput(p, static_cast<uint32_t>(g))) {
+                c = static_cast<CFrameControls>(c | inputs[p][g]);
+                break;
+            }
+        }
+    }
+    return c;
+}
+
+void CRollback::simulate(uint32_t f) {
+    if (used.size() <= f) used.resize(f + 1, 0);
+    used[f] = controlsfor(f);
+    insimulation = f;
+    stepframe(used[f]);
+    insimulation = -1;
+    sums[f % (2 * ROLLBACK_RING)] = matchchecksum();
+}
+
+int64_t CRollback::confirmed() const {
+    int64_t c = static_cast<int64_t>(current) - 1;
+    for (int p = 0; p < peers; p++)
+        c = std::min(c, known[p]);
+    if (redo >= 0) c = std::min(c, redo - 1);
+    return c;
+}
+
+void CRollback::rollback() {
+    const uint32_t from = static_cast<uint32_t>(redo);
+    redo = -1;
+    ring[from % ROLLBACK_RING].restore();
+    // These frames have been simulated before and made their sounds then.
+    void (*player)(FSOUND_SAMPLE*) = soundplayer;
+    soundplayer = nosound;
+    for (uint32_t f = from; f < current; f++) {
+        if (f != from) ring[f % ROLLBACK_RING].save();
+        simulate(f);
+    }
+    soundplayer = player;
+    const uint32_t depth = current - from;
+    stats.rollbacks++;
+    stats.resimulated += depth;
+    stats.deepest = std::max(stats.deepest, depth);
+}
+
+void CRollback::report() {
+    const int64_t last = confirmed();
+    while (reported < last) {
+        reported++;
+        const uint32_t f = static_cast<uint32_t>(reported);
+        if (onconfirmed) onconfirmed(f, sums[f % (2 * ROLLBACK_RING)]);
+    }
+}
+
+bool CRollback::advance(CFrameControls local) {
+    if (redo >= 0 && redo < static_cast<int64_t>(current)) rollback();
+    redo = -1;
+    int64_t oldest = static_cast<int64_t>(current);
+    for (int p = 0; p < peers; p++)
+        oldest = std::min(oldest, known[p]);
+    // A late input may send the match back to the first frame not yet confirmed: its
+    // state must still be in the ring after this frame's save.
+    if (static_cast<int64_t>(current) - oldest > ROLLBACK_RING) {
+        stats.stalls++;
+        return false;
+    }
+    store(me, current + static_cast<uint32_t>(delay), local);
+    ring[current % ROLLBACK_RING].save();
+    simulate(current);
+    current++;
+    report();
+    return true;
+}
+
+bool CRollback::shouldwait() {
+    if (current - lastwait < WAIT_SPACING && lastwait != 0) return false;
+    for (int p = 0; p < peers; p++) {
+        if (p == me || remoteframe[p] == 0) continue;
+        const int32_t mine = static_cast<int32_t>(current - remoteframe[p]);
+        // Both sides see each other through the same delay: half the difference of the
+        // two views is how far this peer really runs ahead.
+        if ((mine - remoteadvantage[p]) / 2 >= 1) {
+            lastwait = current;
+            stats.waits++;
+            return true;
+        }
+    }
+    return false;
+}
+
+CInputMessage CRollback::message(int to) const {
+    CInputMessage m = {};
+    m.from = me;
+    m.frame = current;
+    const int t = to >= 0 && to < peers ? to : me;
+    m.advantage = static_cast<int32_t>(current - remoteframe[t]);
+    m.ack = static_cast<int32_t>(known[t]);
+    const int64_t first = theirack[t] + 1, last = known[me];
+    const int64_t count = std::min<int64_t>(std::max<int64_t>(last - first + 1, 0), ROLLBACK_SEND);
+    m.first = static_cast<uint32_t>(first);
+    m.count = static_cast<int32_t>(count);
+    for (int64_t i = 0; i < count; i++)
+        m.inputs[i] = inputs[me][static_cast<size_t>(first + i)];
+    return m;
+}
+
+void CRollback::receive(const CInputMessage& m) {
+    const int p = m.from;
+    // The whole message is checked before any of it is used.
+    const int64_t end = static_cast<int64_t>(m.first) + m.count;
+    bool ok = p >= 0 && p < peers && p != me && m.count >= 0 && m.count <= ROLLBACK_SEND &&
+              end <= static_cast<int64_t>(current) + delay + ROLLBACK_AHEAD &&
+              m.ack <= static_cast<int64_t>(known[me]);
+    for (int32_t i = 0; ok && i < m.count; i++) {
+        const uint32_t f = m.first + static_cast<uint32_t>(i);
+        // Bits of another peer's slots, or a change to controls already known.
+        if (m.inputs[i] & ~owned[p]) ok = false;
+        if (hasinput(p, f) && inputs[p][f] != m.inputs[i]) ok = false;
+    }
+    if (!ok) {
+        stats.dropped++;
+        return;
+    }
+    if (m.frame >= remoteframe[p]) {
+        remoteframe[p] = m.frame;
+        remoteadvantage[p] = m.advantage;
+    }
+    theirack[p] = std::max<int64_t>(theirack[p], m.ack);
+    for (int32_t i = 0; i < m.count; i++) {
+        const uint32_t f = m.first + static_cast<uint32_t>(i);
+        if (hasinput(p, f)) continue;
+        store(p, f, m.inputs[i]);
+        // Already simulated with a guess that turned out wrong: go back to it.
+        if (f < current && (used[f] & owned[p]) != m.inputs[i])
+            if (redo < 0 || f < redo) redo = f;
+    }
+}

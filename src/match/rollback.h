@@ -1,0 +1,100 @@
+#pragma once
+// Rollback for a match played across machines, without any transport: each machine
+// (peer) owns some player slots and feeds its own controls every frame; the controls of
+// the other peers arrive late in messages. Missing remote controls are predicted (the
+// last known ones held on); when a late one differs from what was used, the match goes
+// back to the saved state of that frame and simulates again up to the present, silently.
+// A frame is confirmed once every peer's controls up to it are known and have been used.
+
+#include "match/controls.h"
+#include "match/snapshot.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#define ROLLBACK_PEERS 4   // machines in one match at most
+#define ROLLBACK_RING 16   // saved states: how far a peer may run past the last confirmed frame
+#define ROLLBACK_SEND 32   // controls in one message at most
+#define ROLLBACK_AHEAD 256 // how far past its own frame a peer accepts remote controls
+
+// One peer's controls for a run of frames, and what it knows of the receiver: the
+// transport carries these as they are.
+struct CInputMessage {
+    int32_t from;      // the sender's peer index
+    uint32_t frame;    // the sender's next frame to simulate
+    int32_t advantage; // how many frames the sender is ahead of the receiver, as it sees it
+    int32_t ack;       // the receiver's controls the sender holds without a gap, up to here
+    uint32_t first;    // the frame of inputs[0]
+    int32_t count;     // 0..ROLLBACK_SEND
+    CFrameControls inputs[ROLLBACK_SEND];
+};
+
+struct CRollbackStats {
+    uint32_t rollbacks = 0;   // times the match went back
+    uint64_t resimulated = 0; // frames simulated again, all rollbacks together
+    uint32_t deepest = 0;     // the most frames one rollback simulated again
+    uint32_t stalls = 0;      // advances refused: too far past the last confirmed frame
+    uint32_t waits = 0;       // frames given up to let slower peers catch up
+    uint32_t dropped = 0;     // messages or controls refused: malformed, foreign, out of range
+};
+
+class CRollback {
+  public:
+    // peers machines, this one being me; owned[p] the control bits of peer p's slots;
+    // delay frames between reading local controls and the frame they count for.
+    CRollback(int peers, int me, const CFrameControls* owned, int delay);
+
+    // Steps the running match one frame with the local controls read now, going back
+    // first if a late remote input differed. False (a stall, nothing simulated, the
+    // controls not taken) when the match is ROLLBACK_RING frames past the confirmed one.
+    bool advance(CFrameControls local);
+    // Time sync: true when this peer runs ahead of another by more than a frame and has
+    // not waited lately; the caller then skips this frame's advance (counted as a wait).
+    bool shouldwait();
+
+    // What to send peer to now: every local input it lacks, at most ROLLBACK_SEND.
+    CInputMessage message(int to) const;
+    // Takes a peer's message; a malformed or foreign one, or controls that contradict
+    // ones already known, are dropped and counted.
+    void receive(const CInputMessage& m);
+
+    uint32_t frame() const { return current; } // the next frame to simulate
+    // The frame being simulated right now, first time or again; -1 outside a simulation.
+    int64_t simulating() const { return insimulation; }
+    // The last frame simulated with every peer's true controls; -1 for none yet.
+    int64_t confirmed() const;
+    // The controls of a confirmed frame as they were simulated.
+    CFrameControls confirmedcontrols(uint32_t f) const { return used[f]; }
+
+    // Told every confirmed frame once, in order, with the checksum after it.
+    std::function<void(uint32_t frame, uint64_t checksum)> onconfirmed;
+    CRollbackStats stats;
+
+  private:
+    bool hasinput(int p, uint32_t f) const;
+    CFrameControls controlsfor(uint32_t f) const; // known or predicted, every peer
+    void store(int p, uint32_t f, CFrameControls c);
+    void simulate(uint32_t f);
+    void rollback();
+    void report();
+
+    int peers;
+    int me;
+    int delay;
+    CFrameControls owned[ROLLBACK_PEERS];
+    uint32_t current = 0;
+    int64_t insimulation = -1;
+    int64_t redo = -1;                // the earliest frame to simulate again; -1 for none
+    int64_t reported = -1;            // the last confirmed frame told to onconfirmed
+    int64_t known[ROLLBACK_PEERS];    // the last frame of each peer's controls without a gap
+    int64_t theirack[ROLLBACK_PEERS]; // the last frame of ours each peer holds without a gap
+    std::vector<uint8_t> have[ROLLBACK_PEERS];
+    std::vector<CFrameControls> inputs[ROLLBACK_PEERS];
+    std::vector<CFrameControls> used;     // the record each simulated frame was given
+    CMatchSnapshot ring[ROLLBACK_RING];   // state at the start of frame f, at f % RING
+    uint64_t sums[2 * ROLLBACK_RING];     // checksum after frame f, at f % (2 * RING)
+    uint32_t remoteframe[ROLLBACK_PEERS]; // each peer's last told frame
+    int32_t remoteadvantage[ROLLBACK_PEERS];
+    uint32_t lastwait = 0;
+};

@@ -1,0 +1,454 @@
+// Rollback between peers in one process: each peer has its own copy of the match (put
+// in place before its turn, saved after it) and talks to the others through a made-up
+// link with delay, jitter and loss, driven by a seeded generator of its own. Every
+// peer's confirmed frames must agree with each other and with one plain run of the
+// true controls, and no sound may come from a frame simulated again.
+
+#include "gfx/resources.h"
+#include "match/checksum.h"
+#include "match/framestep.h"
+#include "match/match.h"
+#include "match/rollback.h"
+#include "match/snapshot.h"
+#include "player/player.h"
+#include "shell/settings.h"
+#include "support/matchrun.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Frames of every run; the address checker makes each allocation slow, and its build
+// runs a shorter match.
+#if defined(__SANITIZE_ADDRESS__)
+const int DEFAULT_FRAMES = 1000;
+#else
+const int DEFAULT_FRAMES = 10000;
+#endif
+
+int testframes() {
+    const char* v = getenv("BOPFRAY_ROLLBACK_FRAMES");
+    return v ? atoi(v) : DEFAULT_FRAMES;
+}
+
+const double TICK_MS = 16.0;
+
+// A small generator of the link's own, so the match's random numbers are not touched.
+struct CLinkRandom {
+    uint64_t s;
+    explicit CLinkRandom(uint64_t seed) : s(seed * 0x9e3779b97f4a7c15ull + 1) {}
+    uint64_t next() {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return s;
+    }
+    double unit() { return static_cast<double>(next() >> 11) / 9007199254740992.0; }
+};
+
+struct LinkProfile {
+    const char* name;
+    double delayms; // one way
+    double jitterms;
+    double loss; // share of messages lost
+};
+
+struct Packet {
+    int to;
+    double arrival; // ms
+    uint64_t order; // sending order, for equal arrival times
+    CInputMessage message;
+};
+
+struct Peer {
+    std::unique_ptr<CRollback> session;
+    CMatchSnapshot live;
+    uint32_t seed;
+    std::vector<uint64_t> sums;       // checksum after each confirmed frame
+    std::vector<int64_t> soundframes; // the frame that made each sound heard
+    double worstms = 0.0;
+};
+
+Peer* sounding = nullptr; // the peer whose turn it is, for the counting sound player
+const CRollback* soundsession = nullptr;
+
+void countsound(FSOUND_SAMPLE* /*sample*/) {
+    if (sounding) sounding->soundframes.push_back(soundsession->simulating());
+}
+
+// Stand-ins for the samples: playsound only hands them on.
+char samples[16];
+
+struct Outcome {
+    uint32_t frames = 0;
+    double seconds = 0.0; // match time the frames stand for
+    CRollbackStats total;
+    uint32_t deepest = 0;
+    uint32_t stalls[ROLLBACK_PEERS] = {};
+    uint32_t waits[ROLLBACK_PEERS] = {};
+    double worstms = 0.0;
+};
+
+class RollbackTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        testvideo();
+        memset(keys, 0, sizeof keys);
+        keystates = keys;
+        sfx_mip = reinterpret_cast<FSOUND_SAMPLE*>(&samples[0]);
+        sfx_excellent = reinterpret_cast<FSOUND_SAMPLE*>(&samples[1]);
+        sfx_perfect = reinterpret_cast<FSOUND_SAMPLE*>(&samples[2]);
+        sfx_jump = reinterpret_cast<FSOUND_SAMPLE*>(&samples[3]);
+        for (int i = 0; i < KILLSTREAK_COUNT; i++)
+            killstreaks[i].sound = reinterpret_cast<FSOUND_SAMPLE*>(&samples[4 + i]);
+        oldplayer = soundplayer;
+        soundplayer = countsound;
+        soundon = true;
+    }
+    void TearDown() override {
+        cleanupmatch();
+        currentmode = nullptr;
+        soundplayer = oldplayer;
+        soundon = false;
+        sounding = nullptr;
+        sfx_mip = sfx_excellent = sfx_perfect = sfx_jump = nullptr;
+        for (CKillStreak& k : killstreaks)
+            k.sound = nullptr;
+    }
+
+    // The slots of peer p when n peers share the four: every n-th slot from p.
+    static CFrameControls ownedby(int p, int n) {
+        CFrameControls c = 0;
+        for (int slot = p; slot < PLAYER_SLOTS; slot += n)
+            c = static_cast<CFrameControls>(c | CONTROL_ALL << (CONTROL_BITS * slot));
+        return c;
+    }
+    // The controls every peer means for frame f: what a plain run is given.
+    static CFrameControls truecontrols(const std::vector<Peer>& peers, const CFrameControls* owned,
+                                       int delay, uint32_t f) {
+        if (f < static_cast<uint32_t>(delay)) return 0;
+        CFrameControls c = 0;
+        for (size_t p = 0; p < peers.size(); p++)
+            c = static_cast<CFrameControls>(c | madeupcontrols(peers[p].seed, owned[p], f));
+        return c;
+    }
+
+    // n peers play frames frames of a match through the link; checks every confirmed
+    // frame against the plain run, and returns the figures.
+    void play(int n, const LinkProfile& link, int delay, const char* modename, size_t level,
+              int frames, uint64_t linkseed, Outcome& out);
+
+    Uint8 keys[SDLK_LAST];
+    void (*oldplayer)(FSOUND_SAMPLE*) = nullptr;
+};
+
+void RollbackTest::play(int n, const LinkProfile& link, int delay, const char* modename,
+                        size_t level, int frames, uint64_t linkseed, Outcome& out) {
+    loadshippedlevel(shippedlevels()[level % shippedlevels().size()]);
+    std::unique_ptr<CMode> mode = makemode(modename);
+    startmatch(mode.get(), 2, 4242);
+    CMatchSnapshot start;
+    start.save();
+
+    CFrameControls owned[ROLLBACK_PEERS] = {};
+    for (int p = 0; p < n; p++)
+        owned[p] = ownedby(p, n);
+    std::vector<Peer> peers(n);
+    for (int p = 0; p < n; p++) {
+        Peer& peer = peers[p];
+        peer.seed = 100u + static_cast<uint32_t>(p);
+        peer.session.reset(new CRollback(n, p, owned, delay));
+        peer.session->onconfirmed = [&peer](uint32_t f, uint64_t sum) {
+            EXPECT_EQ(f, peer.sums.size()) << "confirmed frames come once, in order";
+            peer.sums.push_back(sum);
+        };
+        start.restore();
+        peer.live.save();
+    }
+
+    CLinkRandom random(linkseed);
+    std::vector<Packet> flight;
+    uint64_t sent = 0;
+    const int64_t limit = 3LL * frames + 1000; // ticks: a hung session fails, never loops
+    int64_t tick = 0;
+    auto done = [&] {
+        for (const Peer& p : peers)
+            if (p.sums.size() < static_cast<size_t>(frames)) return false;
+        return true;
+    };
+    for (; tick < limit && !done(); tick++) {
+        const double now = tick * TICK_MS;
+        for (int p = 0; p < n; p++) {
+            Peer& peer = peers[p];
+            CRollback& s = *peer.session;
+            // Everything for this peer that has arrived, in arrival order.
+            std::vector<Packet> arrived;
+            for (size_t i = 0; i < flight.size();) {
+                if (flight[i].to == p && flight[i].arrival <= now) {
+                    arrived.push_back(flight[i]);
+                    flight[i] = flight.back();
+                    flight.pop_back();
+                } else {
+                    i++;
+                }
+            }
+            std::sort(arrived.begin(), arrived.end(), [](const Packet& a, const Packet& b) {
+                return a.arrival != b.arrival ? a.arrival < b.arrival : a.order < b.order;
+            });
+            for (const Packet& a : arrived)
+                s.receive(a.message);
+
+            peer.live.restore();
+            sounding = &peer;
+            soundsession = &s;
+            if (!s.shouldwait()) {
+                const uint32_t f = s.frame() + static_cast<uint32_t>(delay);
+                const auto t0 = std::chrono::steady_clock::now();
+                s.advance(madeupcontrols(peer.seed, owned[p], f));
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count();
+                peer.worstms = std::max(peer.worstms, ms);
+            }
+            sounding = nullptr;
+            peer.live.save();
+
+            for (int q = 0; q < n; q++) {
+                if (q == p) continue;
+                if (random.unit() < link.loss) continue;
+                const double jitter = (random.unit() * 2.0 - 1.0) * link.jitterms;
+                flight.push_back({q, now + link.delayms + jitter, sent++, s.message(q)});
+            }
+        }
+    }
+    EXPECT_TRUE(done()) << "the peers did not confirm " << frames << " frames in " << tick
+                        << " ticks";
+
+    // The plain run of the true controls, checksum for checksum, and the controls each
+    // peer confirmed.
+    start.restore();
+    size_t common = peers[0].sums.size();
+    for (const Peer& p : peers)
+        common = std::min(common, p.sums.size());
+    for (uint32_t f = 0; f < common; f++) {
+        const CFrameControls c = truecontrols(peers, owned, delay, f);
+        stepframe(c);
+        const uint64_t sum = matchchecksum();
+        for (int p = 0; p < n; p++) {
+            ASSERT_EQ(peers[p].session->confirmedcontrols(f), c) << "peer " << p << ", frame " << f;
+            ASSERT_EQ(peers[p].sums[f], sum) << "peer " << p << " differs at frame " << f;
+        }
+    }
+    // A frame simulated again is silent: the frames of the sounds heard never go back.
+    for (int p = 0; p < n; p++) {
+        const std::vector<int64_t>& heard = peers[p].soundframes;
+        EXPECT_FALSE(heard.empty());
+        for (size_t i = 1; i < heard.size(); i++)
+            ASSERT_LE(heard[i - 1], heard[i]) << "peer " << p << " heard frame " << heard[i]
+                                              << " again after frame " << heard[i - 1];
+    }
+
+    out.frames = static_cast<uint32_t>(common);
+    out.seconds = common * TICK_MS / 1000.0;
+    for (int p = 0; p < n; p++) {
+        const CRollbackStats& st = peers[p].session->stats;
+        out.total.rollbacks += st.rollbacks;
+        out.total.resimulated += st.resimulated;
+        out.total.dropped += st.dropped;
+        out.deepest = std::max(out.deepest, st.deepest);
+        out.stalls[p] = st.stalls;
+        out.waits[p] = st.waits;
+        out.worstms = std::max(out.worstms, peers[p].worstms);
+    }
+    EXPECT_EQ(out.total.dropped, 0u) << "an honest link loses messages but never garbles them";
+    cleanupmatch();
+}
+
+void printrow(int n, const LinkProfile& link, int delay, const Outcome& o) {
+    uint32_t stalls = 0, waits = 0;
+    for (int p = 0; p < n; p++) {
+        stalls += o.stalls[p];
+        waits += o.waits[p];
+    }
+    const double persecond = o.total.rollbacks / o.seconds / n;
+    const double average = o.total.rollbacks ? double(o.total.resimulated) / o.total.rollbacks : 0;
+    printf("rollback: %d peers, %-16s delay %d: %u frames, %.1f rollbacks/s per peer, "
+           "depth avg %.2f max %u, worst frame %.2f ms, stalls %u, waits %u, in sync\n",
+           n, link.name, delay, o.frames, persecond, average, o.deepest, o.worstms, stalls, waits);
+}
+
+const LinkProfile NEAR = {"50+-10ms 2%", 50.0, 10.0, 0.02};
+const LinkProfile FAR = {"100+-20ms 5%", 100.0, 20.0, 0.05};
+
+struct TableCase {
+    int peers;
+    const LinkProfile* link;
+    const char* mode;
+};
+
+// Every peer count on both links; the deepest rollback stays within the ring, and a
+// link this good never stalls a peer that keeps time.
+TEST_F(RollbackTest, PeersAgreeOnEveryConfirmedFrame) {
+    const TableCase cases[] = {
+        {2, &NEAR, "nolimit"}, {3, &NEAR, "chicken"}, {4, &NEAR, "time"},
+        {2, &FAR, "frag"},     {3, &FAR, "lives"},    {4, &FAR, "nolimit"},
+    };
+    const int frames = testframes();
+    size_t level = 0;
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.peers) + " peers, " + c.link->name + ", " + c.mode);
+        Outcome o;
+        play(c.peers, *c.link, 1, c.mode, level, frames, 7 + level, o);
+        level++;
+        if (HasFatalFailure()) return;
+        printrow(c.peers, *c.link, 1, o);
+        EXPECT_GE(o.frames, static_cast<uint32_t>(frames));
+        EXPECT_GT(o.total.rollbacks, 0u) << "the link was meant to make predictions fail";
+        EXPECT_LE(o.deepest, static_cast<uint32_t>(ROLLBACK_RING));
+    }
+}
+
+// The local delay: with more of it fewer frames are guessed; zero delay works too.
+TEST_F(RollbackTest, InputDelayTradesRollbacks) {
+    const int frames = std::min(testframes(), 3000);
+    Outcome byDelay[4];
+    for (int delay = 0; delay <= 3; delay++) {
+        SCOPED_TRACE("delay " + std::to_string(delay));
+        play(2, NEAR, delay, "chicken", 3, frames, 11, byDelay[delay]);
+        if (HasFatalFailure()) return;
+        printrow(2, NEAR, delay, byDelay[delay]);
+    }
+    EXPECT_LT(byDelay[3].total.resimulated, byDelay[0].total.resimulated);
+}
+
+// Messages a broken or hostile peer might send. Each is dropped whole and counted, and
+// the match goes on exactly as the honest messages alone make it.
+TEST_F(RollbackTest, BadMessagesAreDroppedAndCounted) {
+    struct BadCase {
+        const char* what;
+        void (*spoil)(CInputMessage& m, uint32_t frame);
+    };
+    const BadCase cases[] = {
+        {"from this peer itself", [](CInputMessage& m, uint32_t) { m.from = 0; }},
+        {"from a peer not in the match", [](CInputMessage& m, uint32_t) { m.from = 2; }},
+        {"from a negative peer", [](CInputMessage& m, uint32_t) { m.from = -1; }},
+        {"a negative count", [](CInputMessage& m, uint32_t) { m.count = -1; }},
+        {"too many controls", [](CInputMessage& m, uint32_t) { m.count = ROLLBACK_SEND + 1; }},
+        {"controls of the other peer's slots",
+         [](CInputMessage& m, uint32_t) {
+             // On the newest frame, which this peer has not heard of yet.
+             m.inputs[m.count - 1] |= CONTROL_JUMP;
+         }},
+        {"frames far in the future",
+         [](CInputMessage& m, uint32_t f) { m.first = f + ROLLBACK_AHEAD + 5; }},
+        {"frames past the end of time", [](CInputMessage& m, uint32_t) { m.first = 0xfffffff0u; }},
+        {"an acknowledgement of frames never sent",
+         [](CInputMessage& m, uint32_t f) { m.ack = static_cast<int32_t>(f + 50); }},
+        {"known frames changed",
+         [](CInputMessage& m, uint32_t f) {
+             // The first frames again with a different jump key of slot 1.
+             m.first = f - 10;
+             m.count = 5;
+             for (int i = 0; i < 5; i++)
+                 m.inputs[i] = static_cast<CFrameControls>(m.inputs[i] ^ CONTROL_JUMP << 3);
+         }},
+    };
+    loadshippedlevel(shippedlevels()[2]);
+    std::unique_ptr<CMode> mode = makemode("chicken");
+    startmatch(mode.get(), 0, 77);
+    CMatchSnapshot start;
+    start.save();
+
+    // Peer 0 plays slots 0 and 2, peer 1 slots 1 and 3 (its controls always known at
+    // once: it is simulated here by its messages alone).
+    const CFrameControls owned[2] = {ownedby(0, 2), ownedby(1, 2)};
+    CRollback me(2, 0, owned, 1);
+    std::vector<uint64_t> sums;
+    me.onconfirmed = [&](uint32_t, uint64_t sum) { sums.push_back(sum); };
+    const uint32_t FRAMES = 600;
+    uint32_t spoiled = 0;
+    CInputMessage honest = {};
+    honest.from = 1;
+    for (uint32_t f = 0; f < FRAMES; f++) {
+        // Peer 1's controls for frames up to f + 1, the last ROLLBACK_SEND of them; frame 0
+        // lies within the delay and is never sent.
+        const uint32_t last = f + 1;
+        honest.frame = f;
+        honest.ack = static_cast<int32_t>(f);
+        honest.first = last + 1 > ROLLBACK_SEND ? last + 1 - ROLLBACK_SEND : 1;
+        honest.count = static_cast<int32_t>(last + 1 - honest.first);
+        for (int32_t i = 0; i < honest.count; i++)
+            honest.inputs[i] =
+                madeupcontrols(101, owned[1], honest.first + static_cast<uint32_t>(i));
+        if (f >= 20 && f % 20 == 0) {
+            const BadCase& bad = cases[(f / 20) % (sizeof cases / sizeof cases[0])];
+            SCOPED_TRACE(bad.what);
+            CInputMessage m = honest;
+            bad.spoil(m, f);
+            const uint32_t before = me.stats.dropped;
+            me.receive(m);
+            EXPECT_EQ(me.stats.dropped, before + 1) << bad.what;
+            spoiled++;
+        }
+        const uint32_t before = me.stats.dropped;
+        me.receive(honest);
+        ASSERT_EQ(me.stats.dropped, before) << "the honest message of frame " << f;
+        ASSERT_TRUE(me.advance(madeupcontrols(100, owned[0], f + 1)));
+    }
+    EXPECT_EQ(me.stats.dropped, spoiled);
+    EXPECT_GE(spoiled, static_cast<uint32_t>(sizeof cases / sizeof cases[0]));
+
+    start.restore();
+    ASSERT_GE(sums.size(), FRAMES - 1);
+    for (uint32_t f = 0; f < sums.size(); f++) {
+        const CFrameControls c =
+            f < 1 ? 0
+                  : static_cast<CFrameControls>(madeupcontrols(100, owned[0], f) |
+                                                madeupcontrols(101, owned[1], f));
+        stepframe(c);
+        ASSERT_EQ(sums[f], matchchecksum()) << "frame " << f;
+    }
+}
+
+// A peer that hears nothing from the others runs the ring out and then stalls, without
+// simulating or taking controls, until their controls come.
+TEST_F(RollbackTest, SilentPeerStallsAtTheRing) {
+    loadshippedlevel(shippedlevels()[0]);
+    std::unique_ptr<CMode> mode = makemode("nolimit");
+    startmatch(mode.get(), 4, 5);
+    const CFrameControls owned[2] = {ownedby(0, 2), ownedby(1, 2)};
+    CRollback me(2, 0, owned, 1);
+    int advanced = 0;
+    for (int i = 0; i < 3 * ROLLBACK_RING; i++)
+        advanced += me.advance(0);
+    // Frame 0 is confirmed by the delay; the ring reaches ROLLBACK_RING frames past it.
+    EXPECT_EQ(advanced, ROLLBACK_RING + 1);
+    EXPECT_EQ(me.stats.stalls, static_cast<uint32_t>(3 * ROLLBACK_RING - advanced));
+    EXPECT_EQ(me.confirmed(), 0);
+    const uint64_t frozen = matchchecksum();
+    EXPECT_FALSE(me.advance(0));
+    EXPECT_EQ(matchchecksum(), frozen);
+
+    CInputMessage m = {};
+    m.from = 1;
+    m.frame = 10;
+    m.ack = 5;
+    m.first = 1;
+    m.count = ROLLBACK_SEND;
+    me.receive(m);
+    EXPECT_TRUE(me.advance(0));
+    // Every simulated frame is confirmed now, with the guesses (nothing held) right.
+    EXPECT_EQ(me.confirmed(), static_cast<int64_t>(me.frame()) - 1);
+    EXPECT_EQ(me.stats.rollbacks, 0u);
+}
+
+} // namespace
