@@ -40,6 +40,7 @@ void CMatchSnapshot::save() {
         points[i] = scores[i].score;
     top = topscore;
     winnercountdown = winnertimer;
+    savesmartsteer(steering);
     hasstate = true;
 }
 
@@ -76,6 +77,7 @@ void CMatchSnapshot::restore() const {
         scores[i].score = points[i];
     topscore = top;
     winnertimer = winnercountdown;
+    restoresmartsteer(steering);
 }
 
 int32_t snapshotslot(const CPlayer* player) {

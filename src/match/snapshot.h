@@ -10,6 +10,7 @@
 #include "match/rng.h"
 #include "modes/mode.h"
 #include "player/player.h"
+#include "player/smartsteer.h"
 
 #include <cstdint>
 #include <vector>
@@ -49,6 +50,7 @@ class CMatchSnapshot {
     int32_t points[PLAYER_SLOTS] = {};
     int top = 1;
     int32_t winnercountdown = 0;
+    CSmartState steering[PLAYER_SLOTS];
 };
 
 // A mode's player pointer as a slot for its state: -1 for none.

@@ -23,20 +23,6 @@ static const int SMART_DETOUR = 150;
 // Pixels ahead of the box at which a wall counts as in the way.
 static const int SMART_LOOKAHEAD = 4;
 
-// What the smart steering remembers of one player slot; a new player in the slot
-// starts afresh.
-struct CSmartState {
-    bool started = false; // the slot's player has steered since it was made
-    int score = 0;        // the slot's score last frame
-    int streak = 0;       // the player's streak last frame
-    int calm = 0;         // frames since the player last killed or was killed
-    int breaking = 0;     // frames of the stand-off breaker left
-    int breakdir = 0;     // -1 or +1 while breaking
-    int blocked = 0;      // frames pushed against a wall in a row
-    int detour = 0;       // frames of going the other way round left
-    int detourdir = 0;
-};
-
 // One per player slot, indexed by the slot's score record; only smartsteer changes them.
 static CSmartState smartstates[PLAYER_SLOTS];
 
@@ -135,4 +121,14 @@ void hashsmartsteer(CStateHash& h) {
 void forgetsmartsteer(const CScore* score) {
     const int slot = static_cast<int>(score - scores);
     if (slot >= 0 && slot < PLAYER_SLOTS) smartstates[slot] = CSmartState();
+}
+
+void savesmartsteer(CSmartState* out) {
+    for (int i = 0; i < PLAYER_SLOTS; i++)
+        out[i] = smartstates[i];
+}
+
+void restoresmartsteer(const CSmartState* in) {
+    for (int i = 0; i < PLAYER_SLOTS; i++)
+        smartstates[i] = in[i];
 }

@@ -11,6 +11,7 @@
 #include "match/match.h"
 #include "match/snapshot.h"
 #include "player/player.h"
+#include "player/smartsteer.h"
 #include "shell/settings.h"
 #include "support/matchfixture.h"
 #include "support/matchrun.h"
@@ -44,6 +45,7 @@ class SnapshotTest : public testing::Test {
     void TearDown() override {
         cleanupmatch();
         currentmode = nullptr;
+        smartcpu = false;
     }
     Uint8 keys[SDLK_LAST];
 };
@@ -62,6 +64,7 @@ TEST_F(SnapshotTest, RestoredMatchRepeatsEveryFrame) {
             const uint32_t seed = static_cast<uint32_t>(l * 7 + 3);
             const int before = BEFORE[l % 4];
             const int cpus = l % 2 ? 4 : 2;
+            smartcpu = (l / 2) % 2 == 0; // both steerings on levels with either count
             SCOPED_TRACE(std::string(modename) + " on " + levels[l] + ", " +
                          std::to_string(before) + " frames before the save");
             loadshippedlevel(levels[l]);
@@ -94,6 +97,7 @@ TEST_F(SnapshotTest, RestoredMatchRepeatsEveryFrame) {
             cases++;
         }
     }
+    smartcpu = false;
     // The restores must have rebuilt players and effects that had gone or come.
     EXPECT_GT(changedplayers, 0);
     EXPECT_GT(changedeffects, cases / 2);

@@ -11,6 +11,7 @@
 #include "match/rollback.h"
 #include "match/snapshot.h"
 #include "player/player.h"
+#include "player/smartsteer.h"
 #include "shell/settings.h"
 #include "support/matchrun.h"
 #include "support/testsupport.h"
@@ -117,6 +118,7 @@ class RollbackTest : public testing::Test {
     void TearDown() override {
         cleanupmatch();
         currentmode = nullptr;
+        smartcpu = false;
         soundplayer = oldplayer;
         soundon = false;
         sounding = nullptr;
@@ -305,6 +307,7 @@ TEST_F(RollbackTest, PeersAgreeOnEveryConfirmedFrame) {
     const int frames = testframes();
     size_t level = 0;
     for (const TableCase& c : cases) {
+        smartcpu = level % 2 == 1; // the computer players steer both ways
         SCOPED_TRACE(std::to_string(c.peers) + " peers, " + c.link->name + ", " + c.mode);
         Outcome o;
         play(c.peers, *c.link, 1, c.mode, level, frames, 7 + level, o);
@@ -315,6 +318,7 @@ TEST_F(RollbackTest, PeersAgreeOnEveryConfirmedFrame) {
         EXPECT_GT(o.total.rollbacks, 0u) << "the link was meant to make predictions fail";
         EXPECT_LE(o.deepest, static_cast<uint32_t>(ROLLBACK_RING));
     }
+    smartcpu = false;
 }
 
 // The local delay: with more of it fewer frames are guessed; zero delay works too.
