@@ -15,6 +15,10 @@ void catchquitsignals() {
     sigemptyset(&action.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
         sigaction(sig, &action, nullptr);
+    // A write to a connection whose far end has gone (the X server, a log reader) must
+    // fail with EPIPE, not kill the game: the X connection's loss then reaches its own
+    // handler and ends the game with its status and log line.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 int exitstatus(int normal) {

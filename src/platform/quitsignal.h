@@ -10,6 +10,7 @@ extern volatile sig_atomic_t quitsignal;
 // Installs the handler for the three signals. Called before SDL starts, which then
 // leaves them to us instead of turning them into a window close request. A second
 // signal of the same kind ends the process at once, should shutting down hang.
+// SIGPIPE is ignored: a write to a dead connection fails instead of killing the game.
 void catchquitsignals();
 // The game's exit status: 128 plus the quit signal when one came, as a shell reports
 // a process the signal ended; otherwise normal.
