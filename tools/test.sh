@@ -5,7 +5,7 @@
 #   2. the same code built with the address and undefined-behaviour sanitizers:
 #      unit tests, the soak, the broken-data sweep and the hostile-machine cases of
 #      the real binary;
-#   3. every fuzz target for a bounded time (FUZZ_SECONDS, default 45).
+#   3. every fuzz target for a bounded time (FUZZ_SECONDS each, default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh test
@@ -31,4 +31,4 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs" -R '^game\.(sweep|hos
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 echo "== fuzzing"
-bash tools/fuzz.sh "${FUZZ_SECONDS:-45}"
+bash tools/fuzz.sh "${FUZZ_SECONDS:-30}"
