@@ -22,17 +22,22 @@ CNetSession::~CNetSession() {
     if (enethost) enet_host_destroy(enethost);
 }
 
-bool CNetSession::host(const char* address, uint16_t port, const CMatchTerms& t) {
+bool CNetSession::startandresolve(const char* address, uint16_t port, ENetAddress* a) {
     if (!netstarted()) {
         snprintf(why, sizeof why, "the network could not be started");
         return false;
     }
-    ENetAddress a;
-    if (enet_address_set_host(&a, address) != 0) {
+    if (enet_address_set_host(a, address) != 0) {
         snprintf(why, sizeof why, "no such address: %s", address);
         return false;
     }
-    a.port = port;
+    a->port = port;
+    return true;
+}
+
+bool CNetSession::host(const char* address, uint16_t port, const CMatchTerms& t) {
+    ENetAddress a;
+    if (!startandresolve(address, port, &a)) return false;
     // Room for a second connection, so a third machine can be told the match is full.
     enethost = enet_host_create(&a, 2, NET_CHANNELS, 0, 0);
     if (!enethost) {
@@ -50,16 +55,8 @@ bool CNetSession::host(const char* address, uint16_t port, const CMatchTerms& t)
 
 bool CNetSession::join(const char* address, uint16_t port, const char* version,
                        uint64_t levelhash) {
-    if (!netstarted()) {
-        snprintf(why, sizeof why, "the network could not be started");
-        return false;
-    }
     ENetAddress a;
-    if (enet_address_set_host(&a, address) != 0) {
-        snprintf(why, sizeof why, "no such address: %s", address);
-        return false;
-    }
-    a.port = port;
+    if (!startandresolve(address, port, &a)) return false;
     enethost = enet_host_create(nullptr, 1, NET_CHANNELS, 0, 0);
     if (!enethost) {
         snprintf(why, sizeof why, "the network could not be started");

@@ -13,6 +13,7 @@
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
+typedef struct _ENetAddress ENetAddress;
 
 #define NET_DEFAULTPORT 24680
 #define NET_LINESIZE 160 // bytes of a refusal line
@@ -57,6 +58,8 @@ class CNetSession {
     CPacketCounts counts;
 
   private:
+    // Starts ENet once and resolves address; false with why set when either fails.
+    bool startandresolve(const char* address, uint16_t port, ENetAddress* a);
     void send(ENetPeer* to, const CPacket& p, bool reliable);
     void onpacket(ENetPeer* from, const uint8_t* data, size_t size);
     void onhello(ENetPeer* from, const CPacket& p);
