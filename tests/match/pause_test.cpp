@@ -37,6 +37,8 @@ class PauseTest : public testing::Test {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
         }
+        // No level picture is loaded, so a frame does not cover what an earlier test drew.
+        SDL_FillRect(screen, nullptr, 0);
     }
     void TearDown() override {
         cleanupmatch();

@@ -17,6 +17,8 @@
 #include "support/matchrun.h"
 #include "support/testsupport.h"
 
+#include "support/headlessmatch.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -34,21 +36,7 @@ std::vector<uint64_t> runframes(uint32_t seed, uint32_t from, int count) {
     return sums;
 }
 
-class SnapshotTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        testvideo();
-        memset(keys, 0, sizeof keys);
-        keystates = keys;
-        soundon = false;
-    }
-    void TearDown() override {
-        cleanupmatch();
-        currentmode = nullptr;
-        smartcpu = false;
-    }
-    Uint8 keys[SDLK_LAST];
-};
+class SnapshotTest : public CHeadlessMatchTest {};
 
 // Frames before the save, on the levels and seeds below, in every mode and with two
 // or four computer players.

@@ -13,7 +13,9 @@
 #include "support/matchrun.h"
 #include "support/testsupport.h"
 
+#include "support/headlessmatch.h"
 #include <enet/enet.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -99,20 +101,7 @@ TEST(LoopbackTest, SecondJoinerIsToldTheMatchIsFull) {
     EXPECT_EQ(first.state(), NET_READY);
 }
 
-class LoopbackMatchTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        testvideo();
-        memset(keys, 0, sizeof keys);
-        keystates = keys;
-        soundon = false;
-    }
-    void TearDown() override {
-        cleanupmatch();
-        currentmode = nullptr;
-    }
-    Uint8 keys[SDLK_LAST];
-};
+class LoopbackMatchTest : public CHeadlessMatchTest {};
 
 // A rollback match between the two ends; each end has its own copy of the match, put
 // in place for its turn. A stranger's packets, one of them in the joiner's name, are

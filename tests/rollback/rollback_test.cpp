@@ -16,6 +16,8 @@
 #include "support/matchrun.h"
 #include "support/testsupport.h"
 
+#include "support/headlessmatch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,12 +101,10 @@ struct Outcome {
     double worstms = 0.0;
 };
 
-class RollbackTest : public testing::Test {
+class RollbackTest : public CHeadlessMatchTest {
   protected:
     void SetUp() override {
-        testvideo();
-        memset(keys, 0, sizeof keys);
-        keystates = keys;
+        CHeadlessMatchTest::SetUp();
         sfx_mip = reinterpret_cast<FSOUND_SAMPLE*>(&samples[0]);
         sfx_excellent = reinterpret_cast<FSOUND_SAMPLE*>(&samples[1]);
         sfx_perfect = reinterpret_cast<FSOUND_SAMPLE*>(&samples[2]);
@@ -116,9 +116,7 @@ class RollbackTest : public testing::Test {
         soundon = true;
     }
     void TearDown() override {
-        cleanupmatch();
-        currentmode = nullptr;
-        smartcpu = false;
+        CHeadlessMatchTest::TearDown();
         soundplayer = oldplayer;
         soundon = false;
         sounding = nullptr;
