@@ -1,0 +1,96 @@
+#pragma once
+// One machine's part in an online match of two to four machines over ENet. The host
+// listens and every joiner connects to it alone; the host passes each machine's
+// controls on to the others, so it also sees that nobody sends in another's name.
+//
+// Before the match: a joiner says hello with its game version; the host welcomes it
+// (or refuses it, with a line on both sides) and it waits. The host's start sends the
+// terms of the match (settings, level, seed, slots, input delay) to every joiner; each
+// checks it holds the same level bytes, and the match begins on all machines together.
+//
+// During the match every displayed frame calls step(): it takes what arrived, lets the
+// rollback core go back and simulate again if a late input differed, advances one frame
+// with the local controls (or waits one out when this machine runs ahead), and sends.
+// Confirmed checksums are compared every second; a machine that stops answering for
+// 3 s is dropped at one frame on every machine; the host leaving ends the match.
+
+#include "match/demo.h"
+#include "match/rollback.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#define ONLINE_DEFAULTPORT 24680
+#define ONLINE_LINESIZE 160 // bytes of a status line
+#define ONLINE_DROPMS 3000  // silence after which a machine is dropped
+
+// What the host decides for the match; every machine plays by it.
+struct COnlineTerms {
+    CDemo header;                         // settings, level path and hashes, seed; no frames
+    int32_t peers = 1;                    // machines in the match, the host being peer 0
+    int32_t delay = 1;                    // local input delay, frames (0..3)
+    CFrameControls owned[ROLLBACK_PEERS]; // the control bits of each machine's slots
+    bool droppedtocomputer = true;        // a dropped machine's players: computer, or leave
+};
+
+enum COnlineState {
+    ONLINE_IDLE,       // neither hosting nor joined
+    ONLINE_CONNECTING, // a joiner before the host's welcome
+    ONLINE_WAITING,    // host: listening; joiner: welcomed, waiting for the start
+    ONLINE_PLAYING,    // the match runs; terms() and rollback() are valid
+    ONLINE_ENDED,      // refused, left, dropped, out of step or the host gone: see line()
+};
+
+class COnlineSession {
+  public:
+    COnlineSession();
+    ~COnlineSession();
+    COnlineSession(const COnlineSession&) = delete;
+    COnlineSession& operator=(const COnlineSession&) = delete;
+
+    // Listens on address:port (port 0: the system picks one); false with line() set.
+    bool host(const char* address, uint16_t port);
+    // Connects to a host; false with line() set when that cannot even begin.
+    bool join(const char* address, uint16_t port);
+    // Handles what has arrived, waiting up to timeoutms for the first event. Before the
+    // match this is the whole work; step() calls it itself.
+    void service(uint32_t timeoutms);
+
+    COnlineState state() const;
+    bool hosting() const;
+    uint16_t port() const; // the port listened on (host)
+    int machines() const;  // machines in the session now, this one included
+    int me() const;        // this machine's peer index (host 0), valid once welcomed
+    // What happened last, for the screen and the log: a refusal, the reason the match
+    // ended, "" while nothing did.
+    const char* line() const;
+
+    // Host, waiting, with at least one joiner: starts the match on every machine with
+    // these terms (peers and owned are filled in from the machines joined). False with
+    // line() set when there is nobody to play with.
+    bool start(const COnlineTerms& terms);
+    // Joiner: asked once the host's terms arrive, before the match begins; false (with
+    // the reason in why) refuses them, for instance when the level differs.
+    bool (*acceptterms)(const COnlineTerms& terms, char* why, size_t whysize) = nullptr;
+    // The terms of the running match.
+    const COnlineTerms& terms() const;
+
+    // One displayed frame of the running match with this machine's controls (already
+    // moved to its own slots). Returns the frames simulated for it: 1 normally, 0 when
+    // the frame was waited out or stalled. The state may change to ONLINE_ENDED.
+    int step(CFrameControls local);
+    // The rollback core of the running match (stats, confirmed frames).
+    const CRollback& rollback() const;
+    // This machine leaves the match (ESC, a closed window): the others are told.
+    void leave();
+
+    // Every confirmed frame's controls so far, and the frame a desync was found at
+    // (-1 for none): what the out-of-step demo is written from.
+    std::vector<CFrameControls> confirmedcontrols() const;
+    int64_t desyncframe() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
