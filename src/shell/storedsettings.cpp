@@ -6,6 +6,7 @@
 #include "modes/livesmode.h"
 #include "modes/mode.h"
 #include "modes/timemode.h"
+#include "player/smartsteer.h"
 #include "shell/settings.h"
 
 #include <SDL.h>
@@ -95,6 +96,11 @@ static bool parseline(char* line, CStoredSettings& out) {
     if (strcmp(name, "mousecontrol") == 0) return readonoff(value, &out.mouse);
     if (strcmp(name, "fullscreen") == 0) return readonoff(value, &out.fullscreen);
     if (strcmp(name, "showfps") == 0) return readonoff(value, &out.showfps);
+    if (strcmp(name, "computer") == 0) {
+        if (strcmp(value, "classic") == 0) return out.smart = 0, true;
+        if (strcmp(value, "smart") == 0) return out.smart = 1, true;
+        return false;
+    }
     if (strcmp(name, "mode") == 0) {
         for (int m = 0; m < NUM_GAMEMODES; m++)
             if (strcmp(value, MODE_NAMES[m]) == 0) return out.mode = m, true;
@@ -235,6 +241,7 @@ void applysettings(CStoredSettings& s) {
     if (s.mouse >= 0) mousecontrol = s.mouse;
     if (s.fullscreen >= 0) fullscreen = s.fullscreen;
     if (s.showfps >= 0) showfps = s.showfps;
+    if (s.smart >= 0) smartcpu = s.smart;
     applykeys(s);
 }
 
@@ -260,9 +267,9 @@ std::string settingstext() {
     }
     snprintf(buf, sizeof buf,
              "sound = %s\nvolume = %d\nmarkers = %s\nmousecontrol = %s\nfullscreen = %s\n"
-             "showfps = %s\n",
+             "showfps = %s\ncomputer = %s\n",
              onoff(soundon), volume, onoff(showmarkers), onoff(mousecontrol), onoff(fullscreen),
-             onoff(showfps));
+             onoff(showfps), smartcpu ? "smart" : "classic");
     t += buf;
     for (int s = 0; s < KEYBIND_SLOTS; s++)
         for (int a = 0; a < ACTION_COUNT; a++) {

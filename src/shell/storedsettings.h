@@ -16,6 +16,7 @@
 struct CStoredSettings {
     int players = -1, computers = -1, mode = -1, limit = -1, volume = -1;
     int sound = -1, markers = -1, mouse = -1, fullscreen = -1, showfps = -1; // 0 or 1
+    int smart = -1; // the computer's steering: 0 classic, 1 smart
     char level[SETTINGS_LEVELMAX] = "";
     int32_t keys[KEYBIND_SLOTS][ACTION_COUNT] = {};
     int badlines = 0; // lines ignored

@@ -444,7 +444,7 @@ def menu_pages(game, prefix):
     main = game.pixels(game.screenshot(f"{prefix}-main.png"))
     game.key("Down", "Down", "Down", "Down", "Return")
     options = game.pixels(game.screenshot(f"{prefix}-options.png"))
-    game.key("Up", "Return")
+    game.key("Up", "Up", "Return")  # the keys line, above the computer line at the end
     keys = game.pixels(game.screenshot(f"{prefix}-keys.png"))
     game.key("Escape", "Escape")
     return main, options, keys
@@ -453,7 +453,7 @@ def menu_pages(game, prefix):
 @case
 def remembered_settings_come_back_after_a_restart(binary, datadir):
     """Started once with --remember, the menu's changes (players, level, mode and limit,
-    sound, volume, markers, a key) are in the next start's menu; without the flag and
+    sound, volume, markers, a key, the computer's steering) are in the next start's menu; without the flag and
     without a file nothing is written."""
     config = tempfile.mkdtemp(prefix="bopfray-config-")
     conf = os.path.join(config, "bopfray", "bopfray.conf")
@@ -482,7 +482,8 @@ def remembered_settings_come_back_after_a_restart(binary, datadir):
             game.key("Down", "Down", "Down", "Left", "Left")    # volume 80%
             game.key("Down", "Return")                          # markers on
             game.key("Down", "Return", "Down", "Down", "Left", "Return", "z")  # slot 2 jumps on z
-            game.key("Escape", "Escape")
+            game.key("Escape", "Up", "Return")                  # smart computer players
+            game.key("Escape")
             time.sleep(0.3)
             before = menu_pages(game, "first")
             game.close_window()
@@ -493,7 +494,7 @@ def remembered_settings_come_back_after_a_restart(binary, datadir):
             text = f.read()
         for line in ["players = 4\n", "computers = 1\n", "mode = time\n", "limit = 60\n",
                      "level = bridges.map\n", "sound = off\n", "volume = 80\n", "markers = on\n",
-                     "slot2.jump = z\n"]:
+                     "slot2.jump = z\n", "computer = smart\n"]:
             expect(line in text, f"{line!r} not in the file:\n{text}")
 
         game = Game(binary, datadir, extra_env=env)

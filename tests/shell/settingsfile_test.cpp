@@ -4,6 +4,7 @@
 #include "modes/fragmode.h"
 #include "modes/timemode.h"
 #include "player/keybindings.h"
+#include "player/smartsteer.h"
 #include "shell/settings.h"
 #include "shell/settingsfile.h"
 #include "shell/startup.h"
@@ -79,6 +80,7 @@ TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     showmarkers = true;
     mousecontrol = false;
     showfps = true;
+    smartcpu = true;
     keybindings[0][ACTION_LEFT] = SDLK_LSHIFT; // a name with a space: "left shift"
     keybindings[1][ACTION_LEFT] = SDLK_LEFT;   // swapped with slot 1's old key...
     keybindings[0][ACTION_RIGHT] = SDLK_a;     // ...and this one
@@ -130,6 +132,7 @@ TEST_F(SettingsFile, BrokenLinesAreIgnoredOneByOne) {
         {"a level with a path", "level = ../../etc/passwd\n", 1, 2, 100, SDLK_LEFT},
         {"a level that is not there", "level = nowhere.map\n", 1, 2, 100, SDLK_LEFT},
         {"on/off spelt otherwise", "sound = yes\n", 1, 2, 100, SDLK_LEFT},
+        {"a steering that does not exist", "computer = clever\n", 1, 2, 100, SDLK_LEFT},
         {"only garbage", std::string(5000, '\xff'), 1, 2, 100, SDLK_LEFT},
         {"an empty file", "", 0, 2, 100, SDLK_LEFT},
     };
