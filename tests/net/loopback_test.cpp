@@ -395,7 +395,7 @@ TEST_F(LoopbackTest, LeavingEndsTheMatchForThatMachine) {
     {
         SCOPED_TRACE("a joiner leaves");
         Machines ms = connect(2);
-        begin(ms, matchterms(0), "frag", 2);
+        begin(ms, matchterms(0, false), "frag", 2);
         ASSERT_TRUE(run(ms, 100));
         ms[2]->session.leave();
         EXPECT_EQ(ms[2]->session.state(), ONLINE_ENDED);
@@ -403,6 +403,94 @@ TEST_F(LoopbackTest, LeavingEndsTheMatchForThatMachine) {
         ms[2]->vanished = true;
         ASSERT_TRUE(run(ms, 400));
         expectsamedrop(ms, 2, 2);
+        // Its players left the match on every machine.
+        for (int k = 0; k < 2; k++) {
+            ms[k]->live.restore();
+            EXPECT_EQ(players.count, 3) << "machine " << k;
+            EXPECT_EQ(snapshotplayer(2), nullptr) << "machine " << k;
+        }
+        cleanupmatch();
+    }
+}
+
+// A machine that stops answering is dropped after the silence allowed: a joiner at one
+// frame on every machine, its players becoming computer players; the host's silence ends
+// the match for everybody.
+TEST_F(LoopbackTest, SilentMachinesAreDropped) {
+    {
+        SCOPED_TRACE("a joiner vanishes");
+        Machines ms = connect(2);
+        begin(ms, matchterms(0), "chicken", 3);
+        ASSERT_TRUE(run(ms, 100));
+        ms[1]->vanished = true;
+        const auto gone = std::chrono::steady_clock::now();
+        ASSERT_TRUE(run(ms, 500));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - gone).count();
+        EXPECT_GE(seconds, ONLINE_DROPMS / 1000.0 - 0.1);
+        expectsamedrop(ms, 1, 2);
+        for (int k : {0, 2}) {
+            ms[k]->live.restore();
+            EXPECT_EQ(players.count, 4) << "machine " << k;
+            for (int slot = 0; slot < PLAYER_SLOTS; slot++) {
+                const CPlayer* p = snapshotplayer(slot);
+                ASSERT_NE(p, nullptr);
+                EXPECT_EQ(p->cpu, slotcontrols(ms[k]->session.terms().owned[1], slot) != 0)
+                    << "machine " << k << ", slot " << slot;
+            }
+        }
+        printf("loopback: a joiner silent, dropped after %.2f s: %s\n", seconds,
+               ms[0]->session.line());
+        cleanupmatch();
+    }
+    {
+        SCOPED_TRACE("the host vanishes");
+        Machines ms = connect(2);
+        begin(ms, matchterms(0), "frag", 4);
+        ASSERT_TRUE(run(ms, 100));
+        ms[0]->vanished = true;
+        ASSERT_TRUE(run(ms, 100000, 10)) << "both joiners end";
+        for (int k : {1, 2}) {
+            EXPECT_EQ(ms[k]->session.state(), ONLINE_ENDED);
+            EXPECT_STREQ(ms[k]->session.line(), "the host left the match");
+        }
+        cleanupmatch();
+    }
+}
+
+// A machine whose match differs from the others' is found at the next comparison, and
+// every machine stops at the same frame.
+TEST_F(LoopbackTest, MachinesOutOfStepAllStopAtOneFrame) {
+    for (int odd : {0, 2}) {
+        SCOPED_TRACE("machine " + std::to_string(odd) + " goes astray");
+        Machines ms = connect(2);
+        begin(ms, matchterms(2), "nolimit", 5);
+        const uint32_t NUDGE = 200;
+        bool nudged = false;
+        ASSERT_TRUE(run(ms, 100000, 10, [&](int k) {
+            // One player moved a pixel in that machine's copy alone.
+            if (k != odd || nudged || ms[k]->session.rollback().frame() != NUDGE) return;
+            players.list[0]->x += 1.0f;
+            nudged = true;
+        })) << "every machine stops";
+        ASSERT_TRUE(nudged);
+        const int64_t frame = ms[0]->session.desyncframe();
+        EXPECT_GE(frame, NUDGE);
+        EXPECT_LT(frame, NUDGE + 3 * ONLINE_CHECKFRAMES);
+        EXPECT_EQ((frame + 1) % ONLINE_CHECKFRAMES, 0);
+        const std::string line = "the match went out of step at frame " + std::to_string(frame);
+        for (auto& m : ms) {
+            EXPECT_EQ(m->session.state(), ONLINE_ENDED);
+            EXPECT_EQ(m->session.desyncframe(), frame);
+            EXPECT_STREQ(m->session.line(), line.c_str());
+            EXPECT_GE(m->session.confirmedcontrols().size(), static_cast<size_t>(frame));
+        }
+        // Up to the nudge they agreed.
+        for (uint32_t f = 0; f < NUDGE - 1; f++)
+            for (auto& m : ms)
+                ASSERT_EQ(m->sums[f], ms[0]->sums[f]) << "frame " << f;
+        printf("loopback: machine %d nudged at frame %u, every machine stopped at frame %lld\n",
+               odd, NUDGE, static_cast<long long>(frame));
         cleanupmatch();
     }
 }
