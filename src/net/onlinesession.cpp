@@ -241,8 +241,11 @@ void COnlineSession::Impl::onhello(CLink& link, const CPacket& p) {
         enet_peer_disconnect_later(link.peer, 0);
         return;
     }
+    // The lowest index nobody holds; the start numbers the machines afresh anyway.
+    link.index = 1;
+    while (peerof(link.index))
+        link.index++;
     link.welcomed = true;
-    link.index = welcomedcount();
     answer.kind = PACKET_WELCOME;
     answer.peerindex = link.index;
     answer.machines = 1 + welcomedcount();
