@@ -312,6 +312,9 @@ class LoopbackTest : public CHeadlessMatchTest {
             EXPECT_EQ(m->session.state(), ONLINE_PLAYING);
             EXPECT_EQ(m->session.machines(), machinesleft);
             EXPECT_TRUE(m->session.rollback().dropped(gone));
+            // The controls still on their way to the machine gone are not bad packets.
+            const CPacketCounts& n = m->session.counts();
+            EXPECT_EQ(n.malformed + n.oversized + n.replayed + n.unknown + n.outofrange, 0u);
             common = std::min(common, m->sums.size());
         }
         ASSERT_GT(common, static_cast<size_t>(frame) + 100) << "frames confirmed past the drop";
