@@ -25,6 +25,10 @@ const size_t CHANNELS = 2;
 // Connections the host takes at once: the joiners, a fifth machine to be told the match
 // is full, and a few strangers that never say hello.
 const size_t HOST_CONNECTIONS = 2 * ROLLBACK_PEERS;
+// Milliseconds a joiner waits for the host's welcome.
+const uint32_t CONNECT_MS = 2 * ONLINE_DROPMS;
+// Milliseconds between ENet's pings of a connection with nothing else to acknowledge.
+const uint32_t PING_MS = 250;
 // Events handled in one service call, so a flood cannot hold the frame.
 const int SERVICE_EVENTS = 256;
 // Checksums of this machine's own kept for comparison, and those of a joiner waiting for
@@ -75,6 +79,7 @@ struct COnlineSession::Impl {
     COnlineTerms offered;
     // The joiner's connection to the host.
     ENetPeer* hostpeer = nullptr;
+    uint32_t joinedat = 0;         // enet_time_get() when join was called
     bool answered = false;         // the joiner took the terms and waits for go
     std::vector<CPacket> beforego; // inputs that came before the go, taken after it
 
@@ -189,8 +194,10 @@ void COnlineSession::Impl::roster() {
 
 void COnlineSession::Impl::onconnect(ENetPeer* peer) {
     connectedat[peer] = enet_time_get();
-    // A machine silent this long is gone.
+    // A machine silent this long is gone; pings often enough that a lost one or two
+    // still leave it heard well within that.
     enet_peer_timeout(peer, 0, ONLINE_DROPMS, ONLINE_DROPMS);
+    enet_peer_ping_interval(peer, PING_MS);
     if (!ishost) {
         if (peer != hostpeer) return;
         CPacket hello;
@@ -638,7 +645,7 @@ bool COnlineSession::join(const char* address, uint16_t port) {
                  static_cast<unsigned>(port));
         return false;
     }
-    enet_peer_timeout(impl->hostpeer, 0, ONLINE_DROPMS, ONLINE_DROPMS);
+    impl->joinedat = enet_time_get();
     impl->state = ONLINE_CONNECTING;
     return true;
 }
@@ -684,6 +691,13 @@ void COnlineSession::service(uint32_t timeoutms) {
             continue;
         s.ondisconnect(peer);
         enet_peer_disconnect_now(peer, 0);
+    }
+    // ENet gives up a connection only at a resend, and resends at growing intervals: a
+    // host that has not welcomed this machine in twice the silence allowed is not there.
+    if (s.state == ONLINE_CONNECTING && between(now, s.joinedat) > CONNECT_MS) {
+        if (s.hostpeer) enet_peer_reset(s.hostpeer);
+        s.hostpeer = nullptr;
+        s.end("the host did not answer");
     }
     // Connections that never said hello are let go after the time a machine may be silent.
     if (s.ishost) {
