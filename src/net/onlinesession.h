@@ -16,23 +16,18 @@
 
 #include "match/demo.h"
 #include "match/rollback.h"
+#include "net/onlineterms.h"
+#include "net/packet.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #define ONLINE_DEFAULTPORT 24680
-#define ONLINE_LINESIZE 160 // bytes of a status line
-#define ONLINE_DROPMS 3000  // silence after which a machine is dropped
-
-// What the host decides for the match; every machine plays by it.
-struct COnlineTerms {
-    CDemo header;                         // settings, level path and hashes, seed; no frames
-    int32_t peers = 1;                    // machines in the match, the host being peer 0
-    int32_t delay = 1;                    // local input delay, frames (0..3)
-    CFrameControls owned[ROLLBACK_PEERS]; // the control bits of each machine's slots
-    bool droppedtocomputer = true;        // a dropped machine's players: computer, or leave
-};
+#define ONLINE_LINESIZE 160   // bytes of a status line
+#define ONLINE_DROPMS 3000    // silence after which a machine is dropped
+#define ONLINE_CHECKFRAMES 60 // confirmed frames between two checksum comparisons
 
 enum COnlineState {
     ONLINE_IDLE,       // neither hosting nor joined
@@ -49,12 +44,17 @@ class COnlineSession {
     COnlineSession(const COnlineSession&) = delete;
     COnlineSession& operator=(const COnlineSession&) = delete;
 
-    // Listens on address:port (port 0: the system picks one); false with line() set.
+    // The game version said at hello and checked by the host; tests set another.
+    const char* version = DEMO_GAMEVERSION;
+
+    // Listens on address:port (null or "": every address of this machine; port 0: the
+    // system picks one); false with line() set.
     bool host(const char* address, uint16_t port);
     // Connects to a host; false with line() set when that cannot even begin.
     bool join(const char* address, uint16_t port);
     // Handles what has arrived, waiting up to timeoutms for the first event. Before the
-    // match this is the whole work; step() calls it itself.
+    // match this is the whole work, every frame: a machine that goes ONLINE_DROPMS
+    // without it is silent to the others and dropped. step() calls it itself.
     void service(uint32_t timeoutms);
 
     COnlineState state() const;
@@ -71,7 +71,10 @@ class COnlineSession {
     // line() set when there is nobody to play with.
     bool start(const COnlineTerms& terms);
     // Joiner: asked once the host's terms arrive, before the match begins; false (with
-    // the reason in why) refuses them, for instance when the level differs.
+    // the reason in why) refuses them, for instance when the level differs. why is a
+    // phrase about the other side that follows both "the host refused: " and "refused
+    // a joiner: " ("its level maps/x.map differs from this one"); printable, at most
+    // PACKET_WHYSIZE bytes go to the host. Null accepts every terms.
     bool (*acceptterms)(const COnlineTerms& terms, char* why, size_t whysize) = nullptr;
     // The terms of the running match.
     const COnlineTerms& terms() const;
@@ -80,10 +83,16 @@ class COnlineSession {
     // moved to its own slots). Returns the frames simulated for it: 1 normally, 0 when
     // the frame was waited out or stalled. The state may change to ONLINE_ENDED.
     int step(CFrameControls local);
-    // The rollback core of the running match (stats, confirmed frames).
+    // The rollback core of the running or ended match (stats, confirmed frames); before
+    // any match, an idle one.
     const CRollback& rollback() const;
     // This machine leaves the match (ESC, a closed window): the others are told.
     void leave();
+
+    // Told every confirmed frame once, in order, with the checksum after it.
+    std::function<void(uint32_t frame, uint64_t checksum)> onconfirmed;
+    // Packets dropped so far, by cause.
+    const CPacketCounts& counts() const;
 
     // Every confirmed frame's controls so far, and the frame a desync was found at
     // (-1 for none): what the out-of-step demo is written from.
