@@ -31,6 +31,11 @@ const int SERVICE_EVENTS = 256;
 // this machine's: enough for a minute of frames, far more than machines drift apart.
 const size_t CHECKSUMS_KEPT = 64;
 
+// Milliseconds between two of ENet's clock readings, either may be the later.
+uint32_t between(uint32_t a, uint32_t b) {
+    return a - b < 86400000u ? a - b : b - a;
+}
+
 const char* const REFUSALS_JOINER[] = {"", "its game version is not %s", "its match is full",
                                        "its match has begun"};
 const char* const REFUSALS_HOST[] = {"", "its game version %s is not %s", "the match is full",
@@ -39,7 +44,6 @@ const char* const REFUSALS_HOST[] = {"", "its game version %s is not %s", "the m
 // One connection on the host.
 struct CLink {
     ENetPeer* peer = nullptr;
-    uint32_t since = 0;                // enet_time_get() when it connected
     bool welcomed = false;             // said hello with the right version
     int index = 0;                     // its peer index: in the match, or offered at start
     bool ready = false;                // took the terms of the current round
@@ -63,6 +67,7 @@ struct COnlineSession::Impl {
     // The host's connections, and its start in progress: the round of terms offered
     // (0 for none) and the terms themselves.
     std::vector<CLink> links;
+    std::map<ENetPeer*, uint32_t> connectedat; // enet_time_get() of each connection's start
     int round = 0;
     COnlineTerms offered;
     // The joiner's connection to the host.
@@ -177,6 +182,7 @@ void COnlineSession::Impl::roster() {
 }
 
 void COnlineSession::Impl::onconnect(ENetPeer* peer) {
+    connectedat[peer] = enet_time_get();
     // A machine silent this long is gone.
     enet_peer_timeout(peer, 0, ONLINE_DROPMS, ONLINE_DROPMS);
     if (!ishost) {
@@ -189,11 +195,11 @@ void COnlineSession::Impl::onconnect(ENetPeer* peer) {
     }
     CLink l;
     l.peer = peer;
-    l.since = enet_time_get();
     links.push_back(l);
 }
 
 void COnlineSession::Impl::ondisconnect(ENetPeer* peer) {
+    connectedat.erase(peer);
     if (!ishost) {
         if (peer != hostpeer) return;
         hostpeer = nullptr;
@@ -639,11 +645,25 @@ void COnlineSession::service(uint32_t timeoutms) {
         }
         if (!s.enethost) break;
     }
+    const uint32_t now = enet_time_get();
+    // ENet's own timeout comes at its next resend after ONLINE_DROPMS, which with its
+    // growing resend intervals can be seconds late: silence is measured here.
+    // ENet notes the time of the last acknowledgement, which comes at least every half
+    // second from a machine that is there; before the first one, the connection's time.
+    for (size_t i = 0; i < s.enethost->peerCount; i++) {
+        ENetPeer* peer = &s.enethost->peers[i];
+        const auto connected = s.connectedat.find(peer);
+        if (peer->state != ENET_PEER_STATE_CONNECTED || connected == s.connectedat.end() ||
+            between(now, connected->second) <= ONLINE_DROPMS ||
+            between(now, peer->lastReceiveTime) <= ONLINE_DROPMS)
+            continue;
+        s.ondisconnect(peer);
+        enet_peer_disconnect_now(peer, 0);
+    }
     // Connections that never said hello are let go after the time a machine may be silent.
     if (s.ishost) {
-        const uint32_t now = enet_time_get();
         for (CLink& l : s.links)
-            if (!l.welcomed && now - l.since > ONLINE_DROPMS &&
+            if (!l.welcomed && between(now, s.connectedat[l.peer]) > ONLINE_DROPMS &&
                 l.peer->state == ENET_PEER_STATE_CONNECTED)
                 enet_peer_disconnect(l.peer, 0);
     }
