@@ -150,6 +150,11 @@ void endonline() {
     finishsession(online->hosting() ? "stopped hosting" : "left the online game");
 }
 
+void resetonline() {
+    endonline();
+    lastline[0] = '\0';
+}
+
 bool onlineactive() {
     return online && online->state() != ONLINE_ENDED;
 }
@@ -376,7 +381,7 @@ static bool onlineevents() {
     return true;
 }
 
-int drawonlineline(const char* line, int y) {
+void drawonlineline(const char* line, int bottom) {
     const int margin = 8; // pixels kept free at each side
     const int room = SCREEN_WIDTH - 2 * margin;
     char first[ONLINE_LINESIZE];
@@ -390,13 +395,13 @@ int drawonlineline(const char* line, int y) {
     }
     char rest[ONLINE_LINESIZE];
     snprintf(rest, sizeof rest, "%s", second);
+    int y = bottom - (rest[0] ? 2 : 1) * font2.height();
     for (const char* part : {static_cast<const char*>(first), static_cast<const char*>(rest)}) {
         if (!part[0]) continue;
         const int width = font2.width(part);
         font2.draw(width < SCREEN_WIDTH ? (SCREEN_WIDTH - width) / 2 : 0, y, part);
         y += font2.height();
     }
-    return rest[0] ? 2 * font2.height() : font2.height();
 }
 
 // Keeps the last frame on the screen with the line that ended the match across it,
@@ -404,7 +409,7 @@ int drawonlineline(const char* line, int y) {
 static void showendline(const char* line) {
     const Uint32 begun = SDL_GetTicks();
     drawmatchstate(begun);
-    drawonlineline(line, SCREEN_HEIGHT / 2 - font2.height());
+    drawonlineline(line, SCREEN_HEIGHT / 2 + font2.height());
     SDL_Flip(screen);
     while (SDL_GetTicks() - begun < ONLINE_ENDSHOWMS && !quitsignal) {
         SDL_Event event;

@@ -16,6 +16,8 @@ bool hostonline(uint16_t port);
 bool joinonline(const char* host, uint16_t port);
 // Leaves and ends the session, if any; keeps the last line for the menu.
 void endonline();
+// Ends any session and forgets its last line, as at the start of a run (for tests).
+void resetonline();
 // Whether this machine hosts or has joined (a session that has not ended).
 bool onlineactive();
 // Whether this machine is a joiner, whose menu waits for the host instead of starting.
@@ -27,9 +29,9 @@ bool onlinemenuframe();
 // The line the menu shows about online play, or "" for none: hosting and how many
 // machines joined, connected and waiting, or why the last session ended.
 const char* onlinestatus();
-// Draws a line of online play centred at row y in the menu's font; one too wide for
-// the screen is broken at a space into two lines, the second below y. Returns the rows used.
-int drawonlineline(const char* line, int y);
+// Draws a line of online play centred in the menu's font, its bottom at row bottom; one
+// too wide for the screen is broken at a space into two lines.
+void drawonlineline(const char* line, int bottom);
 // Whether the next match is the online one: hosting with a joiner, or the host's
 // match has begun on this joiner.
 bool onlinematchdue();

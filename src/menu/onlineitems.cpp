@@ -123,5 +123,5 @@ CMenuOnline::CMenuOnline(CMenuRings& rings) {
 void drawonlinestatus() {
     const char* line = onlinestatus();
     if (!line[0]) return;
-    drawonlineline(line, SCREEN_HEIGHT - 3 * font2.height());
+    drawonlineline(line, SCREEN_HEIGHT - font2.height());
 }

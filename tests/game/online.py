@@ -191,5 +191,74 @@ def a_joiner_with_another_level_is_refused_on_both_sides(binary, datadir):
         shutil.rmtree(other, ignore_errors=True)
 
 
+def widen_clouds(datadir):
+    """A copy of the data whose clouds are 16 pixels wider (transparent magenta at their
+    right): the level is the same, but a cloud's width is part of the match state, so the
+    two machines' checksums part at once."""
+    other = tempfile.mkdtemp(prefix="bopfray-wideclouds-")
+    shutil.copytree(datadir, other, dirs_exist_ok=True)
+    for name in ("cloud1.bmp", "cloud2.bmp"):
+        path = os.path.join(other, "gfx", name)
+        size = subprocess.run(["/usr/bin/identify", "-format", "%w %h", path],
+                              capture_output=True, text=True, check=True).stdout.split()
+        w, h = int(size[0]), int(size[1])
+        subprocess.run(["/usr/bin/convert", path, "-background", "#ff00ff", "-gravity", "west",
+                        "-extent", f"{w + 16}x{h}", "BMP3:" + path], check=True)
+    return other
+
+
+def demo_line(game):
+    lines = [l for l in game.log().splitlines() if "the match out of step is in" in l]
+    expect(lines, f"no demo written; log:\n{game.log()[-800:]}")
+    return lines[0].split(" is in ")[1].split(" (")[0]
+
+
+@case
+def a_match_out_of_step_stops_everywhere_and_leaves_a_demo(binary, datadir):
+    """The joiner's clouds differ from the host's: the first checksum compared stops the
+    match on both machines with the frame named, and each writes a demo of what it
+    played, next to its settings file, that replays exactly."""
+    port = free_udp_port()
+    other = widen_clouds(datadir)
+    x = Xserver(size="1300x500")
+    host = joiner = None
+    try:
+        host = start(binary, datadir, x, 0, ["--host", str(port)])
+        joiner = start(binary, other, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
+        host.wait_for_log("online: 2 machines in the game\n")
+        press(host, "Return")
+        host.wait_for_log("online: the match went out of step at frame ")
+        joiner.wait_for_log("online: the match went out of step at frame ")
+        time.sleep(0.5)
+        host.screenshot("online-out-of-step.png")
+        demos = []
+        for game, data in ((host, datadir), (joiner, other)):
+            game.wait_for_log("online: the match out of step is in ")
+            path = demo_line(game)
+            expect(path.startswith(os.path.join(game.workdir, "config", "bopfray", "desync-")),
+                   f"the demo is not next to the settings file: {path}")
+            expect(os.path.exists(path), f"{path} was not written")
+            demos.append((path, data))
+        # Each machine's demo replays its own side of the match exactly, through the
+        # same replay --play uses.
+        for path, data in demos:
+            replay = subprocess.run([binary, "--timedemo", path], cwd=data, capture_output=True,
+                                    text=True, timeout=60)
+            expect(replay.returncode == 0 and "replayed exactly" in replay.stdout,
+                   f"{path} does not replay: {replay.returncode}\n{replay.stdout[-600:]}")
+        time.sleep(2.0)  # the line stays over the last frame, then the menu shows it
+        host.screenshot("online-out-of-step-menus.png")
+        expect(host.running() and joiner.running(), "a game ended with the match")
+        print("host: " + [l for l in host.log().splitlines() if "out of step" in l][0])
+        print("joiner: " + [l for l in joiner.log().splitlines() if "out of step" in l][0])
+        host.close_window()
+        joiner.close_window()
+        expect(host.wait_exit() == 0 and joiner.wait_exit() == 0, "an exit status is not 0")
+    finally:
+        stop_all(host, joiner)
+        x.stop()
+        shutil.rmtree(other, ignore_errors=True)
+
+
 if __name__ == "__main__":
     sys.exit(runcase(CASES))

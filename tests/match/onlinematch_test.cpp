@@ -13,6 +13,7 @@
 #include "match/rng.h"
 #include "modes/mode.h"
 #include "player/smartsteer.h"
+#include "shell/cmdline.h"
 #include "shell/settings.h"
 #include "support/headlessmatch.h"
 #include "support/matchfixture.h"
@@ -98,7 +99,7 @@ TEST_F(OnlineTermsTest, AJoinerPlaysTheHostsSettingsOnTheHostsLevelAndGetsItsOwn
     EXPECT_STREQ(maplist.current->filename, "maps/b.map");
     EXPECT_EQ(map.tiles[5 * MAP_ROWS], 1) << "the host's level is loaded";
 
-    capturelog([] { endonline(); });
+    capturelog([] { endonline(); }); // puts this machine's own settings back
     EXPECT_EQ(numplayers, 2);
     EXPECT_EQ(numcpus, 0);
     EXPECT_EQ(currentmode, gamemodes[0]);
@@ -161,6 +162,32 @@ TEST_F(OnlineTermsTest, TermsThisMachineCannotPlayAreRefusedWithTheReason) {
         EXPECT_STREQ(maplist.current->filename, "maps/a.map");
         EXPECT_EQ(map.tiles[0], 1) << "this machine's level is back";
     }
+}
+
+TEST_F(OnlineTermsTest, TheHostsTermsCarryItsSettingsAndItsCommandLine) {
+    seedrandom(4242);
+    numplayers = 3;
+    char error[DEMO_ERRORSIZE] = "";
+    COnlineTerms plain;
+    ASSERT_TRUE(makeonlineterms(&plain, error, sizeof error)) << error;
+    EXPECT_EQ(plain.header.seed, 4242u);
+    EXPECT_EQ(plain.header.numplayers, 3);
+    EXPECT_STREQ(plain.header.levelname, "maps/a.map");
+    EXPECT_EQ(plain.delay, COnlineTerms().delay) << "the session's own default";
+    EXPECT_TRUE(plain.droppedtocomputer);
+    // What a joiner takes from these terms is what it is checked against.
+    char why[ONLINE_LINESIZE] = "";
+    bool ok = false;
+    capturelog([&] { ok = acceptonlineterms(plain, why, sizeof why); });
+    EXPECT_TRUE(ok) << why;
+
+    commandline.inputdelay = 3;
+    commandline.droppedleave = true;
+    COnlineTerms set;
+    ASSERT_TRUE(makeonlineterms(&set, error, sizeof error)) << error;
+    EXPECT_EQ(set.delay, 3);
+    EXPECT_FALSE(set.droppedtocomputer);
+    commandline = CCommandLine();
 }
 
 TEST_F(OnlineTermsTest, TheOutOfStepDemoGoesNextToTheSettingsFile) {

@@ -17,7 +17,7 @@ namespace {
 class MenuOnline : public MenuTest {
   protected:
     void TearDown() override {
-        capturelog([] { endonline(); });
+        capturelog([] { resetonline(); });
         SDL_EnableUNICODE(0);
         MenuTest::TearDown();
     }
@@ -109,6 +109,36 @@ TEST_F(MenuOnline, AnAddressThatCannotBeJoinedKeepsTheLineTyping) {
         EXPECT_TRUE(online.joinline.typing);
         EXPECT_EQ(::online, nullptr);
     }
+}
+
+TEST_F(MenuOnline, AJoinedMachineWaitsForItsHostAndCanLeave) {
+    CMenuRings rings(levels);
+    CMenuOnline online(rings);
+    setmenu(optionsmenu);
+    ASSERT_FALSE(menukey(SDLK_UP));
+    press(typed(SDLK_RETURN, '\r'));
+    typetext("127.0.0.1:9"); // nobody answers there; connecting is all that happens
+    capturelog([] { ASSERT_FALSE(press(typed(SDLK_RETURN, '\r'))); });
+    ASSERT_NE(::online, nullptr);
+    EXPECT_FALSE(online.joinline.typing);
+    EXPECT_TRUE(onlinejoined());
+    EXPECT_EQ(std::string(onlinestatus()), "connecting to 127.0.0.1");
+    // The host starts the match of a joined machine: its own start does nothing.
+    setmenu(mainmenu);
+    EXPECT_FALSE(menukey(SDLK_RETURN));
+    EXPECT_EQ(gamestate, GS_MENU);
+    EXPECT_EQ(soundcount, 0);
+    // Return on the join line leaves; the line says so until the next session.
+    setmenu(optionsmenu);
+    ASSERT_FALSE(menukey(SDLK_UP));
+    capturelog([] { ASSERT_FALSE(menukey(SDLK_RETURN)); });
+    EXPECT_EQ(::online, nullptr);
+    EXPECT_FALSE(onlinejoined());
+    EXPECT_NE(std::string(onlinestatus()), "");
+    // Without a session the start is the usual one.
+    setmenu(mainmenu);
+    EXPECT_TRUE(menukey(SDLK_RETURN));
+    EXPECT_EQ(gamestate, GS_GAME);
 }
 
 TEST_F(MenuOnline, TheAddressEntryHoldsNoMoreThanItsBuffer) {
