@@ -2,6 +2,7 @@
 set(ONLINE_CASES
     two_windows_play_one_online_match
     a_joiner_with_another_level_is_refused_on_both_sides
+    the_host_leaving_ends_the_match_for_the_joiner
     a_match_out_of_step_stops_everywhere_and_leaves_a_demo
 )
 foreach(case ${ONLINE_CASES})

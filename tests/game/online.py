@@ -191,6 +191,37 @@ def a_joiner_with_another_level_is_refused_on_both_sides(binary, datadir):
         shutil.rmtree(other, ignore_errors=True)
 
 
+@case
+def the_host_leaving_ends_the_match_for_the_joiner(binary, datadir):
+    """ESC on the host ends the online match on the joiner too, which shows why and goes
+    back to its menu; a window close on the joiner then ends it as in the menu."""
+    port = free_udp_port()
+    x = Xserver(size="1300x500")
+    host = joiner = None
+    try:
+        host = start(binary, datadir, x, 0, ["--host", str(port)])
+        joiner = start(binary, datadir, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
+        host.wait_for_log("online: 2 machines in the game\n")
+        press(host, "Return")
+        joiner.wait_for_log("online: the match begins")
+        time.sleep(1.0)
+        press(host, "Escape")
+        host.wait_for_log("online: left the match\n")
+        joiner.wait_for_log("online: the host left the match\n")
+        time.sleep(0.5)
+        host.screenshot("online-host-left.png")
+        time.sleep(2.5)
+        expect(joiner.running(), "the joiner ended with the host's match")
+        host.screenshot("online-host-left-menus.png")
+        joiner.close_window()
+        expect(joiner.wait_exit() == 0, "the joiner's exit status is not 0")
+        host.close_window()
+        expect(host.wait_exit() == 0, "the host's exit status is not 0")
+    finally:
+        stop_all(host, joiner)
+        x.stop()
+
+
 def widen_clouds(datadir):
     """A copy of the data whose clouds are 16 pixels wider (transparent magenta at their
     right): the level is the same, but a cloud's width is part of the match state, so the
