@@ -33,6 +33,14 @@ namespace {
 
 const char* const LOOPBACK = "127.0.0.1";
 
+// Frames of the matches that check every confirmed frame; the address checker makes each
+// snapshot slow, and its build plays shorter ones.
+#if defined(__SANITIZE_ADDRESS__)
+const size_t MATCH_FRAMES = 240;
+#else
+const size_t MATCH_FRAMES = 600;
+#endif
+
 // One machine of a test: its session, its own copy of the match and what it confirmed.
 struct Machine {
     COnlineSession session;
@@ -439,7 +447,7 @@ TEST_F(LoopbackTest, MachinesAgreeOnEveryConfirmedFrame) {
         const char* mode;
     };
     const Case cases[] = {{1, 2, "chicken"}, {2, 0, "frag"}, {3, 0, "lives"}};
-    const size_t FRAMES = 600;
+    const size_t FRAMES = MATCH_FRAMES;
     size_t level = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.joiners + 1) + " machines");
