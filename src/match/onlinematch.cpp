@@ -39,7 +39,8 @@ static int loggedmachines = 0;                  // the machine count as last wri
 static const Uint32 ONLINE_CONNECTMS = 10000;
 // How long the host's start waits for every joiner to take the terms, milliseconds.
 static const Uint32 ONLINE_STARTMS = 5000;
-// How long the line that ended a match stays over its last frame, milliseconds.
+// How long the line that ended a match stays over its last frame, and a line written
+// during the match over the frames after it, milliseconds.
 static const Uint32 ONLINE_ENDSHOWMS = 2500;
 static Uint32 connectstart = 0; // when the joiner began connecting
 
@@ -453,6 +454,11 @@ void runonlinematch() {
     setupmatch();
     CFramePacer pacer(SYSTEM_PACECLOCKS);
     bool left = false;
+    // A line the session writes during the match (a machine dropped) shows for a while.
+    char shown[ONLINE_LINESIZE];
+    snprintf(shown, sizeof shown, "%s", online->line());
+    Uint32 shownsince = 0;
+    bool showing = false;
     for (;;) {
         const Uint32 t0 = SDL_GetTicks();
         if (!onlineevents()) {
@@ -464,6 +470,13 @@ void runonlinematch() {
         logline();
         if (online->state() == ONLINE_ENDED) break;
         drawmatchstate(t0);
+        if (strcmp(shown, online->line()) != 0) {
+            snprintf(shown, sizeof shown, "%s", online->line());
+            shownsince = t0;
+            showing = shown[0] != '\0';
+        }
+        if (showing && t0 - shownsince < ONLINE_ENDSHOWMS)
+            drawonlineline(shown, SCREEN_HEIGHT / 2 + font2.height());
         SDL_Flip(screen);
         flipfps = onlinerate(SDL_GetTicks() - t0);
         const Uint32 end = commandline.busywait ? waitframeend(t0, SDL_GetTicks) : pacer.wait(t0);

@@ -131,7 +131,10 @@ def two_windows_play_one_online_match(binary, datadir):
 
         press(joiner, "Escape")
         joiner.wait_for_log("online: left the match\n")
-        time.sleep(4.0)  # past the 3 s after which a silent machine is dropped
+        host.wait_for_log("online: machine 2 left the match at frame ")
+        time.sleep(0.3)
+        host.screenshot("online-joiner-left-at-once.png")  # the host's line over its match
+        time.sleep(3.5)  # past the 3 s after which a silent machine is dropped
         expect(host.running(), f"the host ended when the joiner left; log:\n{host.log()}")
         expect("online: the match ends" not in host.log(),
                f"the host's match ended with the joiner's; log:\n{host.log()[-800:]}")
