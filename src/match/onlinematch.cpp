@@ -314,9 +314,9 @@ static float onlinerate(Uint32 elapsed) {
     return static_cast<float>(1000u / (elapsed ? elapsed : 1u));
 }
 
-// The host's start: sends the terms and waits, drawing the menu's picture as it was,
-// until every machine has taken them. False with the line shown when the match did not
-// begin; gamestate is then set.
+// The host's start: sends the terms and waits (the menu's last picture stays on the
+// screen) until every machine has taken them. False when the match did not begin;
+// gamestate is then set and the menu shows why.
 static bool beginashost() {
     COnlineTerms terms;
     char error[DEMO_ERRORSIZE];

@@ -50,7 +50,8 @@ class OnlineTermsTest : public CHeadlessMatchTest {
         numplayers = 2;
         numcpus = 0;
         winnertimer = 100;
-        capturelog([] { uselevel(findlevel("maps/a.map")); });
+        maplist.current = findlevel("maps/a.map");
+        capturelog([] { map.loadmap("maps/a.map"); });
     }
     void TearDown() override {
         delete work;
