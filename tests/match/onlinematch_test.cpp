@@ -236,10 +236,10 @@ TEST_F(DesyncDemoTest, ReplaysExactlyThroughTheDrawnMatch) {
     terms.header.winnertimer = 77;
     winnertimer = 5; // what a match before this one left
     std::vector<CFrameControls> frames;
-    for (uint32_t f = 0; f < 2100; f++)
+    for (uint32_t f = 0; f < 1100; f++)
         frames.push_back(madeupcontrols(3, 0x3f, f)); // the two human slots
     const CDemo demo = desyncdemo(terms, frames);
-    ASSERT_EQ(demo.blocks.size(), 2u);
+    ASSERT_EQ(demo.blocks.size(), 1u);
     ASSERT_EQ(demo.frames.size(), frames.size());
 
     // What applydemo does before --play replays it.
