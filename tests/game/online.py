@@ -11,6 +11,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Game, GameError, Xserver, expect, runcase  # noqa: E402
+from run import centre, find_colour, slot_colour  # noqa: E402
 
 CASES = {}
 WIDTH, HEIGHT = 640, 480
@@ -79,6 +80,11 @@ def window_pixels(game, shot, left):
     return out
 
 
+def rows_of(picture):
+    return [[tuple(picture[(y * WIDTH + x) * 3:(y * WIDTH + x) * 3 + 3]) for x in range(WIDTH)]
+            for y in range(HEIGHT)]
+
+
 def share_same(a, b, y0, y1):
     """The share of equal pixels in rows y0..y1 of two pictures."""
     same = total = 0
@@ -133,8 +139,17 @@ def two_windows_play_one_online_match(binary, datadir):
         joiner.wait_for_log("online: left the match\n")
         host.wait_for_log("online: machine 2 left the match at frame ")
         time.sleep(0.3)
-        host.screenshot("online-joiner-left-at-once.png")  # the host's line over its match
-        time.sleep(3.5)  # past the 3 s after which a silent machine is dropped
+        # The computer drives the joiner's player on the host from the frame it was dropped.
+        blue = slot_colour(datadir, 2)
+        seen = []
+        for name in ("online-joiner-left-at-once.png", "online-joiner-left-later.png"):
+            shot = host.screenshot(name)  # the first with the host's line over its match
+            points = find_colour(rows_of(window_pixels(host, shot, 0)), blue, 24)
+            expect(points, f"slot 2's player is not on the host's screen ({name})")
+            seen.append(centre(points))
+            time.sleep(1.0)
+        expect(seen[0] != seen[1], f"slot 2's player stands still at {seen[0]} after the drop")
+        time.sleep(2.5)  # past the 3 s after which a silent machine is dropped
         expect(host.running(), f"the host ended when the joiner left; log:\n{host.log()}")
         expect("online: the match ends" not in host.log(),
                f"the host's match ended with the joiner's; log:\n{host.log()[-800:]}")
