@@ -118,7 +118,7 @@ bool hostonline(uint16_t port) {
     lastline[0] = '\0';
     if (port == 0) port = ONLINE_DEFAULTPORT;
     online = new COnlineSession;
-    if (!online->host("0.0.0.0", port)) { // every IPv4 address of this machine
+    if (!online->host(nullptr, port)) { // every address of this machine
         finishsession("hosting failed");
         return false;
     }
