@@ -96,11 +96,12 @@ static void lognewmachines() {
     if (online->hosting()) printf("online: %d machines in the game\n", loggedmachines);
 }
 
-// Ends the session with its line (or the given one when it has none) kept for the menu.
-static void finishsession(const char* fallback) {
+// Ends the session with its line (or the given one when it has none, or always when
+// own) kept for the menu and the log.
+static void finishsession(const char* fallback, bool own = false) {
     if (online) {
-        logline();
-        const char* line = online->line();
+        if (!own) logline();
+        const char* line = own ? "" : online->line();
         snprintf(lastline, sizeof lastline, "%s", line[0] ? line : fallback);
         if (!line[0] && fallback[0]) printf("online: %s\n", fallback);
         delete online;
@@ -147,8 +148,11 @@ void endonline() {
         restoreownsettings();
         return;
     }
-    if (online->state() != ONLINE_ENDED) online->leave();
-    finishsession(online->hosting() ? "stopped hosting" : "left the online game");
+    // Before a match the session's own word for leaving is not the player's.
+    const COnlineState state = online->state();
+    if (state != ONLINE_ENDED) online->leave();
+    finishsession(online->hosting() ? "stopped hosting" : "left the online game",
+                  state == ONLINE_WAITING || state == ONLINE_CONNECTING);
 }
 
 void resetonline() {

@@ -7,8 +7,14 @@
 #include "menu/menu.h"
 #include "menu/onlineitems.h"
 #include "menufixture.h"
+#include "shell/cmdline.h"
 #include "shell/settings.h"
 #include "support/testsupport.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -134,11 +140,42 @@ TEST_F(MenuOnline, AJoinedMachineWaitsForItsHostAndCanLeave) {
     capturelog([] { ASSERT_FALSE(menukey(SDLK_RETURN)); });
     EXPECT_EQ(::online, nullptr);
     EXPECT_FALSE(onlinejoined());
-    EXPECT_NE(std::string(onlinestatus()), "");
+    EXPECT_EQ(std::string(onlinestatus()), "left the online game");
     // Without a session the start is the usual one.
     setmenu(mainmenu);
     EXPECT_TRUE(menukey(SDLK_RETURN));
     EXPECT_EQ(gamestate, GS_GAME);
+}
+
+TEST_F(MenuOnline, TheHostLineHostsAndStops) {
+    CMenuRings rings(levels);
+    CMenuOnline online(rings);
+    // A port nobody uses now, picked by the system.
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t size = sizeof a;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&a), &size);
+    close(probe);
+    commandline.hostport = ntohs(a.sin_port);
+    const std::string port = std::to_string(commandline.hostport);
+
+    setmenu(&online.hostline);
+    capturelog([] { ASSERT_FALSE(menukey(SDLK_RETURN)); });
+    ASSERT_TRUE(onlineactive());
+    EXPECT_TRUE(::online->hosting());
+    EXPECT_FALSE(onlinejoined());
+    EXPECT_EQ(std::string(onlinestatus()), "hosting on port " + port + ", nobody has joined yet");
+    // With nobody joined the start is the usual match on this keyboard.
+    EXPECT_FALSE(onlinematchdue());
+    EXPECT_TRUE(startmatch());
+    gamestate = GS_MENU;
+    capturelog([] { ASSERT_FALSE(menukey(SDLK_RETURN)); });
+    EXPECT_FALSE(onlineactive());
+    EXPECT_EQ(std::string(onlinestatus()), "stopped hosting");
+    commandline = CCommandLine();
 }
 
 TEST_F(MenuOnline, TheAddressEntryHoldsNoMoreThanItsBuffer) {
