@@ -1,6 +1,7 @@
 #include "match/controls.h"
 
 #include "player/gamepad.h"
+#include "player/keybindings.h"
 #include "player/player.h"
 #include "shell/settings.h"
 
@@ -27,6 +28,30 @@ CFrameControls keycontrols() {
         c = static_cast<CFrameControls>(c | bits << (CONTROL_BITS * slot));
     }
     return c;
+}
+
+CFrameControls movetoslots(CFrameControls owned, const uint8_t* sets) {
+    CFrameControls c = 0;
+    int set = 0;
+    for (int slot = 0; slot < PLAYER_SLOTS; slot++) {
+        if (slotcontrols(owned, slot) == 0) continue;
+        const unsigned bits = sets[set++] & CONTROL_ALL;
+        c = static_cast<CFrameControls>(c | bits << (CONTROL_BITS * slot));
+    }
+    return c;
+}
+
+CFrameControls ownslotcontrols(CFrameControls owned) {
+    uint8_t sets[PLAYER_SLOTS];
+    for (int i = 0; i < PLAYER_SLOTS; i++) {
+        const int32_t* keys = keybindings[i];
+        const CPadControls pad = readgamepad(i);
+        sets[i] =
+            static_cast<uint8_t>((keyheld(keys[ACTION_LEFT]) || pad.left ? CONTROL_LEFT : 0) |
+                                 (keyheld(keys[ACTION_RIGHT]) || pad.right ? CONTROL_RIGHT : 0) |
+                                 (keyheld(keys[ACTION_JUMP]) || pad.jump ? CONTROL_JUMP : 0));
+    }
+    return movetoslots(owned, sets);
 }
 
 CFrameControls gathercontrols() {

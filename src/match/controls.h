@@ -48,6 +48,12 @@ extern uint32_t gatheredrecords;
 // The controls of the match's players as a record: their keys (from keystates) and
 // their pads.
 CFrameControls keycontrols();
+// An online match's local controls: this machine's slots are the bits of owned, and
+// the i-th of them (lowest slot first) plays with key set i and pad i, so a machine
+// that owns slot 3 alone plays it with the first key set and the first pad.
+CFrameControls ownslotcontrols(CFrameControls owned);
+// The same with the controls of each key set and pad given (CONTROL_ bits of set i).
+CFrameControls movetoslots(CFrameControls owned, const uint8_t* sets);
 // The next frame's record from controlsource (or the keys), handed to controlrecorder.
 CFrameControls gathercontrols();
 // Whether one of CONTROL_ is held for the player this frame: from the record of the

@@ -156,17 +156,30 @@ void matchupdate() {
     simulateframe(gathercontrols());
 }
 
-void matchdraw(Uint32 t0) {
+// The picture of a frame; choose advances the players' images as the frame is drawn.
+static void drawmatch(Uint32 t0, bool choose) {
     if (bouncing) {
         SDL_Rect strip = {0, 0, SCREEN_WIDTH, yoffset};
         SDL_FillRect(screen, &strip, 0);
     }
     spr_levelbg.draw(0, yoffset);
-    for (int i = 0; i < players.count; i++)
-        players.list[i]->draw();
+    for (int i = 0; i < players.count; i++) {
+        if (choose)
+            players.list[i]->draw();
+        else
+            players.list[i]->drawpose();
+    }
     eyecandy.drawall();
     currentmode->draw();
     drawscoreboard(t0, realfps, flipfps);
+}
+
+void matchdraw(Uint32 t0) {
+    drawmatch(t0, true);
+}
+
+void drawmatchstate(Uint32 t0) {
+    drawmatch(t0, false);
 }
 
 bool matchframe(Uint32 t0) {

@@ -40,6 +40,9 @@ void moveplayers();
 void settleframe();
 // The drawing of one frame, up to (not including) the flip.
 void matchdraw(Uint32 t0);
+// The same picture of a frame whose drawing's state changes were already made (see
+// drawstate): it changes nothing in the match.
+void drawmatchstate(Uint32 t0);
 // Busy-waits on the given clock until at least FRAME_MS have passed since t0;
 // returns the clock value at which the frame ended.
 Uint32 waitframeend(Uint32 t0, Uint32 (*clock)());

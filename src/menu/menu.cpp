@@ -1,12 +1,14 @@
 #include "menu/menu.h"
 
 #include "menu/extraitems.h"
+#include "menu/onlineitems.h"
 
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/showframe.h"
 #include "gfx/video.h"
 #include "level/maplist.h"
+#include "match/onlinematch.h"
 #include "platform/quitsignal.h"
 #include "player/gamepad.h"
 #include "shell/settings.h"
@@ -57,6 +59,7 @@ CMenuRings::~CMenuRings() {
 }
 
 bool startmatch() {
+    if (onlinejoined()) return false; // the host starts the match of a joined machine
     gamestate = GS_GAME;
     playsound(sfx_prepare);
     return true;
@@ -105,6 +108,7 @@ bool menuevents(bool* handled) {
     while (SDL_PollEvent(&event)) {
         if (handled) *handled = true;
         if (event.type == SDL_KEYDOWN) {
+            if (selecteditem->taketyped(event.key.keysym)) continue;
             if (menukey(event.key.keysym.sym)) return true;
         } else if (event.type == SDL_QUIT) {
             return quitgame();
@@ -133,16 +137,25 @@ void drawmenu() {
         }
         item = item->next;
     } while (item != currentmenu);
+    drawonlinestatus();
 }
 
 void runmenu() {
     CMenuRings rings(maplist);
     CMenuExtras extras(rings);
+    CMenuOnline onlinelines(rings);
     forceflip(); // the window still shows the loading screen or the match
     for (;;) {
         Uint32 framestart = SDL_GetTicks();
         bool handled = false;
         bool done = menuevents(&handled);
+        // A session changes what the menu shows without any event: it is drawn every
+        // frame, and flipped when it changed. The host's terms are the joiner's only
+        // for the match, so the menu ends before they could be remembered.
+        if (!done && online) {
+            handled = true;
+            if (onlinemenuframe()) return;
+        }
         savesettingsifchanged();
         if (done) return;
         // Only events change the menu: without any, the picture shown is still right.

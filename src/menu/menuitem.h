@@ -18,6 +18,9 @@ class CMenuItem {
     // A line that answers to keys itself (the key page waiting for a new key) takes the
     // key before the menu acts on it; true when it took it.
     virtual bool takekey(SDLKey /*key*/) { return false; }
+    // A line that takes typed text (an address) gets the whole key press first, with its
+    // character; true when it took it.
+    virtual bool taketyped(const SDL_keysym& /*key*/) { return false; }
 
     CMenuItem* prev = nullptr; // the line above, selected by UP
     CMenuItem* next = nullptr; // the line below, selected by DOWN and drawn next

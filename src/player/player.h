@@ -53,6 +53,9 @@ class CPlayer {
 
     // player/playerdraw.cpp: the frame's image and its drawing.
     void draw();
+    // Draws the image choosepose chose last, changing nothing: a frame whose state was
+    // already stepped without a screen (an online match) is drawn this way.
+    void drawpose();
     // The frame's image, as draw chooses it, without drawing: the running animation
     // advances, so a frame simulated without a screen calls it once for every draw skipped.
     void choosepose();

@@ -45,6 +45,10 @@ void CPlayer::choosepose() {
 
 void CPlayer::draw() {
     choosepose();
+    drawpose();
+}
+
+void CPlayer::drawpose() {
     // The image sits one pixel left of and four above the box.
     CSprite* image = sprites[spriteindex];
     const int top = static_cast<int>(y) + yoffset - 4;

@@ -1,5 +1,6 @@
 #include "shell/cmdline.h"
 
+#include "net/onlinesession.h"
 #include "version.h"
 
 #include <getopt.h>
@@ -19,7 +20,11 @@ enum {
     OPT_PLAY,
     OPT_TIMEDEMO,
     OPT_CHECKSUMEVERY,
-    OPT_BUSYWAIT
+    OPT_BUSYWAIT,
+    OPT_HOST,
+    OPT_JOIN,
+    OPT_INPUTDELAY,
+    OPT_DROPPED
 };
 
 static const option LONG_OPTIONS[] = {
@@ -34,6 +39,10 @@ static const option LONG_OPTIONS[] = {
     {"timedemo", required_argument, nullptr, OPT_TIMEDEMO},
     {"checksum-every", required_argument, nullptr, OPT_CHECKSUMEVERY},
     {"busy-wait", no_argument, nullptr, OPT_BUSYWAIT},
+    {"host", optional_argument, nullptr, OPT_HOST},
+    {"join", required_argument, nullptr, OPT_JOIN},
+    {"input-delay", required_argument, nullptr, OPT_INPUTDELAY},
+    {"dropped", required_argument, nullptr, OPT_DROPPED},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -51,7 +60,13 @@ static void printusage(FILE* out) {
             "      --play FILE     play demo FILE back in the window\n"
             "      --timedemo FILE play demo FILE as fast as possible and time it\n"
             "      --checksum-every N  print the match state's checksum every N frames\n"
-            "      --busy-wait     pace a match by spinning on the clock instead of sleeping\n");
+            "      --busy-wait     pace a match by spinning on the clock instead of sleeping\n"
+            "      --host [PORT]   host an online game on UDP PORT (default %d)\n"
+            "      --join HOST[:PORT]  join the online game hosted at HOST ([::1]:PORT for IPv6)\n"
+            "      --input-delay N when hosting, hold local controls back N frames (0-3)\n"
+            "      --dropped computer|leave  when hosting, what becomes of the players of a\n"
+            "                      machine that stops answering (default computer)\n",
+            ONLINE_DEFAULTPORT);
 }
 
 static int usageerror(const char* fmt, const char* what) {
@@ -114,6 +129,32 @@ int parsecommandline(int argc, char** argv) {
         case OPT_BUSYWAIT:
             commandline.busywait = true;
             break;
+        case OPT_HOST: {
+            commandline.host = true;
+            // The port may follow as its own word; a word that is no number is left alone.
+            const char* port = optarg;
+            if (!port && optind < argc && argv[optind][0] >= '0' && argv[optind][0] <= '9')
+                port = argv[optind++];
+            if (port && !parseport(port, &commandline.hostport))
+                return usageerror("--host takes a port from 1 to 65535, not '%s'", port);
+            break;
+        }
+        case OPT_JOIN:
+            commandline.join = optarg;
+            if (!parsehostport(optarg, ONLINE_DEFAULTPORT, commandline.joinhost,
+                               sizeof commandline.joinhost, &commandline.joinport))
+                return usageerror("--join takes HOST, HOST:PORT or [IPV6]:PORT, not '%s'", optarg);
+            break;
+        case OPT_INPUTDELAY:
+            if (!parseint(optarg, 0, 3, &commandline.inputdelay))
+                return usageerror(
+                    "--input-delay takes a whole number of frames from 0 to 3, not '%s'", optarg);
+            break;
+        case OPT_DROPPED:
+            if (strcmp(optarg, "computer") != 0 && strcmp(optarg, "leave") != 0)
+                return usageerror("--dropped takes computer or leave, not '%s'", optarg);
+            commandline.droppedleave = strcmp(optarg, "leave") == 0;
+            break;
         case ':':
             return usageerror("option '%s' needs a value", argv[optind - 1]);
         default:
@@ -125,5 +166,9 @@ int parsecommandline(int argc, char** argv) {
             (commandline.timedemo != nullptr) >
         1)
         return usageerror("%s", "--record, --play and --timedemo go one at a time");
+    if (commandline.host && commandline.join)
+        return usageerror("%s", "--host and --join go one at a time");
+    if ((commandline.host || commandline.join) && (commandline.play || commandline.timedemo))
+        return usageerror("%s", "--host and --join do not go with --play or --timedemo");
     return CMDLINE_CONTINUE;
 }

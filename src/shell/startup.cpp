@@ -7,6 +7,7 @@
 #include "match/demoplay.h"
 #include "match/demorecord.h"
 #include "match/match.h"
+#include "match/onlinematch.h"
 #include "match/rng.h"
 #include "menu/menu.h"
 #include "modes/chickenmode.h"
@@ -132,13 +133,19 @@ int bopfraymain(int argc, char** argv) {
         const int shutdownstatus = shutdowngame();
         return demostatus != 0 ? demostatus : shutdownstatus;
     }
+    // An online game asked for on the command line is hosted or joined from the first menu on.
+    if (commandline.host) hostonline(commandline.hostport);
+    if (commandline.join) joinonline(commandline.joinhost, commandline.joinport);
     runmenu();
     while (gamestate != GS_QUIT) {
         seedrandom(SDL_GetTicks());
         if (gamestate == GS_MENU)
             runmenu();
+        else if (gamestate == GS_GAME && onlinematchdue())
+            runonlinematch();
         else if (gamestate == GS_GAME)
             runmatch();
     }
+    endonline();
     return shutdowngame();
 }

@@ -158,3 +158,53 @@ TEST_F(ControlsTest, TheChecksumSeesEveryPartOfTheMatch) {
     EXPECT_NE(matchchecksum(), withcloud) << "an effect's field";
     currentmode = &nolimit;
 }
+
+TEST_F(ControlsTest, AnOnlineMachinePlaysItsOwnSlotsWithItsFirstKeySets) {
+    const CFrameControls all = CONTROL_ALL;
+    const struct Row {
+        const char* shows;
+        CFrameControls owned;
+        uint8_t sets[4];
+        CFrameControls expected;
+    } rows[] = {
+        {"slot 1 alone takes set 1",
+         slotbits(0, all),
+         {CONTROL_LEFT, CONTROL_JUMP, 0, 0},
+         slotbits(0, CONTROL_LEFT)},
+        {"slot 3 alone takes set 1, not set 3",
+         slotbits(2, all),
+         {CONTROL_RIGHT, 0, CONTROL_JUMP, 0},
+         slotbits(2, CONTROL_RIGHT)},
+        {"slots 2 and 4 take sets 1 and 2",
+         static_cast<CFrameControls>(slotbits(1, all) | slotbits(3, all)),
+         {CONTROL_JUMP, CONTROL_LEFT | CONTROL_RIGHT, CONTROL_JUMP, CONTROL_JUMP},
+         static_cast<CFrameControls>(slotbits(1, CONTROL_JUMP) |
+                                     slotbits(3, CONTROL_LEFT | CONTROL_RIGHT))},
+        {"no slots owned, nothing sent",
+         0,
+         {CONTROL_ALL, CONTROL_ALL, CONTROL_ALL, CONTROL_ALL},
+         0},
+        {"stray bits of a set stay in their slot",
+         slotbits(0, all),
+         {0xff, 0, 0, 0},
+         slotbits(0, CONTROL_ALL)},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(movetoslots(row.owned, row.sets), row.expected) << row.shows;
+}
+
+TEST_F(ControlsTest, AnOnlineMachineReadsItsKeySetsWhateverSlotsItOwns) {
+    // Slot 4 is this machine's only slot: the arrow keys (key set 1) play it, the
+    // keypad (slot 4's own keys) does not, and no player needs to exist for it.
+    const CFrameControls owned = slotbits(3, CONTROL_ALL);
+    keys[SDLK_LEFT] = 1;
+    keys[SDLK_UP] = 1;
+    EXPECT_EQ(ownslotcontrols(owned), slotbits(3, CONTROL_LEFT | CONTROL_JUMP));
+    memset(keys, 0, sizeof keys);
+    keys[SDLK_KP3] = 1;
+    EXPECT_EQ(ownslotcontrols(owned), 0);
+    // Owning slots 1 and 2 is the couch's own layout: the a/d/w keys drive slot 2.
+    keys[SDLK_d] = 1;
+    EXPECT_EQ(ownslotcontrols(static_cast<CFrameControls>(CONTROL_ALL | slotbits(1, CONTROL_ALL))),
+              slotbits(1, CONTROL_RIGHT));
+}

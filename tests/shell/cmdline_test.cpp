@@ -1,5 +1,7 @@
 #include "shell/cmdline.h"
 
+#include "net/onlinesession.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,6 +61,28 @@ TEST(CommandLine, ResultOfEachForm) {
         {"checksum every 600 frames", {"--checksum-every", "600"}, CMDLINE_CONTINUE},
         {"checksum every 0 frames", {"--checksum-every", "0"}, 2},
         {"checksum every few frames", {"--checksum-every", "few"}, 2},
+        {"host on the default port", {"--host"}, CMDLINE_CONTINUE},
+        {"host on a port given as its own word", {"--host", "5000"}, CMDLINE_CONTINUE},
+        {"host on a port given with =", {"--host=5000"}, CMDLINE_CONTINUE},
+        {"host on port 0", {"--host=0"}, 2},
+        {"host on a port past 65535", {"--host", "65536"}, 2},
+        {"host on a port that is no number", {"--host=here"}, 2},
+        {"host then a stray word", {"--host", "maps"}, 2},
+        {"join a name", {"--join", "example.org"}, CMDLINE_CONTINUE},
+        {"join an IPv6 address in brackets", {"--join", "[::1]:24680"}, CMDLINE_CONTINUE},
+        {"join without an address", {"--join"}, 2},
+        {"join an empty host", {"--join", ":24680"}, 2},
+        {"join a port past 65535", {"--join", "127.0.0.1:70000"}, 2},
+        {"host and join together", {"--host", "--join", "127.0.0.1"}, 2},
+        {"host while playing a demo", {"--host", "--play", "a.bfd"}, 2},
+        {"join while timing a demo", {"--join", "a", "--timedemo", "b.bfd"}, 2},
+        {"input delay 0", {"--host", "--input-delay", "0"}, CMDLINE_CONTINUE},
+        {"input delay 3", {"--input-delay=3"}, CMDLINE_CONTINUE},
+        {"input delay 4", {"--input-delay", "4"}, 2},
+        {"input delay -1", {"--input-delay", "-1"}, 2},
+        {"dropped players leave", {"--host", "--dropped", "leave"}, CMDLINE_CONTINUE},
+        {"dropped players become computers", {"--dropped=computer"}, CMDLINE_CONTINUE},
+        {"dropped players do something else", {"--dropped", "vanish"}, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parse(c.args), c.result) << c.name;
@@ -84,6 +108,31 @@ TEST(CommandLine, KeepsTheValuesAndResetsBetweenRuns) {
     EXPECT_EQ(commandline.scale, 0);
     EXPECT_FALSE(commandline.fullscreen);
     EXPECT_FALSE(commandline.busywait);
+}
+
+TEST(CommandLine, OnlinePlayKeepsPortsAndAddresses) {
+    ASSERT_EQ(parse({"--host", "5000", "--input-delay", "2", "--dropped", "leave"}),
+              CMDLINE_CONTINUE);
+    EXPECT_TRUE(commandline.host);
+    EXPECT_EQ(commandline.hostport, 5000);
+    EXPECT_EQ(commandline.inputdelay, 2);
+    EXPECT_TRUE(commandline.droppedleave);
+    ASSERT_EQ(parse({"--host", "-f"}), CMDLINE_CONTINUE);
+    EXPECT_TRUE(commandline.host);
+    EXPECT_EQ(commandline.hostport, 0); // the default port
+    EXPECT_TRUE(commandline.fullscreen);
+    ASSERT_EQ(parse({"--join", "[::1]:7000"}), CMDLINE_CONTINUE);
+    EXPECT_STREQ(commandline.joinhost, "::1");
+    EXPECT_EQ(commandline.joinport, 7000);
+    ASSERT_EQ(parse({"--join=game.example.org"}), CMDLINE_CONTINUE);
+    EXPECT_STREQ(commandline.joinhost, "game.example.org");
+    EXPECT_EQ(commandline.joinport, ONLINE_DEFAULTPORT);
+    ASSERT_EQ(parse({}), CMDLINE_CONTINUE);
+    EXPECT_FALSE(commandline.host);
+    EXPECT_EQ(commandline.join, nullptr);
+    EXPECT_STREQ(commandline.joinhost, "");
+    EXPECT_EQ(commandline.inputdelay, -1);
+    EXPECT_FALSE(commandline.droppedleave);
 }
 
 TEST(CommandLine, HelpGoesToStdoutAndErrorsToStderr) {

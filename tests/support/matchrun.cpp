@@ -22,17 +22,16 @@ static std::string mapsdir() {
 
 const std::vector<std::string>& shippedlevels() {
     static std::vector<std::string> levels;
-    if (levels.empty()) {
-        levels = findfiles(mapsdir().c_str(), ".map");
-        capturelog(
-            [&] { map.loadtileset((mapsdir() + "/tileset.tls").c_str(), "/nonexistent.bmp"); });
-    }
+    if (levels.empty()) levels = findfiles(mapsdir().c_str(), ".map");
     return levels;
 }
 
+// The tile types come with every level: a test run before may have cleared them.
 void loadshippedlevel(const std::string& name) {
-    shippedlevels();
-    capturelog([&] { map.loadmap((mapsdir() + "/" + name).c_str()); });
+    capturelog([&] {
+        map.loadtileset((mapsdir() + "/tileset.tls").c_str(), "/nonexistent.bmp");
+        map.loadmap((mapsdir() + "/" + name).c_str());
+    });
 }
 
 std::unique_ptr<CMode> makemode(const std::string& name) {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-// The shipped levels, by file name; loads the tile set once.
+// The shipped levels, by file name.
 const std::vector<std::string>& shippedlevels();
-// Loads one of them into map.
+// Loads one of them into map, with the shipped tile types.
 void loadshippedlevel(const std::string& name);
 
 // The five modes by name ("frag", "time", "lives", "chicken", "nolimit"), each with

@@ -1,0 +1,127 @@
+#include "menu/onlineitems.h"
+
+#include "gfx/font.h"
+#include "gfx/video.h"
+#include "match/onlinematch.h"
+#include "menu/menu.h"
+#include "shell/cmdline.h"
+
+#include <cstdio>
+#include <cstring>
+
+// The address entry shows at most this many characters of what was typed.
+static const size_t JOIN_SHOWN = 40;
+
+bool CMenuItemHost::activate() {
+    if (onlineactive() && online->hosting())
+        endonline();
+    else
+        hostonline(commandline.hostport);
+    return false;
+}
+
+int CMenuItemHost::draw(int x, int y) {
+    font2.draw(x, y, onlineactive() && online->hosting() ? "stop hosting" : "host online game");
+    return y + font2.height();
+}
+
+// A character an address can hold: letters, digits and the marks of names, ports and
+// IPv6 addresses.
+static bool addresschar(unsigned c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == ':' || c == '-' || c == '[' || c == ']' || c == '_' || c == '%';
+}
+
+// The character a key press types: its translation when the video layer gives one,
+// else the key's own character (shift and ';' make ':').
+static unsigned typedchar(const SDL_keysym& key) {
+    if (key.unicode) return key.unicode < 128 ? key.unicode : 0;
+    if (key.sym == SDLK_SEMICOLON && (key.mod & KMOD_SHIFT)) return ':';
+    if (key.sym >= SDLK_KP0 && key.sym <= SDLK_KP9) return '0' + (key.sym - SDLK_KP0);
+    if (key.sym == SDLK_KP_PERIOD) return '.';
+    if (key.sym < 128) return key.sym;
+    return 0;
+}
+
+static void stoptyping(CMenuItemJoin& line) {
+    line.typing = false;
+    SDL_EnableUNICODE(0);
+}
+
+bool CMenuItemJoin::activate() {
+    if (onlinejoined()) {
+        endonline();
+        return false;
+    }
+    if (!typing) {
+        typing = true;
+        SDL_EnableUNICODE(1);
+        return false;
+    }
+    char host[HOSTPORT_HOSTSIZE];
+    uint16_t port = 0;
+    if (!parsehostport(address, ONLINE_DEFAULTPORT, host, sizeof host, &port)) return false;
+    stoptyping(*this);
+    joinonline(host, port);
+    return false;
+}
+
+bool CMenuItemJoin::takekey(SDLKey key) {
+    if (!typing) return false;
+    const size_t length = strlen(address);
+    if (key == SDLK_ESCAPE)
+        stoptyping(*this);
+    else if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
+        activate();
+    else if (key == SDLK_BACKSPACE && length > 0)
+        address[length - 1] = '\0';
+    return true; // nothing else acts while the address is typed
+}
+
+bool CMenuItemJoin::taketyped(const SDL_keysym& key) {
+    if (!typing) return false;
+    const unsigned c = typedchar(key);
+    if (key.sym == SDLK_RETURN || key.sym == SDLK_BACKSPACE || key.sym == SDLK_ESCAPE ||
+        !addresschar(c))
+        return false;
+    const size_t length = strlen(address);
+    if (length + 1 < sizeof address) {
+        address[length] = static_cast<char>(c);
+        address[length + 1] = '\0';
+    }
+    return true;
+}
+
+int CMenuItemJoin::draw(int x, int y) {
+    if (typing) {
+        const size_t length = strlen(address);
+        const char* shown = length > JOIN_SHOWN ? address + length - JOIN_SHOWN : address;
+        font2.drawf(x, y, "join: %s_", shown);
+    } else {
+        font2.draw(x, y, onlinejoined() ? "leave the online game" : "join");
+    }
+    return y + font2.height();
+}
+
+// Puts items into the ring that begins with first, after its last line.
+static void appendtoring(CMenuItem* first, CMenuItem* const* items, int count) {
+    CMenuItem* last = first->prev;
+    for (int i = 0; i < count; i++) {
+        last->next = items[i];
+        items[i]->prev = last;
+        last = items[i];
+    }
+    last->next = first;
+    first->prev = last;
+}
+
+CMenuOnline::CMenuOnline(CMenuRings& rings) {
+    CMenuItem* const lines[] = {&hostline, &joinline};
+    appendtoring(&rings.backline, lines, 2);
+}
+
+void drawonlinestatus() {
+    const char* line = onlinestatus();
+    if (!line[0]) return;
+    drawonlineline(line, SCREEN_HEIGHT - font2.height());
+}

@@ -1,0 +1,313 @@
+"""Whole-game tests of online play: two real game windows side by side in one X server,
+one hosting and one joining over 127.0.0.1: online.py CASE BINARY DATADIR."""
+
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Game, GameError, Xserver, expect, runcase  # noqa: E402
+from run import centre, find_colour, slot_colour  # noqa: E402
+
+CASES = {}
+WIDTH, HEIGHT = 640, 480
+JOINER_X = 650  # the joiner's window sits right of the host's, with a gap
+
+
+def case(fn):
+    CASES[fn.__name__] = fn
+    return fn
+
+
+def free_udp_port():
+    """A UDP port nobody uses on 127.0.0.1 now; the system picks it."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def window_of(game, timeout=20):
+    """The window of this game's process among the others in the X server."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        out = subprocess.run(["xdotool", "search", "--pid", str(game.proc.pid), "--class",
+                              "bopfray"], env=game.env, capture_output=True, text=True).stdout
+        if out.split():
+            game.window = int(out.split()[-1])
+            return game.window
+        if game.proc.poll() is not None:
+            raise GameError(f"game ended before its window appeared; log:\n{game.log()}")
+        time.sleep(0.05)
+    raise GameError("no game window")
+
+
+def focus(game):
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(game.window)], env=game.env,
+                   capture_output=True)
+
+
+def press(game, *keys):
+    focus(game)
+    game.key(*keys)
+
+
+def to_menu(game, x):
+    """Through the loading screen to the menu, with the window placed at (x, 0)."""
+    game.wait_for_log("predrawing map... done!\n")
+    window_of(game)
+    subprocess.run(["xdotool", "windowmove", "--sync", str(game.window), str(x), "0"],
+                   env=game.env, capture_output=True)
+    press(game, "space")
+    game.wait_for_log("ready, steady, go!")
+
+
+def start(binary, datadir, xserver, x, args):
+    game = Game(binary, datadir, xserver=xserver, args=args,
+                extra_env={"SDL_VIDEO_WINDOW_POS": f"{x},0"})
+    to_menu(game, x)
+    return game
+
+
+def window_pixels(game, shot, left):
+    """The rows of one window's 640x480 picture in a screenshot of the whole screen."""
+    out = subprocess.run(["/usr/bin/convert", shot, "-crop", f"{WIDTH}x{HEIGHT}+{left}+0",
+                          "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    expect(len(out) == WIDTH * HEIGHT * 3, f"the crop at {left} is not a whole window")
+    return out
+
+
+def rows_of(picture):
+    return [[tuple(picture[(y * WIDTH + x) * 3:(y * WIDTH + x) * 3 + 3]) for x in range(WIDTH)]
+            for y in range(HEIGHT)]
+
+
+def share_same(a, b, y0, y1):
+    """The share of equal pixels in rows y0..y1 of two pictures."""
+    same = total = 0
+    for y in range(y0, y1):
+        row = y * WIDTH * 3
+        for x in range(0, WIDTH * 3, 3):
+            total += 1
+            same += a[row + x:row + x + 3] == b[row + x:row + x + 3]
+    return same / total
+
+
+def stop_all(*games):
+    for g in games:
+        if g is not None:
+            g.stop()
+
+
+@case
+def two_windows_play_one_online_match(binary, datadir):
+    """The host's start plays the match in both windows; ESC leaves it on the joiner
+    while the host plays on."""
+    port = free_udp_port()
+    x = Xserver(size="1300x500")
+    host = joiner = None
+    try:
+        host = start(binary, datadir, x, 0, ["--host", str(port)])
+        host.wait_for_log(f"online: hosting on port {port}\n")
+        joiner = start(binary, datadir, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
+        joiner.wait_for_log(f"online: joining 127.0.0.1 port {port}\n")
+        host.wait_for_log("online: 2 machines in the game\n")
+        time.sleep(0.5)
+        host.screenshot("online-menus.png")  # the joiner waiting, the host with one joined
+
+        press(host, "Return")  # the cursor is on "start"
+        host.wait_for_log("online: the match begins, 2 machines, this one plays slots 1\n")
+        joiner.wait_for_log("online: the match begins, 2 machines, this one plays slots 2\n")
+        # The joiner's arrow keys play slot 2, seen in both windows.
+        focus(joiner)
+        joiner.keydown("Right")
+        time.sleep(1.5)
+        joiner.keyup("Right")
+        time.sleep(1.5)
+        shot = host.screenshot("online-two-windows.png")
+        left, right = window_pixels(host, shot, 0), window_pixels(host, shot, JOINER_X)
+        # The level fills the lower part of the screen, where neither clouds nor texts
+        # go; a frame or two apart, the players stand still by now.
+        level = share_same(left, right, 200, HEIGHT)
+        expect(level > 0.97, f"the two windows show different levels: {level:.3f} alike")
+        expect(host.running() and joiner.running(), "a game ended during the match")
+
+        press(joiner, "Escape")
+        joiner.wait_for_log("online: left the match\n")
+        host.wait_for_log("online: machine 2 left the match at frame ")
+        time.sleep(0.3)
+        # The computer drives the joiner's player on the host from the frame it was dropped.
+        blue = slot_colour(datadir, 2)
+        seen = []
+        for name in ("online-joiner-left-at-once.png", "online-joiner-left-later.png"):
+            shot = host.screenshot(name)  # the first with the host's line over its match
+            points = find_colour(rows_of(window_pixels(host, shot, 0)), blue, 24)
+            expect(points, f"slot 2's player is not on the host's screen ({name})")
+            seen.append(centre(points))
+            time.sleep(1.0)
+        expect(seen[0] != seen[1], f"slot 2's player stands still at {seen[0]} after the drop")
+        time.sleep(2.5)  # past the 3 s after which a silent machine is dropped
+        expect(host.running(), f"the host ended when the joiner left; log:\n{host.log()}")
+        expect("online: the match ends" not in host.log(),
+               f"the host's match ended with the joiner's; log:\n{host.log()[-800:]}")
+        host.screenshot("online-joiner-left.png")
+        joiner.close_window()
+        expect(joiner.wait_exit() == 0, "the joiner's exit status is not 0")
+        press(host, "Escape")
+        host.wait_for_log("online: left the match\n")
+        host.close_window()
+        expect(host.wait_exit() == 0, "the host's exit status is not 0")
+        print("host log:\n" + "".join(l + "\n" for l in host.log().splitlines()
+                                        if l.startswith("online:")))
+        print("joiner log:\n" + "".join(l + "\n" for l in joiner.log().splitlines()
+                                          if l.startswith("online:")))
+    finally:
+        stop_all(host, joiner)
+        x.stop()
+
+
+@case
+def a_joiner_with_another_level_is_refused_on_both_sides(binary, datadir):
+    """Every level file of the joiner's data differs from the host's by one byte: the
+    host's start is refused with the reason in both logs, and both stay in the menu."""
+    port = free_udp_port()
+    other = tempfile.mkdtemp(prefix="bopfray-otherlevels-")
+    shutil.copytree(datadir, other, dirs_exist_ok=True)
+    maps = os.path.join(other, "maps")
+    for name in os.listdir(maps):
+        if name.endswith(".map"):
+            path = os.path.join(maps, name)
+            with open(path, "r+b") as f:
+                first = f.read(1)
+                f.seek(0)
+                f.write(bytes([first[0] ^ 1]))
+    x = Xserver(size="1300x500")
+    host = joiner = None
+    try:
+        host = start(binary, datadir, x, 0, ["--host", str(port)])
+        joiner = start(binary, other, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
+        host.wait_for_log("online: 2 machines in the game\n")
+        press(host, "Return")
+        joiner.wait_for_log("differs from the host's\n")
+        refusal = [l for l in joiner.log().splitlines() if "differs from the host's" in l][0]
+        host.wait_for_log("differs", timeout=10)
+        time.sleep(1.0)
+        host.screenshot("online-refused.png")
+        expect(host.running() and joiner.running(), "a refusal ended a game")
+        expect("online: the match begins" not in joiner.log(), "the joiner played anyway")
+        print("joiner: " + refusal)
+        print("host: " + [l for l in host.log().splitlines() if "differs" in l][0])
+        host.close_window()
+        joiner.close_window()
+        expect(host.wait_exit() == 0 and joiner.wait_exit() == 0, "an exit status is not 0")
+    finally:
+        stop_all(host, joiner)
+        x.stop()
+        shutil.rmtree(other, ignore_errors=True)
+
+
+@case
+def the_host_leaving_ends_the_match_for_the_joiner(binary, datadir):
+    """ESC on the host ends the online match on the joiner too, which shows why and goes
+    back to its menu; a window close on the joiner then ends it as in the menu."""
+    port = free_udp_port()
+    x = Xserver(size="1300x500")
+    host = joiner = None
+    try:
+        host = start(binary, datadir, x, 0, ["--host", str(port)])
+        joiner = start(binary, datadir, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
+        host.wait_for_log("online: 2 machines in the game\n")
+        press(host, "Return")
+        joiner.wait_for_log("online: the match begins")
+        time.sleep(1.0)
+        press(host, "Escape")
+        host.wait_for_log("online: left the match\n")
+        joiner.wait_for_log("online: the host left the match\n")
+        time.sleep(0.5)
+        host.screenshot("online-host-left.png")
+        time.sleep(2.5)
+        expect(joiner.running(), "the joiner ended with the host's match")
+        host.screenshot("online-host-left-menus.png")
+        joiner.close_window()
+        expect(joiner.wait_exit() == 0, "the joiner's exit status is not 0")
+        host.close_window()
+        expect(host.wait_exit() == 0, "the host's exit status is not 0")
+    finally:
+        stop_all(host, joiner)
+        x.stop()
+
+
+def widen_clouds(datadir):
+    """A copy of the data whose clouds are 16 pixels wider (transparent magenta at their
+    right): the level is the same, but a cloud's width is part of the match state, so the
+    two machines' checksums part at once."""
+    other = tempfile.mkdtemp(prefix="bopfray-wideclouds-")
+    shutil.copytree(datadir, other, dirs_exist_ok=True)
+    for name in ("cloud1.bmp", "cloud2.bmp"):
+        path = os.path.join(other, "gfx", name)
+        size = subprocess.run(["/usr/bin/identify", "-format", "%w %h", path],
+                              capture_output=True, text=True, check=True).stdout.split()
+        w, h = int(size[0]), int(size[1])
+        subprocess.run(["/usr/bin/convert", path, "-background", "#ff00ff", "-gravity", "west",
+                        "-extent", f"{w + 16}x{h}", "BMP3:" + path], check=True)
+    return other
+
+
+def demo_line(game):
+    lines = [l for l in game.log().splitlines() if "the match out of step is in" in l]
+    expect(lines, f"no demo written; log:\n{game.log()[-800:]}")
+    return lines[0].split(" is in ")[1].split(" (")[0]
+
+
+@case
+def a_match_out_of_step_stops_everywhere_and_leaves_a_demo(binary, datadir):
+    """The joiner's clouds differ from the host's: the first checksum compared stops the
+    match on both machines with the frame named, and each writes a demo of what it
+    played, next to its settings file, that replays exactly."""
+    port = free_udp_port()
+    other = widen_clouds(datadir)
+    x = Xserver(size="1300x500")
+    host = joiner = None
+    try:
+        host = start(binary, datadir, x, 0, ["--host", str(port)])
+        joiner = start(binary, other, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
+        host.wait_for_log("online: 2 machines in the game\n")
+        press(host, "Return")
+        host.wait_for_log("online: the match went out of step at frame ")
+        joiner.wait_for_log("online: the match went out of step at frame ")
+        time.sleep(0.5)
+        host.screenshot("online-out-of-step.png")
+        demos = []
+        for game, data in ((host, datadir), (joiner, other)):
+            game.wait_for_log("online: the match out of step is in ")
+            path = demo_line(game)
+            expect(path.startswith(os.path.join(game.workdir, "config", "bopfray", "desync-")),
+                   f"the demo is not next to the settings file: {path}")
+            expect(os.path.exists(path), f"{path} was not written")
+            demos.append((path, data))
+        # Each machine's demo replays its own side of the match exactly, through the
+        # same replay --play uses.
+        for path, data in demos:
+            replay = subprocess.run([binary, "--timedemo", path], cwd=data, capture_output=True,
+                                    text=True, timeout=60)
+            expect(replay.returncode == 0 and "replayed exactly" in replay.stdout,
+                   f"{path} does not replay: {replay.returncode}\n{replay.stdout[-600:]}")
+        time.sleep(2.0)  # the line stays over the last frame, then the menu shows it
+        host.screenshot("online-out-of-step-menus.png")
+        expect(host.running() and joiner.running(), "a game ended with the match")
+        print("host: " + [l for l in host.log().splitlines() if "out of step" in l][0])
+        print("joiner: " + [l for l in joiner.log().splitlines() if "out of step" in l][0])
+        host.close_window()
+        joiner.close_window()
+        expect(host.wait_exit() == 0 and joiner.wait_exit() == 0, "an exit status is not 0")
+    finally:
+        stop_all(host, joiner)
+        x.stop()
+        shutil.rmtree(other, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(runcase(CASES))

@@ -1,0 +1,191 @@
+// The online lines: where they sit, the address typed on the join line, and the menu's
+// start while this machine waits for a host.
+
+#include "level/maplist.h"
+#include "match/onlinematch.h"
+#include "menu/extraitems.h"
+#include "menu/menu.h"
+#include "menu/onlineitems.h"
+#include "menufixture.h"
+#include "shell/cmdline.h"
+#include "shell/settings.h"
+#include "support/testsupport.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+class MenuOnline : public MenuTest {
+  protected:
+    void TearDown() override {
+        capturelog([] { resetonline(); });
+        SDL_EnableUNICODE(0);
+        MenuTest::TearDown();
+    }
+    CMapList levels{"/nonexistent-bopfray-maps", "maps/"};
+};
+
+SDL_keysym typed(SDLKey sym, Uint16 unicode, SDLMod mod = KMOD_NONE) {
+    SDL_keysym k = {};
+    k.sym = sym;
+    k.unicode = unicode;
+    k.mod = mod;
+    return k;
+}
+
+// A key press as the menu takes it: the typing line first, then the menu's keys.
+bool press(const SDL_keysym& key) {
+    if (selecteditem->taketyped(key)) return false;
+    return menukey(key.sym);
+}
+
+void typetext(const char* text) {
+    for (const char* c = text; *c; c++)
+        press(typed(static_cast<SDLKey>(*c), static_cast<Uint16>(*c)));
+}
+
+TEST_F(MenuOnline, TheOnlineLinesCloseTheOptionsRingAfterTheOtherExtras) {
+    CMenuRings rings(levels);
+    CMenuExtras extras(rings);
+    CMenuOnline online(rings);
+    setmenu(optionsmenu);
+    ASSERT_FALSE(menukey(SDLK_UP));
+    EXPECT_EQ(selecteditem, &online.joinline);
+    ASSERT_FALSE(menukey(SDLK_UP));
+    EXPECT_EQ(selecteditem, &online.hostline);
+    ASSERT_FALSE(menukey(SDLK_UP));
+    EXPECT_EQ(selecteditem, &extras.computerline);
+    ASSERT_FALSE(menukey(SDLK_DOWN));
+    ASSERT_FALSE(menukey(SDLK_DOWN));
+    ASSERT_FALSE(menukey(SDLK_DOWN));
+    EXPECT_EQ(selecteditem, &rings.backline);
+    // The main ring is as it always was.
+    setmenu(mainmenu);
+    ASSERT_FALSE(menukey(SDLK_UP));
+    EXPECT_EQ(selecteditem, &rings.exitline);
+}
+
+TEST_F(MenuOnline, TheAddressIsTypedOnTheJoinLineAndEscCancelsIt) {
+    CMenuRings rings(levels);
+    CMenuExtras extras(rings);
+    CMenuOnline online(rings);
+    setmenu(optionsmenu);
+    ASSERT_FALSE(menukey(SDLK_UP));
+    ASSERT_EQ(selecteditem, &online.joinline);
+    ASSERT_FALSE(press(typed(SDLK_RETURN, '\r')));
+    ASSERT_TRUE(online.joinline.typing);
+    typetext("127.0.0.1");
+    press(typed(SDLK_SEMICOLON, 0, KMOD_LSHIFT)); // ':' without a translation
+    press(typed(SDLK_KP5, 0));
+    press(typed(SDLK_KP0, 0));
+    EXPECT_STREQ(online.joinline.address, "127.0.0.1:50");
+    press(typed(SDLK_BACKSPACE, '\b'));
+    EXPECT_STREQ(online.joinline.address, "127.0.0.1:5");
+    // Characters no address holds, and the menu's own keys, do nothing while typing.
+    press(typed(SDLK_SPACE, ' '));
+    press(typed(SDLK_SLASH, '/'));
+    ASSERT_FALSE(press(typed(SDLK_UP, 0)));
+    ASSERT_FALSE(press(typed(SDLK_LEFT, 0)));
+    EXPECT_STREQ(online.joinline.address, "127.0.0.1:5");
+    EXPECT_EQ(selecteditem, &online.joinline);
+    // ESC ends the typing, not the page; the address stays for the next try.
+    ASSERT_FALSE(press(typed(SDLK_ESCAPE, 27)));
+    EXPECT_FALSE(online.joinline.typing);
+    EXPECT_EQ(currentmenu, optionsmenu);
+    EXPECT_EQ(gamestate, GS_MENU);
+    EXPECT_STREQ(online.joinline.address, "127.0.0.1:5");
+    EXPECT_EQ(::online, nullptr) << "nothing was joined";
+}
+
+TEST_F(MenuOnline, AnAddressThatCannotBeJoinedKeepsTheLineTyping) {
+    CMenuRings rings(levels);
+    CMenuOnline online(rings);
+    setmenu(&online.joinline);
+    press(typed(SDLK_RETURN, '\r'));
+    for (const char* bad : {"", "host:0", "[::1", "host:99999"}) {
+        SCOPED_TRACE(bad);
+        online.joinline.address[0] = '\0';
+        typetext(bad);
+        ASSERT_FALSE(press(typed(SDLK_RETURN, '\r')));
+        EXPECT_TRUE(online.joinline.typing);
+        EXPECT_EQ(::online, nullptr);
+    }
+}
+
+TEST_F(MenuOnline, AJoinedMachineWaitsForItsHostAndCanLeave) {
+    CMenuRings rings(levels);
+    CMenuOnline online(rings);
+    setmenu(optionsmenu);
+    ASSERT_FALSE(menukey(SDLK_UP));
+    press(typed(SDLK_RETURN, '\r'));
+    typetext("127.0.0.1:9"); // nobody answers there; connecting is all that happens
+    capturelog([] { ASSERT_FALSE(press(typed(SDLK_RETURN, '\r'))); });
+    ASSERT_NE(::online, nullptr);
+    EXPECT_FALSE(online.joinline.typing);
+    EXPECT_TRUE(onlinejoined());
+    EXPECT_EQ(std::string(onlinestatus()), "connecting to 127.0.0.1");
+    // The host starts the match of a joined machine: its own start does nothing.
+    setmenu(mainmenu);
+    EXPECT_FALSE(menukey(SDLK_RETURN));
+    EXPECT_EQ(gamestate, GS_MENU);
+    EXPECT_EQ(soundcount, 0);
+    // Return on the join line leaves; the line says so until the next session.
+    setmenu(optionsmenu);
+    ASSERT_FALSE(menukey(SDLK_UP));
+    capturelog([] { ASSERT_FALSE(menukey(SDLK_RETURN)); });
+    EXPECT_EQ(::online, nullptr);
+    EXPECT_FALSE(onlinejoined());
+    EXPECT_EQ(std::string(onlinestatus()), "left the online game");
+    // Without a session the start is the usual one.
+    setmenu(mainmenu);
+    EXPECT_TRUE(menukey(SDLK_RETURN));
+    EXPECT_EQ(gamestate, GS_GAME);
+}
+
+TEST_F(MenuOnline, TheHostLineHostsAndStops) {
+    CMenuRings rings(levels);
+    CMenuOnline online(rings);
+    // A port nobody uses now, picked by the system.
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t size = sizeof a;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&a), &size);
+    close(probe);
+    commandline.hostport = ntohs(a.sin_port);
+    const std::string port = std::to_string(commandline.hostport);
+
+    setmenu(&online.hostline);
+    capturelog([] { ASSERT_FALSE(menukey(SDLK_RETURN)); });
+    ASSERT_TRUE(onlineactive());
+    EXPECT_TRUE(::online->hosting());
+    EXPECT_FALSE(onlinejoined());
+    EXPECT_EQ(std::string(onlinestatus()), "hosting on port " + port + ", nobody has joined yet");
+    // With nobody joined the start is the usual match on this keyboard.
+    EXPECT_FALSE(onlinematchdue());
+    EXPECT_TRUE(startmatch());
+    gamestate = GS_MENU;
+    capturelog([] { ASSERT_FALSE(menukey(SDLK_RETURN)); });
+    EXPECT_FALSE(onlineactive());
+    EXPECT_EQ(std::string(onlinestatus()), "stopped hosting");
+    commandline = CCommandLine();
+}
+
+TEST_F(MenuOnline, TheAddressEntryHoldsNoMoreThanItsBuffer) {
+    CMenuRings rings(levels);
+    CMenuOnline online(rings);
+    setmenu(&online.joinline);
+    press(typed(SDLK_RETURN, '\r'));
+    for (int i = 0; i < 2 * HOSTPORT_HOSTSIZE; i++)
+        press(typed(SDLK_a, 'a'));
+    EXPECT_EQ(std::string(online.joinline.address), std::string(HOSTPORT_HOSTSIZE - 1, 'a'));
+}
+
+} // namespace
