@@ -3,11 +3,14 @@
 
 Each link has a port of its own on the joiner's side and a socket of its own on the host's
 side, so the host sees every joiner at a different address. Every datagram, in either
-direction, is held for a one-way delay (the base plus jitter drawn uniformly from
-[-jitter, +jitter]) or lost, drawn from a seeded random source per link and direction, so
-a run can be repeated. By default a link keeps the order of its datagrams, as a queue on
-a real path does (a datagram is never delivered before one sent earlier); --reorder
-lets each one take its own delay.
+direction, is held for a one-way delay (the base plus jitter in [-jitter, +jitter]) or
+lost, drawn from a seeded random source per link and direction.
+
+By default the delay of a link drifts as a queue on a real path does: every --drift
+milliseconds a new delay is drawn uniformly from the range and the link's delay moves to
+it in a straight line, so it covers the whole range with the base as its mean while
+datagrams keep their order (one is never delivered before one sent earlier). With
+--reorder every datagram draws a delay of its own and may overtake others.
 
     udprelay.py --target 127.0.0.1:24680 --links 3 --delay 50 --jitter 10 --loss 0.02
 
@@ -30,26 +33,41 @@ LOOPBACK = "127.0.0.1"
 class Direction:
     """One way of one link: the delay and loss of its datagrams and what happened to them."""
 
-    def __init__(self, seed, delay_ms, jitter_ms, loss, reorder):
+    def __init__(self, seed, delay_ms, jitter_ms, loss, reorder, drift_ms):
         self.rng = random.Random(seed)
         self.delay = delay_ms / 1000.0
         self.jitter = jitter_ms / 1000.0
         self.loss = loss
         self.reorder = reorder
+        self.drift = drift_ms / 1000.0
         self.last = 0.0  # when the latest datagram accepted is due
+        # The drifting delay goes from self.was (at self.since) to self.goal (at
+        # self.since + drift).
+        self.since = None
+        self.was = self.goal = self.delay
         self.forwarded = 0
         self.lost = 0
         self.bytes = 0
 
+    def draw(self):
+        return self.delay + self.rng.uniform(-self.jitter, self.jitter)
+
+    def drifting(self, now):
+        if self.since is None:
+            self.since, self.was, self.goal = now, self.draw(), self.draw()
+        while now >= self.since + self.drift:
+            self.since += self.drift
+            self.was, self.goal = self.goal, self.draw()
+        return self.was + (self.goal - self.was) * (now - self.since) / self.drift
+
     def schedule(self, loop, send, data):
-        # Both draws happen for every datagram, so the loss pattern does not depend on
-        # the delays drawn and the other way round.
+        now = loop.time()
         lose = self.rng.random() < self.loss
-        delay = max(0.0, self.delay + self.rng.uniform(-self.jitter, self.jitter))
+        delay = max(0.0, self.draw() if self.reorder else self.drifting(now))
         if lose:
             self.lost += 1
             return
-        due = loop.time() + delay
+        due = now + delay
         if not self.reorder:
             # Timers due at the same moment may run in any order: keep them apart.
             due = max(due, self.last + 1e-6)
@@ -69,8 +87,9 @@ class Link:
         self.loop = loop
         self.target = target
         base = args.seed * 1000 + index * 2
-        self.up = Direction(base, args.delay, args.jitter, args.loss, args.reorder)
-        self.down = Direction(base + 1, args.delay, args.jitter, args.loss, args.reorder)
+        shape = (args.delay, args.jitter, args.loss, args.reorder, args.drift)
+        self.up = Direction(base, *shape)
+        self.down = Direction(base + 1, *shape)
         self.joiner = None  # the first address heard on the joiner's port
         self.strangers = 0  # datagrams from any other address, dropped
         self.outer = self.bind()
@@ -148,11 +167,16 @@ def arguments(argv=None):
     p.add_argument("--jitter", type=float, default=10.0, help="plus or minus, ms")
     p.add_argument("--loss", type=float, default=0.02, help="share of datagrams lost, 0..1")
     p.add_argument("--seed", type=int, default=1)
-    p.add_argument("--reorder", action="store_true", help="let datagrams overtake each other")
+    p.add_argument("--drift", type=float, default=64.0,
+                   help="ms between two draws of a link's drifting delay")
+    p.add_argument("--reorder", action="store_true",
+                   help="a delay of its own for every datagram: they may overtake each other")
     p.add_argument("--lifetime", type=float, default=600.0, help="seconds before it leaves")
     a = p.parse_args(argv)
     if not 1 <= a.links <= 8 or not 0.0 <= a.loss < 1.0 or a.delay < 0 or a.jitter < 0:
         p.error("links 1..8, loss in [0, 1), delay and jitter not negative")
+    if a.drift <= 0:
+        p.error("drift above 0 ms")
     if a.lifetime <= 0 or a.lifetime > 3600:
         p.error("lifetime in (0, 3600] seconds")
     return a
