@@ -269,6 +269,7 @@ bool packets(const std::string& dir) {
     Bytes input = {'B', 'F', 4};
     put32(input, 7);    // sequence
     input.push_back(1); // sender
+    input.push_back(2); // destination
     input.push_back(3); // count
     put32(input, 120);  // frame
     put32(input, 1);    // advantage
@@ -278,19 +279,48 @@ bool packets(const std::string& dir) {
         put16(input, c);
     Bytes hello = {'B', 'F', 1, '1', '.', '1', '0'};
     hello.resize(3 + 16, 0);
-    put32(hello, 0x12345678);
-    put32(hello, 0x9abcdef0);
-    Bytes welcome = {'B', 'F', 2, 1, 2, 1, 0};
-    put16(welcome, 0x1c7);
-    put16(welcome, 0xe38);
-    put16(welcome, 0);
-    put16(welcome, 0);
-    put32(welcome, 31);
-    put32(welcome, 0x12345678);
-    put32(welcome, 0x9abcdef0);
+    const Bytes welcome = {'B', 'F', 2, 1, 3};
     const Bytes refuse = {'B', 'F', 3, 2};
+    const Bytes roster = {'B', 'F', 5, 3};
+    // Round 1 to peer 1 of 2, delay 1, dropped players become computer players.
+    Bytes start = {'B', 'F', 6, 1, 1, 2, 1, 1};
+    for (uint16_t c : {0x1c7, 0xe38, 0, 0})
+        put16(start, c);
+    const size_t version = start.size();
+    start.insert(start.end(), {'1', '.', '1', '0'});
+    start.resize(version + 16, 0);
+    start.insert(start.end(), {4, 0, 3, 1}); // players, computers, mode, steering
+    put32(start, 1000);                      // limit
+    put32(start, 0);                         // winner countdown
+    put32(start, 4711);                      // seed
+    for (int i = 0; i < 4; i++)
+        put32(start, 0x9abcdef0u + static_cast<uint32_t>(i)); // level and tile-type hashes
+    const std::string level = "maps/bridges.map";
+    start.push_back(static_cast<uint8_t>(level.size()));
+    start.insert(start.end(), level.begin(), level.end());
+    const Bytes ready = {'B', 'F', 7, 1};
+    Bytes decline = {'B', 'F', 8, 1};
+    const std::string why = "its level maps/bridges.map differs from this one";
+    decline.push_back(static_cast<uint8_t>(why.size()));
+    decline.insert(decline.end(), why.begin(), why.end());
+    const Bytes go = {'B', 'F', 9};
+    Bytes check = {'B', 'F', 10};
+    put32(check, 59);
+    put32(check, 0x12345678);
+    put32(check, 0x9abcdef0);
+    Bytes desync = {'B', 'F', 11};
+    put32(desync, 119);
+    Bytes drop = {'B', 'F', 12, 2};
+    put32(drop, 300);
+    drop.push_back(2);
+    for (uint16_t c : {0x1c0, 0x040})
+        put16(drop, c);
     return write(dir + "/input.pkt", input) && write(dir + "/hello.pkt", hello) &&
-           write(dir + "/welcome.pkt", welcome) && write(dir + "/refuse.pkt", refuse);
+           write(dir + "/welcome.pkt", welcome) && write(dir + "/refuse.pkt", refuse) &&
+           write(dir + "/roster.pkt", roster) && write(dir + "/start.pkt", start) &&
+           write(dir + "/ready.pkt", ready) && write(dir + "/decline.pkt", decline) &&
+           write(dir + "/go.pkt", go) && write(dir + "/check.pkt", check) &&
+           write(dir + "/desync.pkt", desync) && write(dir + "/drop.pkt", drop);
 }
 
 int main(int argc, char** argv) {

@@ -3,20 +3,27 @@
 #include "gfx/resources.h"
 #include "match/checksum.h"
 #include "match/framestep.h"
+#include "shell/settings.h"
 
 #include <algorithm>
 
 // Time sync gives up at most one frame in this many.
 static const uint32_t WAIT_SPACING = 10;
 
+// The last known frame of a dropped peer: every frame from its drop on is known empty.
+static const int64_t KNOWN_FOREVER = INT64_MAX / 4;
+
 static void nosound(FSOUND_SAMPLE* /*sample*/) {}
 
-CRollback::CRollback(int peers, int me, const CFrameControls* owned, int delay)
-    : peers(std::max(1, std::min(peers, ROLLBACK_PEERS))), me(me), delay(std::max(0, delay)) {
+CRollback::CRollback(int peers, int me, const CFrameControls* owned, int delay,
+                     bool droppedtocomputer)
+    : peers(std::max(1, std::min(peers, ROLLBACK_PEERS))), me(me), delay(std::max(0, delay)),
+      tocomputer(droppedtocomputer) {
     for (int p = 0; p < ROLLBACK_PEERS; p++) {
         this->owned[p] =
             p < this->peers ? static_cast<CFrameControls>(owned[p] & FRAMECONTROLS_MASK) : 0;
         known[p] = -1;
+        dropfrom[p] = -1;
         remoteframe[p] = 0;
         remoteadvantage[p] = 0;
         theirack[p] = -1;
@@ -30,25 +37,40 @@ CRollback::CRollback(int peers, int me, const CFrameControls* owned, int delay)
 }
 
 bool CRollback::hasinput(int p, uint32_t f) const {
+    if (dropfrom[p] >= 0 && f >= dropfrom[p]) return true;
     return f < have[p].size() && have[p][f];
 }
 
+CFrameControls CRollback::input(int p, uint32_t f) const {
+    if (dropfrom[p] >= 0 && f >= dropfrom[p]) return 0;
+    return inputs[p][f];
+}
+
+void CRollback::advanceknown(int p) {
+    while (known[p] != KNOWN_FOREVER && hasinput(p, static_cast<uint32_t>(known[p] + 1))) {
+        if (dropfrom[p] >= 0 && known[p] + 1 >= dropfrom[p])
+            known[p] = KNOWN_FOREVER;
+        else
+            known[p]++;
+    }
+}
+
 void CRollback::store(int p, uint32_t f, CFrameControls c) {
+    if (dropfrom[p] >= 0 && f >= dropfrom[p]) return;
     if (have[p].size() <= f) {
         have[p].resize(f + 1, 0);
         inputs[p].resize(f + 1, 0);
     }
     have[p][f] = 1;
     inputs[p][f] = static_cast<CFrameControls>(c & owned[p]);
-    while (hasinput(p, static_cast<uint32_t>(known[p] + 1)))
-        known[p]++;
+    advanceknown(p);
 }
 
 CFrameControls CRollback::controlsfor(uint32_t f) const {
     CFrameControls c = 0;
     for (int p = 0; p < peers; p++) {
         if (hasinput(p, f)) {
-            c = static_cast<CFrameControls>(c | inputs[p][f]);
+            c = static_cast<CFrameControls>(c | input(p, f));
             continue;
         }
         // Predicted: the peer's last known controls before this frame held on. The search
@@ -63,10 +85,32 @@ CFrameControls CRollback::controlsfor(uint32_t f) const {
     return c;
 }
 
+void CRollback::applydrops(uint32_t f) {
+    for (int p = 0; p < peers; p++) {
+        if (dropfrom[p] != f) continue;
+        for (int slot = 0; slot < PLAYER_SLOTS; slot++) {
+            if (!slotcontrols(owned[p], slot)) continue;
+            CPlayer* player = snapshotplayer(slot);
+            if (!player) continue;
+            if (tocomputer) {
+                player->cpu = true;
+                continue;
+            }
+            // The mode holds players by pointer; by slot its state survives the removal,
+            // and a player removed comes back as none.
+            CModeState state = {};
+            if (currentmode) currentmode->savestate(state);
+            removeplayer(player);
+            if (currentmode) currentmode->loadstate(state);
+        }
+    }
+}
+
 void CRollback::simulate(uint32_t f) {
     if (used.size() <= f) used.resize(f + 1, 0);
     used[f] = controlsfor(f);
     insimulation = f;
+    applydrops(f);
     stepframe(used[f]);
     insimulation = -1;
     sums[f % (2 * ROLLBACK_RING)] = matchchecksum();
@@ -130,7 +174,7 @@ bool CRollback::advance(CFrameControls local) {
 bool CRollback::shouldwait() {
     if (current - lastwait < WAIT_SPACING && lastwait != 0) return false;
     for (int p = 0; p < peers; p++) {
-        if (p == me || remoteframe[p] == 0) continue;
+        if (p == me || remoteframe[p] == 0 || dropfrom[p] >= 0) continue;
         const int32_t mine = static_cast<int32_t>(current - remoteframe[p]);
         // Both sides see each other through the same delay: half the difference of the
         // two views is how far this peer really runs ahead.
@@ -170,7 +214,7 @@ void CRollback::receive(const CInputMessage& m) {
         const uint32_t f = m.first + static_cast<uint32_t>(i);
         // Bits of another peer's slots, or a change to controls already known.
         if (m.inputs[i] & ~owned[p]) ok = false;
-        if (hasinput(p, f) && inputs[p][f] != m.inputs[i]) ok = false;
+        if (hasinput(p, f) && input(p, f) != m.inputs[i]) ok = false;
     }
     if (!ok) {
         stats.dropped++;
@@ -189,4 +233,30 @@ void CRollback::receive(const CInputMessage& m) {
         if (f < current && (used[f] & owned[p]) != m.inputs[i])
             if (redo < 0 || f < redo) redo = f;
     }
+}
+
+bool CRollback::drop(int p, uint32_t frame, const CFrameControls* controls, int count) {
+    if (p < 0 || p >= peers || p == me || dropfrom[p] >= 0) return false;
+    count = std::max(0, std::min<int>(count, static_cast<int>(frame)));
+    for (int i = 0; i < count; i++) {
+        const uint32_t f = frame - static_cast<uint32_t>(count - i);
+        if ((controls[i] & ~owned[p]) || (hasinput(p, f) && input(p, f) != controls[i])) {
+            stats.dropped++;
+            continue;
+        }
+        if (hasinput(p, f)) continue;
+        store(p, f, controls[i]);
+        if (f < current && (used[f] & owned[p]) != controls[i])
+            if (redo < 0 || f < redo) redo = f;
+    }
+    // Controls this peer guessed for the frames from the drop are void, and the drop
+    // itself happens at the start of its frame.
+    dropfrom[p] = frame;
+    if (frame < current && (redo < 0 || frame < redo)) redo = frame;
+    if (have[p].size() > frame) {
+        have[p].resize(frame);
+        inputs[p].resize(frame);
+    }
+    advanceknown(p);
+    return true;
 }

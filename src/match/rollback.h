@@ -5,6 +5,8 @@
 // last known ones held on); when a late one differs from what was used, the match goes
 // back to the saved state of that frame and simulates again up to the present, silently.
 // A frame is confirmed once every peer's controls up to it are known and have been used.
+// A peer that leaves is dropped at a frame: from there its controls are known empty, and
+// its players become computer players or leave, as an event at the start of that frame.
 
 #include "match/controls.h"
 #include "match/snapshot.h"
@@ -42,8 +44,10 @@ struct CRollbackStats {
 class CRollback {
   public:
     // peers machines, this one being me; owned[p] the control bits of peer p's slots;
-    // delay frames between reading local controls and the frame they count for.
-    CRollback(int peers, int me, const CFrameControls* owned, int delay);
+    // delay frames between reading local controls and the frame they count for; a
+    // dropped peer's players become computer players (droppedtocomputer) or leave.
+    CRollback(int peers, int me, const CFrameControls* owned, int delay,
+              bool droppedtocomputer = true);
 
     // Steps the running match one frame with the local controls read now, going back
     // first if a late remote input differed. False (a stall, nothing simulated, the
@@ -58,6 +62,14 @@ class CRollback {
     // Takes a peer's message; a malformed or foreign one, or controls that contradict
     // ones already known, are dropped and counted.
     void receive(const CInputMessage& m);
+    // Remote peer p left at frame: its controls of the count frames before frame are
+    // taken (those not known yet), and from frame on its controls are empty for good; at
+    // the start of frame, each time it is simulated, p's players become computer players
+    // or leave the match. Frames simulated from there are simulated again. Controls that
+    // contradict known ones, or bits of another's slots, are counted as dropped and not
+    // taken; false (nothing done) for a peer that is no remote peer or was dropped already.
+    bool drop(int p, uint32_t frame, const CFrameControls* controls, int count);
+    bool dropped(int p) const { return p >= 0 && p < peers && dropfrom[p] >= 0; }
 
     uint32_t frame() const { return current; } // the next frame to simulate
     // The frame being simulated right now, first time or again; -1 outside a simulation.
@@ -73,6 +85,9 @@ class CRollback {
 
   private:
     bool hasinput(int p, uint32_t f) const;
+    CFrameControls input(int p, uint32_t f) const; // a known one
+    void advanceknown(int p);
+    void applydrops(uint32_t f);
     CFrameControls controlsfor(uint32_t f) const; // known or predicted, every peer
     void store(int p, uint32_t f, CFrameControls c);
     void simulate(uint32_t f);
@@ -82,7 +97,9 @@ class CRollback {
     int peers;
     int me;
     int delay;
+    bool tocomputer;
     CFrameControls owned[ROLLBACK_PEERS];
+    int64_t dropfrom[ROLLBACK_PEERS]; // the frame each peer was dropped at; -1 for none
     uint32_t current = 0;
     int64_t insimulation = -1;
     int64_t redo = -1;                // the earliest frame to simulate again; -1 for none

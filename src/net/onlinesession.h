@@ -16,23 +16,18 @@
 
 #include "match/demo.h"
 #include "match/rollback.h"
+#include "net/onlineterms.h"
+#include "net/packet.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #define ONLINE_DEFAULTPORT 24680
-#define ONLINE_LINESIZE 160 // bytes of a status line
-#define ONLINE_DROPMS 3000  // silence after which a machine is dropped
-
-// What the host decides for the match; every machine plays by it.
-struct COnlineTerms {
-    CDemo header;                         // settings, level path and hashes, seed; no frames
-    int32_t peers = 1;                    // machines in the match, the host being peer 0
-    int32_t delay = 1;                    // local input delay, frames (0..3)
-    CFrameControls owned[ROLLBACK_PEERS]; // the control bits of each machine's slots
-    bool droppedtocomputer = true;        // a dropped machine's players: computer, or leave
-};
+#define ONLINE_LINESIZE 160   // bytes of a status line
+#define ONLINE_DROPMS 3000    // silence after which a machine is dropped
+#define ONLINE_CHECKFRAMES 60 // confirmed frames between two checksum comparisons
 
 enum COnlineState {
     ONLINE_IDLE,       // neither hosting nor joined
@@ -48,6 +43,9 @@ class COnlineSession {
     ~COnlineSession();
     COnlineSession(const COnlineSession&) = delete;
     COnlineSession& operator=(const COnlineSession&) = delete;
+
+    // The game version said at hello and checked by the host; tests set another.
+    const char* version = DEMO_GAMEVERSION;
 
     // Listens on address:port (port 0: the system picks one); false with line() set.
     bool host(const char* address, uint16_t port);
@@ -84,6 +82,11 @@ class COnlineSession {
     const CRollback& rollback() const;
     // This machine leaves the match (ESC, a closed window): the others are told.
     void leave();
+
+    // Told every confirmed frame once, in order, with the checksum after it.
+    std::function<void(uint32_t frame, uint64_t checksum)> onconfirmed;
+    // Packets dropped so far, by cause.
+    const CPacketCounts& counts() const;
 
     // Every confirmed frame's controls so far, and the frame a desync was found at
     // (-1 for none): what the out-of-step demo is written from.

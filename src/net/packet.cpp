@@ -1,14 +1,28 @@
 #include "net/packet.h"
 
+#include "shell/settings.h"
+
 #include <cstring>
 
 namespace {
 
 const size_t HEADER = 3;
-const size_t HELLO_SIZE = HEADER + PACKET_VERSIONSIZE + 8;
-const size_t WELCOME_SIZE = HEADER + 4 + 2 * ROLLBACK_PEERS + 4 + 8;
+const size_t HELLO_SIZE = HEADER + PACKET_VERSIONSIZE;
+const size_t WELCOME_SIZE = HEADER + 2;
 const size_t REFUSE_SIZE = HEADER + 1;
-const size_t INPUT_FIXED = HEADER + 4 + 1 + 1 + 4 + 4 + 4 + 4;
+const size_t ROSTER_SIZE = HEADER + 1;
+const size_t START_FIXED =
+    HEADER + 5 + 2 * ROLLBACK_PEERS + PACKET_VERSIONSIZE + 4 + 4 + 4 + 4 + 8 + 8 + 1;
+const size_t READY_SIZE = HEADER + 1;
+const size_t DECLINE_FIXED = HEADER + 2;
+const size_t GO_SIZE = HEADER;
+const size_t INPUT_FIXED = HEADER + 4 + 1 + 1 + 1 + 4 + 4 + 4 + 4;
+const size_t CHECK_SIZE = HEADER + 4 + 8;
+const size_t DESYNC_SIZE = HEADER + 4;
+const size_t DROP_FIXED = HEADER + 1 + 4 + 1;
+static_assert(INPUT_FIXED + 2 * ROLLBACK_SEND <= PACKET_MAX, "an input fits");
+static_assert(DROP_FIXED + 2 * PACKET_DROPSEND <= PACKET_MAX, "a drop fits");
+static_assert(DECLINE_FIXED + PACKET_WHYSIZE <= PACKET_MAX, "a decline fits");
 
 // Reads little-endian fields from a buffer whose size has been checked already.
 struct CReader {
@@ -28,6 +42,31 @@ struct CReader {
         const uint64_t lo = u32();
         return lo | static_cast<uint64_t>(u32()) << 32;
     }
+    // A game version: NUL-padded, with no control characters before its end.
+    bool version(char* out) {
+        memcpy(out, p, PACKET_VERSIONSIZE);
+        out[PACKET_VERSIONSIZE] = '\0';
+        p += PACKET_VERSIONSIZE;
+        bool ended = false;
+        for (int i = 0; i < PACKET_VERSIONSIZE; i++) {
+            const unsigned char c = static_cast<unsigned char>(out[i]);
+            if (ended && c) return false;
+            if (!c)
+                ended = true;
+            else if (c < 32 || c > 126)
+                return false;
+        }
+        return true;
+    }
+    // length printable characters, NUL-terminated into out.
+    bool text(char* out, size_t length) {
+        memcpy(out, p, length);
+        out[length] = '\0';
+        p += length;
+        for (size_t i = 0; i < length; i++)
+            if (out[i] < ' ' || out[i] > '~') return false;
+        return true;
+    }
 };
 
 void put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
@@ -35,66 +74,156 @@ void put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+void putversion(std::vector<uint8_t>& out, const char* v) {
+    char version[PACKET_VERSIONSIZE] = {};
+    memcpy(version, v, strnlen(v, PACKET_VERSIONSIZE));
+    out.insert(out.end(), version, version + PACKET_VERSIONSIZE);
+}
+
+void puttext(std::vector<uint8_t>& out, const char* s, size_t most) {
+    const size_t n = strnlen(s, most);
+    put(out, n, 1);
+    out.insert(out.end(), s, s + n);
+}
+
+// Each slot belongs to one peer at most, only peers of the match own any, and only
+// slots of human players can be owned.
+bool validowners(const CFrameControls* owned, int peers, CFrameControls humans) {
+    CFrameControls all = 0;
+    for (int i = 0; i < ROLLBACK_PEERS; i++) {
+        if ((owned[i] & ~humans) || (owned[i] & all) || (i >= peers && owned[i])) return false;
+        all = static_cast<CFrameControls>(all | owned[i]);
+    }
+    return true;
+}
+
+CFrameControls humanslots(const CDemo& h) {
+    CFrameControls owned[ROLLBACK_PEERS];
+    dealslots(h, 1, owned);
+    return owned[0];
+}
+
+CParseResult parsestart(CReader& r, size_t size, CPacket& p) {
+    COnlineTerms& t = p.terms;
+    CDemo& h = t.header;
+    p.round = static_cast<int32_t>(r.u8());
+    p.peerindex = static_cast<int32_t>(r.u8());
+    t.peers = static_cast<int32_t>(r.u8());
+    t.delay = static_cast<int32_t>(r.u8());
+    const uint32_t tocomputer = r.u8();
+    t.droppedtocomputer = tocomputer == 1;
+    for (int i = 0; i < ROLLBACK_PEERS; i++)
+        t.owned[i] = static_cast<CFrameControls>(r.u16());
+    if (!r.version(h.gameversion)) return PARSE_MALFORMED;
+    h.numplayers = static_cast<int32_t>(r.u8());
+    h.numcpus = static_cast<int32_t>(r.u8());
+    h.modeindex = static_cast<int32_t>(r.u8());
+    const uint32_t steering = r.u8();
+    h.smartcpu = steering == 1;
+    h.limit = static_cast<int32_t>(r.u32());
+    h.winnertimer = static_cast<int32_t>(r.u32());
+    h.seed = r.u32();
+    h.levelhash = r.u64();
+    h.tilesethash = r.u64();
+    const size_t namelength = r.u8();
+    if (namelength == 0 || size != START_FIXED + namelength) return PARSE_MALFORMED;
+    memset(h.levelname, 0, sizeof h.levelname);
+    if (!r.text(h.levelname, namelength)) return PARSE_MALFORMED;
+    h.finalchecksum = 0;
+    // The same ranges a demo's reader allows, and the terms of a match of 2 to 4.
+    if (h.numplayers < 2 || h.numplayers > PLAYER_SLOTS || h.numcpus < 0 ||
+        h.numcpus > PLAYER_SLOTS || h.modeindex >= NUM_GAMEMODES || steering > 1 ||
+        h.winnertimer < 0 || h.limit < 0 || tocomputer > 1 || t.peers < 2 ||
+        t.peers > ROLLBACK_PEERS || p.peerindex < 1 || p.peerindex >= t.peers || t.delay > 3 ||
+        p.round == 0 || !validowners(t.owned, t.peers, humanslots(h)))
+        return PARSE_MALFORMED;
+    return PARSE_OK;
+}
+
 } // namespace
 
+void dealslots(const CDemo& h, int machines, CFrameControls* owned) {
+    for (int i = 0; i < ROLLBACK_PEERS; i++)
+        owned[i] = 0;
+    if (machines < 1) return;
+    int k = 0;
+    for (int slot = 0; slot < PLAYER_SLOTS; slot++) {
+        // As the match makes them: players in the first numplayers slots, the computer
+        // driving the last numcpus slots.
+        if (slot >= h.numplayers || h.numcpus >= PLAYER_SLOTS - slot) continue;
+        CFrameControls& o = owned[k % machines];
+        o = static_cast<CFrameControls>(o | CONTROL_ALL << (CONTROL_BITS * slot));
+        k++;
+    }
+}
+
+size_t packetstartmax() {
+    return START_FIXED + DEMO_LEVELNAMESIZE - 1;
+}
+
 CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
-    if (size > PACKET_MAX) return PARSE_OVERSIZED;
+    if (size > PACKET_MAX &&
+        (size > packetstartmax() || !data || size < HEADER || data[2] != PACKET_START))
+        return PARSE_OVERSIZED;
     if (!data || size < HEADER || data[0] != 'B' || data[1] != 'F') return PARSE_MALFORMED;
     CPacket p;
     p.kind = data[2];
     CReader r = {data + HEADER};
     switch (p.kind) {
-    case PACKET_HELLO: {
-        if (size != HELLO_SIZE) return PARSE_MALFORMED;
-        memcpy(p.version, r.p, PACKET_VERSIONSIZE);
-        r.p += PACKET_VERSIONSIZE;
-        // NUL-padded: after the first NUL only NULs, and no control characters before it.
-        bool ended = false;
-        for (int i = 0; i < PACKET_VERSIONSIZE; i++) {
-            const unsigned char c = static_cast<unsigned char>(p.version[i]);
-            if (ended && c) return PARSE_MALFORMED;
-            if (!c)
-                ended = true;
-            else if (c < 32 || c > 126)
-                return PARSE_MALFORMED;
-        }
-        p.levelhash = r.u64();
+    case PACKET_HELLO:
+        if (size != HELLO_SIZE || !r.version(p.version)) return PARSE_MALFORMED;
         break;
-    }
-    case PACKET_WELCOME: {
+    case PACKET_WELCOME:
         if (size != WELCOME_SIZE) return PARSE_MALFORMED;
         p.peerindex = static_cast<int32_t>(r.u8());
-        p.peers = static_cast<int32_t>(r.u8());
-        p.delay = static_cast<int32_t>(r.u8());
-        if (r.u8() != 0) return PARSE_MALFORMED;
-        if (p.peers < 2 || p.peers > ROLLBACK_PEERS || p.peerindex < 1 || p.peerindex >= p.peers ||
-            p.delay > 3)
+        p.machines = static_cast<int32_t>(r.u8());
+        if (p.peerindex < 1 || p.peerindex >= ROLLBACK_PEERS || p.machines <= p.peerindex ||
+            p.machines > ROLLBACK_PEERS)
             return PARSE_MALFORMED;
-        CFrameControls all = 0;
-        for (int i = 0; i < ROLLBACK_PEERS; i++) {
-            p.owned[i] = static_cast<CFrameControls>(r.u16());
-            // Each slot belongs to one peer at most, and only peers of the match own any.
-            if ((p.owned[i] & ~FRAMECONTROLS_MASK) || (p.owned[i] & all) ||
-                (i >= p.peers && p.owned[i]))
-                return PARSE_MALFORMED;
-            all = static_cast<CFrameControls>(all | p.owned[i]);
-        }
-        p.seed = r.u32();
-        p.levelhash = r.u64();
         break;
-    }
     case PACKET_REFUSE:
         if (size != REFUSE_SIZE) return PARSE_MALFORMED;
         p.reason = static_cast<int32_t>(r.u8());
-        if (p.reason < REFUSE_VERSION || p.reason > REFUSE_FULL) return PARSE_MALFORMED;
+        if (p.reason < REFUSE_VERSION || p.reason > REFUSE_BEGUN) return PARSE_MALFORMED;
+        break;
+    case PACKET_ROSTER:
+        if (size != ROSTER_SIZE) return PARSE_MALFORMED;
+        p.machines = static_cast<int32_t>(r.u8());
+        if (p.machines < 1 || p.machines > ROLLBACK_PEERS) return PARSE_MALFORMED;
+        break;
+    case PACKET_START: {
+        if (size < START_FIXED) return PARSE_MALFORMED;
+        const CParseResult result = parsestart(r, size, p);
+        if (result != PARSE_OK) return result;
+        break;
+    }
+    case PACKET_READY:
+        if (size != READY_SIZE) return PARSE_MALFORMED;
+        p.round = static_cast<int32_t>(r.u8());
+        if (p.round == 0) return PARSE_MALFORMED;
+        break;
+    case PACKET_DECLINE: {
+        if (size < DECLINE_FIXED) return PARSE_MALFORMED;
+        p.round = static_cast<int32_t>(r.u8());
+        const size_t length = r.u8();
+        if (p.round == 0 || length > PACKET_WHYSIZE || size != DECLINE_FIXED + length ||
+            !r.text(p.why, length))
+            return PARSE_MALFORMED;
+        break;
+    }
+    case PACKET_GO:
+        if (size != GO_SIZE) return PARSE_MALFORMED;
         break;
     case PACKET_INPUT: {
         if (size < INPUT_FIXED) return PARSE_MALFORMED;
         p.sequence = r.u32();
         CInputMessage& m = p.input;
         m.from = static_cast<int32_t>(r.u8());
+        p.to = static_cast<int32_t>(r.u8());
         m.count = static_cast<int32_t>(r.u8());
-        if (m.from >= ROLLBACK_PEERS || m.count > ROLLBACK_SEND) return PARSE_MALFORMED;
+        if (m.from >= ROLLBACK_PEERS || p.to >= ROLLBACK_PEERS || p.to == m.from ||
+            m.count > ROLLBACK_SEND)
+            return PARSE_MALFORMED;
         if (size != INPUT_FIXED + 2 * static_cast<size_t>(m.count)) return PARSE_MALFORMED;
         m.frame = r.u32();
         m.advantage = static_cast<int32_t>(r.u32());
@@ -103,6 +232,31 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         for (int32_t i = 0; i < m.count; i++) {
             m.inputs[i] = static_cast<CFrameControls>(r.u16());
             if (m.inputs[i] & ~FRAMECONTROLS_MASK) return PARSE_MALFORMED;
+        }
+        break;
+    }
+    case PACKET_CHECK:
+        if (size != CHECK_SIZE) return PARSE_MALFORMED;
+        p.frame = r.u32();
+        p.checksum = r.u64();
+        break;
+    case PACKET_DESYNC:
+        if (size != DESYNC_SIZE) return PARSE_MALFORMED;
+        p.frame = r.u32();
+        break;
+    case PACKET_DROP: {
+        if (size < DROP_FIXED) return PARSE_MALFORMED;
+        p.dropped = static_cast<int32_t>(r.u8());
+        p.frame = r.u32();
+        p.count = static_cast<int32_t>(r.u8());
+        // Peer 0 is the host, which never drops itself; the controls end at the frame.
+        if (p.dropped < 1 || p.dropped >= ROLLBACK_PEERS || p.count > PACKET_DROPSEND ||
+            static_cast<uint32_t>(p.count) > p.frame ||
+            size != DROP_FIXED + 2 * static_cast<size_t>(p.count))
+            return PARSE_MALFORMED;
+        for (int32_t i = 0; i < p.count; i++) {
+            p.controls[i] = static_cast<CFrameControls>(r.u16());
+            if (p.controls[i] & ~FRAMECONTROLS_MASK) return PARSE_MALFORMED;
         }
         break;
     }
@@ -116,36 +270,62 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
 std::vector<uint8_t> encodepacket(const CPacket& p) {
     // Room for the largest packet up front: the buffer never grows while it is written.
     std::vector<uint8_t> out;
-    out.reserve(PACKET_MAX);
+    out.reserve(p.kind == PACKET_START ? packetstartmax() : PACKET_MAX);
     out.push_back('B');
     out.push_back('F');
     out.push_back(static_cast<uint8_t>(p.kind));
     switch (p.kind) {
-    case PACKET_HELLO: {
-        char version[PACKET_VERSIONSIZE] = {};
-        memcpy(version, p.version, strnlen(p.version, PACKET_VERSIONSIZE));
-        out.insert(out.end(), version, version + PACKET_VERSIONSIZE);
-        put(out, p.levelhash, 8);
+    case PACKET_HELLO:
+        putversion(out, p.version);
         break;
-    }
     case PACKET_WELCOME:
         put(out, static_cast<uint32_t>(p.peerindex), 1);
-        put(out, static_cast<uint32_t>(p.peers), 1);
-        put(out, static_cast<uint32_t>(p.delay), 1);
-        put(out, 0, 1);
-        for (int i = 0; i < ROLLBACK_PEERS; i++)
-            put(out, p.owned[i], 2);
-        put(out, p.seed, 4);
-        put(out, p.levelhash, 8);
+        put(out, static_cast<uint32_t>(p.machines), 1);
         break;
     case PACKET_REFUSE:
         put(out, static_cast<uint32_t>(p.reason), 1);
+        break;
+    case PACKET_ROSTER:
+        put(out, static_cast<uint32_t>(p.machines), 1);
+        break;
+    case PACKET_START: {
+        const COnlineTerms& t = p.terms;
+        const CDemo& h = t.header;
+        put(out, static_cast<uint32_t>(p.round), 1);
+        put(out, static_cast<uint32_t>(p.peerindex), 1);
+        put(out, static_cast<uint32_t>(t.peers), 1);
+        put(out, static_cast<uint32_t>(t.delay), 1);
+        put(out, t.droppedtocomputer ? 1 : 0, 1);
+        for (int i = 0; i < ROLLBACK_PEERS; i++)
+            put(out, t.owned[i], 2);
+        putversion(out, h.gameversion);
+        put(out, static_cast<uint32_t>(h.numplayers), 1);
+        put(out, static_cast<uint32_t>(h.numcpus), 1);
+        put(out, static_cast<uint32_t>(h.modeindex), 1);
+        put(out, h.smartcpu ? 1 : 0, 1);
+        put(out, static_cast<uint32_t>(h.limit), 4);
+        put(out, static_cast<uint32_t>(h.winnertimer), 4);
+        put(out, h.seed, 4);
+        put(out, h.levelhash, 8);
+        put(out, h.tilesethash, 8);
+        puttext(out, h.levelname, DEMO_LEVELNAMESIZE - 1);
+        break;
+    }
+    case PACKET_READY:
+        put(out, static_cast<uint32_t>(p.round), 1);
+        break;
+    case PACKET_DECLINE:
+        put(out, static_cast<uint32_t>(p.round), 1);
+        puttext(out, p.why, PACKET_WHYSIZE);
+        break;
+    case PACKET_GO:
         break;
     case PACKET_INPUT: {
         const CInputMessage& m = p.input;
         const int32_t count = m.count < 0 ? 0 : m.count > ROLLBACK_SEND ? ROLLBACK_SEND : m.count;
         put(out, p.sequence, 4);
         put(out, static_cast<uint32_t>(m.from), 1);
+        put(out, static_cast<uint32_t>(p.to), 1);
         put(out, static_cast<uint32_t>(count), 1);
         put(out, m.frame, 4);
         put(out, static_cast<uint32_t>(m.advantage), 4);
@@ -153,6 +333,24 @@ std::vector<uint8_t> encodepacket(const CPacket& p) {
         put(out, m.first, 4);
         for (int32_t i = 0; i < count; i++)
             put(out, m.inputs[i], 2);
+        break;
+    }
+    case PACKET_CHECK:
+        put(out, p.frame, 4);
+        put(out, p.checksum, 8);
+        break;
+    case PACKET_DESYNC:
+        put(out, p.frame, 4);
+        break;
+    case PACKET_DROP: {
+        const int32_t count = p.count < 0                 ? 0
+                              : p.count > PACKET_DROPSEND ? PACKET_DROPSEND
+                                                          : p.count;
+        put(out, static_cast<uint32_t>(p.dropped), 1);
+        put(out, p.frame, 4);
+        put(out, static_cast<uint32_t>(count), 1);
+        for (int32_t i = 0; i < count; i++)
+            put(out, p.controls[i], 2);
         break;
     }
     default:

@@ -1,204 +1,498 @@
-// Two machines in one process over ENet on 127.0.0.1: the handshake, its refusals, a
-// rollback match whose peers agree on every confirmed frame, and packets from a stranger
-// or a replaying peer that are dropped and counted. Every loop is bounded in count and
-// in time.
+// Online sessions of two to four machines in one process over ENet on 127.0.0.1: hello,
+// welcome and refusals, the host's terms and their refusal, matches whose machines agree
+// on every confirmed frame, and how a match ends: a machine leaving or vanishing, the
+// host leaving or vanishing, and machines out of step. Each machine has its own copy of
+// the match, put in place for its turn. Every loop is bounded in count and in time.
 
 #include "match/checksum.h"
 #include "match/framestep.h"
 #include "match/match.h"
-#include "match/rollback.h"
 #include "match/snapshot.h"
-#include "net/netsession.h"
+#include "net/onlinesession.h"
+#include "player/player.h"
 #include "shell/settings.h"
-#include "support/matchrun.h"
-#include "support/testsupport.h"
-
 #include "support/headlessmatch.h"
-#include <enet/enet.h>
+#include "support/matchrun.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 const char* const LOOPBACK = "127.0.0.1";
 
-CMatchTerms hostterms() {
-    CMatchTerms t = {};
-    strcpy(t.version, "1.10");
-    t.levelhash = 0x5eed;
-    t.delay = 1;
-    t.seed = 31;
-    t.owned[0] = 0x1c7; // slots 1 and 3
-    t.owned[1] = 0xe38; // slots 2 and 4
-    return t;
-}
+// One machine of a test: its session, its own copy of the match and what it confirmed.
+struct Machine {
+    COnlineSession session;
+    CMatchSnapshot live;
+    uint32_t seed = 0;          // of its made-up controls
+    std::vector<uint64_t> sums; // checksum after each confirmed frame
+    bool vanished = false;      // no longer serviced: its packets stop, as a crash would
+    int stepped = 0;            // frames simulated for it
+    int owed = 0;               // ticks missed, made up in the next
+};
 
-// Services both ends until done says so, at most tries rounds and 5 seconds.
-template <class Done> bool pump(CNetSession& a, CNetSession& b, Done done, int tries = 500) {
+typedef std::vector<std::unique_ptr<Machine>> Machines;
+
+// Services every machine still there until done says so, at most tries rounds and
+// seconds seconds; true when done.
+bool pump(Machines& ms, const std::function<bool()>& done, int tries = 2000, int seconds = 5) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < tries && !done(); i++) {
-        a.service(1);
-        b.service(1);
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) break;
+        for (size_t k = 0; k < ms.size(); k++)
+            if (!ms[k]->vanished) ms[k]->session.service(k == 0 ? 1 : 0);
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds)) break;
     }
     return done();
 }
 
-TEST(LoopbackTest, JoinerIsWelcomedWithTheHostsTerms) {
-    CNetSession h, j;
-    ASSERT_TRUE(h.host(LOOPBACK, 0, hostterms())) << h.line();
-    ASSERT_NE(h.port(), 0);
-    ASSERT_TRUE(j.join(LOOPBACK, h.port(), "1.10", 0x5eed)) << j.line();
-    ASSERT_TRUE(pump(h, j, [&] { return h.state() == NET_READY && j.state() == NET_READY; }));
-    EXPECT_EQ(j.peerindex(), 1);
-    EXPECT_EQ(j.matchterms().seed, 31u);
-    EXPECT_EQ(j.matchterms().delay, 1);
-    EXPECT_EQ(j.matchterms().owned[1], 0xe38);
-    EXPECT_STREQ(j.line(), "");
+// A host and joiners joiners, every joiner welcomed.
+Machines connect(int joiners) {
+    Machines ms;
+    for (int i = 0; i <= joiners; i++) {
+        ms.emplace_back(new Machine);
+        ms.back()->seed = 300u + static_cast<uint32_t>(i);
+    }
+    EXPECT_TRUE(ms[0]->session.host(LOOPBACK, 0)) << ms[0]->session.line();
+    EXPECT_NE(ms[0]->session.port(), 0);
+    for (int i = 1; i <= joiners; i++)
+        EXPECT_TRUE(ms[i]->session.join(LOOPBACK, ms[0]->session.port())) << ms[i]->session.line();
+    EXPECT_TRUE(pump(ms, [&] {
+        for (auto& m : ms)
+            if (m->session.state() != ONLINE_WAITING || m->session.machines() != joiners + 1)
+                return false;
+        return true;
+    })) << "every joiner welcomed";
+    return ms;
 }
 
-TEST(LoopbackTest, MismatchesAreRefusedOnBothSides) {
+COnlineTerms matchterms(int cpus, bool tocomputer = true) {
+    COnlineTerms t;
+    CDemo& h = t.header;
+    memset(h.gameversion, 0, sizeof h.gameversion);
+    strcpy(h.gameversion, DEMO_GAMEVERSION);
+    h.numplayers = 4;
+    h.numcpus = cpus;
+    h.modeindex = 0;
+    h.limit = 0;
+    h.winnertimer = 0;
+    h.seed = 4711;
+    memset(h.levelname, 0, sizeof h.levelname);
+    strcpy(h.levelname, "maps/test.map");
+    h.levelhash = 0x5eed;
+    h.tilesethash = 0x7115;
+    t.delay = 1;
+    t.droppedtocomputer = tocomputer;
+    return t;
+}
+
+bool allplaying(Machines& ms) {
+    for (auto& m : ms)
+        if (!m->vanished && m->session.state() != ONLINE_PLAYING) return false;
+    return true;
+}
+
+class LoopbackTest : public CHeadlessMatchTest {
+  protected:
+    // Starts the match on every machine and gives each its copy of the same start.
+    void begin(Machines& ms, const COnlineTerms& t, const char* modename, size_t level) {
+        ASSERT_TRUE(ms[0]->session.start(t)) << ms[0]->session.line();
+        ASSERT_TRUE(pump(ms, [&] { return allplaying(ms); })) << "the match began everywhere";
+        loadshippedlevel(shippedlevels()[level % shippedlevels().size()]);
+        mode = makemode(modename);
+        startmatch(mode.get(), t.header.numcpus, t.header.seed);
+        start.save();
+        for (auto& m : ms) {
+            Machine* mp = m.get();
+            m->session.onconfirmed = [mp](uint32_t f, uint64_t sum) {
+                EXPECT_EQ(f, mp->sums.size()) << "confirmed frames come once, in order";
+                mp->sums.push_back(sum);
+            };
+            m->live.save();
+        }
+    }
+
+    // One displayed frame of every machine still there, its match put in place for it.
+    // Joiners miss a tick now and then and catch up in the next, as a busy machine
+    // would, so that inputs come late and the others go back for them.
+    void tick(Machines& ms, const std::function<void(int)>& before = nullptr) {
+        ticks++;
+        for (size_t k = 0; k < ms.size(); k++) {
+            Machine& m = *ms[k];
+            if (m.vanished) continue;
+            if (m.session.state() != ONLINE_PLAYING) {
+                m.session.service(0);
+                continue;
+            }
+            const bool busy = k > 0 && ticks % (3 + k) == 0;
+            if (busy) {
+                m.owed++;
+                continue;
+            }
+            m.live.restore();
+            for (int i = 0; i <= m.owed && m.session.state() == ONLINE_PLAYING; i++) {
+                if (before) before(static_cast<int>(k));
+                const COnlineTerms& t = m.session.terms();
+                const uint32_t f = m.session.rollback().frame() + static_cast<uint32_t>(t.delay);
+                m.stepped += m.session.step(madeupcontrols(m.seed, t.owned[m.session.me()], f));
+            }
+            m.owed = 0;
+            m.live.save();
+        }
+    }
+
+    // Ticks until every machine still playing confirmed frames frames or none plays.
+    bool run(Machines& ms, size_t frames, int seconds = 20,
+             const std::function<void(int)>& before = nullptr) {
+        const auto started = std::chrono::steady_clock::now();
+        for (int i = 0; i < 40 * static_cast<int>(frames) + 4000; i++) {
+            bool done = true;
+            for (auto& m : ms)
+                if (!m->vanished && m->session.state() == ONLINE_PLAYING && m->sums.size() < frames)
+                    done = false;
+            if (done) return true;
+            tick(ms, before);
+            // Half a millisecond a frame: thirty times the game's pace, still slower than
+            // the loopback's packets.
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            if (std::chrono::steady_clock::now() - started > std::chrono::seconds(seconds))
+                return false;
+        }
+        return false;
+    }
+
+    // The controls every machine means for frame f, as one run alone is given them.
+    static CFrameControls truecontrols(const Machines& ms, const COnlineTerms& t, uint32_t f) {
+        if (f < static_cast<uint32_t>(t.delay)) return 0;
+        CFrameControls c = 0;
+        for (size_t p = 0; p < ms.size(); p++)
+            c = static_cast<CFrameControls>(c | madeupcontrols(ms[p]->seed, t.owned[p], f));
+        return c;
+    }
+
+    // Every machine's confirmed frames against one plain run of the true controls.
+    void checkplainrun(const Machines& ms, size_t frames) {
+        const COnlineTerms& t = ms[0]->session.terms();
+        start.restore();
+        for (uint32_t f = 0; f < frames; f++) {
+            stepframe(truecontrols(ms, t, f));
+            const uint64_t sum = matchchecksum();
+            for (size_t p = 0; p < ms.size(); p++) {
+                ASSERT_GT(ms[p]->sums.size(), f) << "machine " << p;
+                ASSERT_EQ(ms[p]->sums[f], sum) << "machine " << p << " differs at frame " << f;
+            }
+        }
+    }
+
+    // The machines still there all dropped peer gone at the same frame, say so, and agree
+    // on every frame they confirmed, the drop's frames too.
+    static void expectsamedrop(const Machines& ms, int gone, int machinesleft) {
+        const std::string prefix =
+            "machine " + std::to_string(gone + 1) + " left the match at frame ";
+        const std::string line = ms[0]->session.line();
+        ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
+        const long frame = atol(line.c_str() + prefix.size());
+        size_t common = SIZE_MAX;
+        for (const auto& m : ms) {
+            if (m->vanished) continue;
+            EXPECT_STREQ(m->session.line(), line.c_str());
+            EXPECT_EQ(m->session.state(), ONLINE_PLAYING);
+            EXPECT_EQ(m->session.machines(), machinesleft);
+            EXPECT_TRUE(m->session.rollback().dropped(gone));
+            common = std::min(common, m->sums.size());
+        }
+        ASSERT_GT(common, static_cast<size_t>(frame) + 100) << "frames confirmed past the drop";
+        for (size_t f = 0; f < common; f++) {
+            for (const auto& m : ms) {
+                if (m->vanished) continue;
+                ASSERT_EQ(m->sums[f], ms[0]->sums[f])
+                    << "frame " << f << " (drop at " << frame << ")";
+            }
+        }
+    }
+
+    std::unique_ptr<CMode> mode;
+    CMatchSnapshot start;
+    uint64_t ticks = 0;
+};
+
+TEST_F(LoopbackTest, JoinersAreWelcomedAndDealtTheHumanSlots) {
     struct Case {
-        const char* version;
-        uint64_t levelhash;
+        int joiners;
+        int cpus;
+        CFrameControls owned[ROLLBACK_PEERS];
+    };
+    const Case cases[] = {
+        {1, 0, {0x1c7, 0xe38, 0, 0}},     // slots 1 and 3, 2 and 4
+        {1, 2, {0x007, 0x038, 0, 0}},     // the computer's slots 3 and 4 belong to nobody
+        {2, 0, {0xe07, 0x038, 0x1c0, 0}}, // the fourth slot comes round to the host
+        {3, 0, {0x007, 0x038, 0x1c0, 0xe00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.joiners) + " joiners, " + std::to_string(c.cpus) + " cpus");
+        Machines ms = connect(c.joiners);
+        ASSERT_FALSE(HasFailure());
+        const COnlineTerms t = matchterms(c.cpus);
+        ASSERT_TRUE(ms[0]->session.start(t));
+        ASSERT_TRUE(pump(ms, [&] { return allplaying(ms); }));
+        for (size_t p = 0; p < ms.size(); p++) {
+            const COnlineSession& s = ms[p]->session;
+            EXPECT_EQ(s.me(), static_cast<int>(p));
+            EXPECT_EQ(s.machines(), c.joiners + 1);
+            EXPECT_EQ(s.terms().peers, c.joiners + 1);
+            EXPECT_EQ(s.terms().header.seed, 4711u);
+            EXPECT_STREQ(s.terms().header.levelname, "maps/test.map");
+            EXPECT_EQ(s.terms().header.levelhash, 0x5eedu);
+            for (int q = 0; q < ROLLBACK_PEERS; q++)
+                EXPECT_EQ(s.terms().owned[q], c.owned[q]) << "machine " << p << ", peer " << q;
+            EXPECT_STREQ(s.line(), "");
+        }
+    }
+}
+
+// A start with nobody to play with is refused; the host keeps waiting.
+TEST_F(LoopbackTest, StartWithNobodyJoinedIsRefused) {
+    COnlineSession h;
+    ASSERT_TRUE(h.host(LOOPBACK, 0));
+    EXPECT_FALSE(h.start(matchterms(0)));
+    EXPECT_STREQ(h.line(), "nobody has joined yet");
+    EXPECT_EQ(h.state(), ONLINE_WAITING);
+}
+
+// Refusals at hello and at the terms, each shown on both sides; the others go on.
+TEST_F(LoopbackTest, RefusalsAreShownOnBothSides) {
+    struct Case {
+        const char* what;
+        int joiners;         // welcomed before the one refused
+        bool afterstart;     // the one refused comes once the match has begun
+        const char* version; // of the one refused
+        bool declines;       // the one refused finds the terms wrong
         const char* joinerline;
         const char* hostline;
     };
     const Case cases[] = {
-        {"1.09", 0x5eed, "the host refused: its game version is not 1.09",
-         "refused a joiner: its game version 1.09 is not 1.10"},
-        {"1.10", 0x5eee, "the host refused: its level differs from this one",
-         "refused a joiner: its level differs from this one"},
+        {"another game version", 1, false, "1.09", false,
+         "the host refused: its game version is not 1.09",
+         "refused a joiner: its game version 1.09 is not " DEMO_GAMEVERSION},
+        {"a fifth machine", 3, false, DEMO_GAMEVERSION, false,
+         "the host refused: its match is full", "refused a joiner: the match is full"},
+        {"a machine after the start", 1, true, DEMO_GAMEVERSION, false,
+         "the host refused: its match has begun", "refused a joiner: the match has begun"},
+        {"a level that differs", 2, false, DEMO_GAMEVERSION, true,
+         "the host refused: its level maps/test.map differs from this one",
+         "refused a joiner: its level maps/test.map differs from this one"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.joinerline);
-        CNetSession h, j;
-        ASSERT_TRUE(h.host(LOOPBACK, 0, hostterms())) << h.line();
-        ASSERT_TRUE(j.join(LOOPBACK, h.port(), c.version, c.levelhash));
-        ASSERT_TRUE(pump(h, j, [&] { return j.state() == NET_REFUSED; }));
-        EXPECT_STREQ(j.line(), c.joinerline);
-        EXPECT_STREQ(h.line(), c.hostline);
-        EXPECT_NE(h.state(), NET_READY);
+        SCOPED_TRACE(c.what);
+        Machines ms = connect(c.joiners);
+        ASSERT_FALSE(HasFailure());
+        const COnlineTerms t = matchterms(0);
+        if (c.afterstart) {
+            ASSERT_TRUE(ms[0]->session.start(t));
+            ASSERT_TRUE(pump(ms, [&] { return allplaying(ms); }));
+        }
+        ms.emplace_back(new Machine);
+        COnlineSession& odd = ms.back()->session;
+        odd.version = c.version;
+        if (c.declines)
+            odd.acceptterms = [](const COnlineTerms& terms, char* why, size_t size) {
+                snprintf(why, size, "its level %s differs from this one", terms.header.levelname);
+                return false;
+            };
+        ASSERT_TRUE(odd.join(LOOPBACK, ms[0]->session.port()));
+        if (c.declines) {
+            ASSERT_TRUE(pump(ms, [&] { return odd.state() == ONLINE_WAITING; }));
+            ASSERT_TRUE(ms[0]->session.start(t));
+        }
+        ASSERT_TRUE(pump(ms, [&] { return odd.state() == ONLINE_ENDED; }));
+        EXPECT_STREQ(odd.line(), c.joinerline);
+        ASSERT_TRUE(pump(ms, [&] { return strcmp(ms[0]->session.line(), c.hostline) == 0; }))
+            << ms[0]->session.line();
+        ms.pop_back();
+        if (c.declines) {
+            // The others play without it, the slots dealt again among them.
+            ASSERT_TRUE(pump(ms, [&] { return allplaying(ms); }));
+            for (auto& m : ms) {
+                EXPECT_EQ(m->session.terms().peers, c.joiners + 1);
+                EXPECT_EQ(m->session.machines(), c.joiners + 1);
+            }
+            EXPECT_EQ(ms[0]->session.terms().owned[0], 0xe07);
+        }
+        for (size_t p = 0; p < ms.size(); p++)
+            EXPECT_EQ(ms[p]->session.state(),
+                      c.afterstart || c.declines ? ONLINE_PLAYING : ONLINE_WAITING)
+                << "machine " << p;
     }
 }
 
-// A second joiner finds the match taken; the first stays in it.
-TEST(LoopbackTest, SecondJoinerIsToldTheMatchIsFull) {
-    CNetSession h, first, second;
-    ASSERT_TRUE(h.host(LOOPBACK, 0, hostterms()));
-    ASSERT_TRUE(first.join(LOOPBACK, h.port(), "1.10", 0x5eed));
-    ASSERT_TRUE(pump(h, first, [&] { return first.state() == NET_READY; }));
-    ASSERT_TRUE(second.join(LOOPBACK, h.port(), "1.10", 0x5eed));
-    ASSERT_TRUE(pump(h, second, [&] { return second.state() == NET_REFUSED; }));
-    EXPECT_STREQ(second.line(), "the host refused: its match is full");
-    EXPECT_STREQ(h.line(), "refused a joiner: the match is full");
-    first.service(1);
-    EXPECT_EQ(h.state(), NET_READY);
-    EXPECT_EQ(first.state(), NET_READY);
+// Matches of two, three and four machines: every joiner's controls go through the host,
+// and every machine's confirmed frames are those of one run alone.
+TEST_F(LoopbackTest, MachinesAgreeOnEveryConfirmedFrame) {
+    struct Case {
+        int joiners;
+        int cpus;
+        const char* mode;
+    };
+    const Case cases[] = {{1, 2, "chicken"}, {2, 0, "frag"}, {3, 0, "lives"}};
+    const size_t FRAMES = 600;
+    size_t level = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.joiners + 1) + " machines");
+        Machines ms = connect(c.joiners);
+        ASSERT_FALSE(HasFailure());
+        begin(ms, matchterms(c.cpus), c.mode, level++);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(run(ms, FRAMES));
+        checkplainrun(ms, FRAMES);
+        if (HasFatalFailure()) return;
+        const std::vector<CFrameControls> hostcontrols = ms[0]->session.confirmedcontrols();
+        ASSERT_GE(hostcontrols.size(), FRAMES);
+        for (auto& m : ms) {
+            EXPECT_EQ(m->session.state(), ONLINE_PLAYING) << m->session.line();
+            EXPECT_EQ(m->session.desyncframe(), -1);
+            const std::vector<CFrameControls> mine = m->session.confirmedcontrols();
+            ASSERT_GE(mine.size(), FRAMES);
+            EXPECT_TRUE(std::equal(mine.begin(), mine.begin() + FRAMES, hostcontrols.begin()));
+            const CPacketCounts& n = m->session.counts();
+            EXPECT_EQ(n.malformed + n.oversized + n.replayed + n.unknown + n.outofrange, 0u)
+                << "an honest match drops nothing";
+        }
+        printf("loopback: %d machines, %zu frames, host rollbacks %u (max depth %u)\n",
+               c.joiners + 1, FRAMES, ms[0]->session.rollback().stats.rollbacks,
+               ms[0]->session.rollback().stats.deepest);
+        cleanupmatch();
+    }
 }
 
-class LoopbackMatchTest : public CHeadlessMatchTest {};
-
-// A rollback match between the two ends; each end has its own copy of the match, put
-// in place for its turn. A stranger's packets, one of them in the joiner's name, are
-// thrown in on the way.
-TEST_F(LoopbackMatchTest, BothEndsAgreeOnEveryConfirmedFrame) {
-    CNetSession h, j;
-    ASSERT_TRUE(h.host(LOOPBACK, 0, hostterms()));
-    ASSERT_TRUE(j.join(LOOPBACK, h.port(), "1.10", 0x5eed));
-    ASSERT_TRUE(pump(h, j, [&] { return h.state() == NET_READY && j.state() == NET_READY; }));
-
-    loadshippedlevel(shippedlevels()[4]);
-    std::unique_ptr<CMode> mode = makemode("chicken");
-    startmatch(mode.get(), 2, j.matchterms().seed);
-    CMatchSnapshot start;
-    start.save();
-
-    CNetSession* ends[2] = {&h, &j};
-    const CMatchTerms& t = h.matchterms();
-    std::unique_ptr<CRollback> sessions[2];
-    CMatchSnapshot live[2];
-    std::vector<uint64_t> sums[2];
-    for (int p = 0; p < 2; p++) {
-        sessions[p].reset(new CRollback(2, p, t.owned, t.delay));
-        sessions[p]->onconfirmed = [&sums, p](uint32_t, uint64_t s) { sums[p].push_back(s); };
-        live[p].save();
+// How a match ends for the others when one machine goes: the host's going ends it for
+// everybody; a joiner's leaves the others playing.
+TEST_F(LoopbackTest, LeavingEndsTheMatchForThatMachine) {
+    {
+        SCOPED_TRACE("the host leaves");
+        Machines ms = connect(2);
+        begin(ms, matchterms(0), "frag", 1);
+        ASSERT_TRUE(run(ms, 100));
+        ms[0]->session.leave();
+        EXPECT_EQ(ms[0]->session.state(), ONLINE_ENDED);
+        EXPECT_STREQ(ms[0]->session.line(), "left the match");
+        ASSERT_TRUE(pump(ms, [&] {
+            return ms[1]->session.state() == ONLINE_ENDED && ms[2]->session.state() == ONLINE_ENDED;
+        }));
+        EXPECT_STREQ(ms[1]->session.line(), "the host left the match");
+        EXPECT_STREQ(ms[2]->session.line(), "the host left the match");
+        cleanupmatch();
     }
-
-    // A stranger connects and sends an input packet that claims to be the joiner's.
-    ENetHost* stranger = enet_host_create(nullptr, 1, 2, 0, 0);
-    ASSERT_NE(stranger, nullptr);
-    ENetAddress a;
-    enet_address_set_host(&a, LOOPBACK);
-    a.port = h.port();
-    ENetPeer* link = enet_host_connect(stranger, &a, 2, 0);
-    ASSERT_NE(link, nullptr);
-    bool strangersent = false;
-
-    const uint32_t FRAMES = 600;
-    const auto begun = std::chrono::steady_clock::now();
-    for (int tick = 0; tick < 4000; tick++) {
-        if (sums[0].size() >= FRAMES && sums[1].size() >= FRAMES) break;
-        ASSERT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(30));
-        ENetEvent e;
-        while (enet_host_service(stranger, &e, 0) > 0) {
-            if (e.type == ENET_EVENT_TYPE_CONNECT && !strangersent) {
-                CPacket p;
-                p.kind = PACKET_INPUT;
-                p.sequence = 1000000;
-                p.input.from = 1;
-                p.input.first = 1;
-                p.input.count = 1;
-                p.input.inputs[0] = 0xe38;
-                const std::vector<uint8_t> b = encodepacket(p);
-                enet_peer_send(link, 1, enet_packet_create(b.data(), b.size(), 0));
-                const uint8_t junk[] = {'B', 'F', 4, 1, 2};
-                enet_peer_send(link, 1, enet_packet_create(junk, sizeof junk, 0));
-                enet_host_flush(stranger);
-                strangersent = true;
-            }
-            if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+    {
+        SCOPED_TRACE("a joiner leaves");
+        Machines ms = connect(2);
+        begin(ms, matchterms(0, false), "frag", 2);
+        ASSERT_TRUE(run(ms, 100));
+        ms[2]->session.leave();
+        EXPECT_EQ(ms[2]->session.state(), ONLINE_ENDED);
+        EXPECT_STREQ(ms[2]->session.line(), "left the match");
+        ms[2]->vanished = true;
+        ASSERT_TRUE(run(ms, 400));
+        expectsamedrop(ms, 2, 2);
+        // Its players left the match on every machine.
+        for (int k = 0; k < 2; k++) {
+            ms[k]->live.restore();
+            EXPECT_EQ(players.count, 3) << "machine " << k;
+            EXPECT_EQ(snapshotplayer(2), nullptr) << "machine " << k;
         }
-        for (int p = 0; p < 2; p++) {
-            ends[p]->service(p == 0 ? 1 : 0);
-            for (const CInputMessage& m : ends[p]->takeinputs())
-                sessions[p]->receive(m);
-            live[p].restore();
-            CRollback& s = *sessions[p];
-            if (!s.shouldwait()) {
-                const uint32_t f = s.frame() + static_cast<uint32_t>(t.delay);
-                s.advance(madeupcontrols(200u + p, t.owned[p], f));
+        cleanupmatch();
+    }
+}
+
+// A machine that stops answering is dropped after the silence allowed: a joiner at one
+// frame on every machine, its players becoming computer players; the host's silence ends
+// the match for everybody.
+TEST_F(LoopbackTest, SilentMachinesAreDropped) {
+    {
+        SCOPED_TRACE("a joiner vanishes");
+        Machines ms = connect(2);
+        begin(ms, matchterms(0), "chicken", 3);
+        ASSERT_TRUE(run(ms, 100));
+        ms[1]->vanished = true;
+        const auto gone = std::chrono::steady_clock::now();
+        ASSERT_TRUE(run(ms, 500));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - gone).count();
+        EXPECT_GE(seconds, ONLINE_DROPMS / 1000.0 - 0.1);
+        expectsamedrop(ms, 1, 2);
+        for (int k : {0, 2}) {
+            ms[k]->live.restore();
+            EXPECT_EQ(players.count, 4) << "machine " << k;
+            for (int slot = 0; slot < PLAYER_SLOTS; slot++) {
+                const CPlayer* p = snapshotplayer(slot);
+                ASSERT_NE(p, nullptr);
+                EXPECT_EQ(p->cpu, slotcontrols(ms[k]->session.terms().owned[1], slot) != 0)
+                    << "machine " << k << ", slot " << slot;
             }
-            live[p].save();
-            const CInputMessage m = s.message(1 - p);
-            ends[p]->sendinput(m);
         }
+        printf("loopback: a joiner silent, dropped after %.2f s: %s\n", seconds,
+               ms[0]->session.line());
+        cleanupmatch();
     }
-    enet_host_destroy(stranger);
-    ASSERT_GE(sums[0].size(), FRAMES);
-    ASSERT_GE(sums[1].size(), FRAMES);
-    for (uint32_t f = 0; f < FRAMES; f++)
-        ASSERT_EQ(sums[0][f], sums[1][f]) << "frame " << f;
-    // The same match run alone from the true controls.
-    start.restore();
-    for (uint32_t f = 0; f < FRAMES; f++) {
-        stepframe(f < 1 ? 0
-                        : static_cast<CFrameControls>(madeupcontrols(200, t.owned[0], f) |
-                                                      madeupcontrols(201, t.owned[1], f)));
-        ASSERT_EQ(matchchecksum(), sums[0][f]) << "frame " << f;
+    {
+        SCOPED_TRACE("the host vanishes");
+        Machines ms = connect(2);
+        begin(ms, matchterms(0), "frag", 4);
+        ASSERT_TRUE(run(ms, 100));
+        ms[0]->vanished = true;
+        ASSERT_TRUE(run(ms, 100000, 10)) << "both joiners end";
+        for (int k : {1, 2}) {
+            EXPECT_EQ(ms[k]->session.state(), ONLINE_ENDED);
+            EXPECT_STREQ(ms[k]->session.line(), "the host left the match");
+        }
+        cleanupmatch();
     }
-    EXPECT_TRUE(strangersent);
-    EXPECT_GE(h.counts.unknown + h.counts.malformed, 2u) << "the stranger's two packets";
-    EXPECT_GE(h.counts.malformed, 1u);
-    EXPECT_EQ(j.counts.malformed + j.counts.unknown, 0u);
-    printf("loopback: %u frames, host rollbacks %u (max depth %u), joiner rollbacks %u, "
-           "host dropped: %u malformed %u unknown\n",
-           FRAMES, sessions[0]->stats.rollbacks, sessions[0]->stats.deepest,
-           sessions[1]->stats.rollbacks, h.counts.malformed, h.counts.unknown);
+}
+
+// A machine whose match differs from the others' is found at the next comparison, and
+// every machine stops at the same frame.
+TEST_F(LoopbackTest, MachinesOutOfStepAllStopAtOneFrame) {
+    for (int odd : {0, 2}) {
+        SCOPED_TRACE("machine " + std::to_string(odd) + " goes astray");
+        Machines ms = connect(2);
+        begin(ms, matchterms(2), "nolimit", 5);
+        const uint32_t NUDGE = 200;
+        bool nudged = false;
+        ASSERT_TRUE(run(ms, 100000, 10, [&](int k) {
+            // One player moved a pixel in that machine's copy alone.
+            if (k != odd || nudged || ms[k]->session.rollback().frame() != NUDGE) return;
+            players.list[0]->x += 1.0f;
+            nudged = true;
+        })) << "every machine stops";
+        ASSERT_TRUE(nudged);
+        const int64_t frame = ms[0]->session.desyncframe();
+        EXPECT_GE(frame, NUDGE);
+        EXPECT_LT(frame, NUDGE + 3 * ONLINE_CHECKFRAMES);
+        EXPECT_EQ((frame + 1) % ONLINE_CHECKFRAMES, 0);
+        const std::string line = "the match went out of step at frame " + std::to_string(frame);
+        for (auto& m : ms) {
+            EXPECT_EQ(m->session.state(), ONLINE_ENDED);
+            EXPECT_EQ(m->session.desyncframe(), frame);
+            EXPECT_STREQ(m->session.line(), line.c_str());
+            EXPECT_GE(m->session.confirmedcontrols().size(), static_cast<size_t>(frame));
+        }
+        // Up to the nudge they agreed.
+        for (uint32_t f = 0; f < NUDGE - 1; f++)
+            for (auto& m : ms)
+                ASSERT_EQ(m->sums[f], ms[0]->sums[f]) << "frame " << f;
+        printf("loopback: machine %d nudged at frame %u, every machine stopped at frame %lld\n",
+               odd, NUDGE, static_cast<long long>(frame));
+        cleanupmatch();
+    }
 }
 
 } // namespace

@@ -45,6 +45,9 @@ int testframes() {
 
 const double TICK_MS = 16.0;
 
+// The controls before its frame that a drop carries along.
+const int DROPCONTROLS = 48;
+
 // A small generator of the link's own, so the match's random numbers are not touched.
 struct CLinkRandom {
     uint64_t s;
@@ -418,6 +421,120 @@ TEST_F(RollbackTest, BadMessagesAreDroppedAndCounted) {
                                                 madeupcontrols(101, owned[1], f));
         stepframe(c);
         ASSERT_EQ(sums[f], matchchecksum()) << "frame " << f;
+    }
+}
+
+// Peer 0's copy of the others' controls as one of them would send it: frames up to last
+// that it has, the latest ROLLBACK_SEND of them; the frames within the delay are never sent.
+CInputMessage honestmessage(int from, uint32_t seed, CFrameControls owned, int delay,
+                            uint32_t last) {
+    CInputMessage m = {};
+    m.from = from;
+    m.frame = last;
+    m.ack = -1;
+    const uint32_t lowest = static_cast<uint32_t>(delay);
+    m.first = last + 1 >= lowest + ROLLBACK_SEND ? last + 1 - ROLLBACK_SEND : lowest;
+    m.count = last + 1 > m.first ? static_cast<int32_t>(last + 1 - m.first) : 0;
+    for (int32_t i = 0; i < m.count; i++)
+        m.inputs[i] = madeupcontrols(seed, owned, m.first + static_cast<uint32_t>(i));
+    return m;
+}
+
+// A peer dropped at frame F: its players become computer players (or leave) at the start
+// of F and its controls are empty from there. A peer told of the drop before F and one
+// told ten frames after it, which has to go back, confirm the same frames; before F they
+// are those of the plain run, and from F the drop shows.
+TEST_F(RollbackTest, DroppedPeerLeavesAtOneFrame) {
+    struct Case {
+        bool tocomputer;
+        const char* mode;
+    };
+    const Case cases[] = {{true, "frag"}, {false, "chicken"}, {false, "lives"}};
+    const int PEERS = 3, GONE = 2, DELAY = 1;
+    const uint32_t F = 300, LATE = F + 10, FRAMES = 600;
+    CFrameControls owned[ROLLBACK_PEERS] = {};
+    for (int p = 0; p < PEERS; p++)
+        owned[p] = ownedby(p, PEERS);
+    const uint32_t seeds[PEERS] = {500, 501, 502};
+    auto truecontrols = [&](uint32_t f, bool dropped) {
+        CFrameControls c = 0;
+        for (int p = 0; p < PEERS; p++)
+            if (f >= DELAY && !(dropped && p == GONE && f >= F))
+                c = static_cast<CFrameControls>(c | madeupcontrols(seeds[p], owned[p], f));
+        return c;
+    };
+    CFrameControls lastcontrols[DROPCONTROLS];
+    for (int i = 0; i < DROPCONTROLS; i++)
+        lastcontrols[i] =
+            madeupcontrols(seeds[GONE], owned[GONE], F - DROPCONTROLS + static_cast<uint32_t>(i));
+    size_t level = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.tocomputer ? ", to computer" : ", leaving"));
+        loadshippedlevel(shippedlevels()[level++ % shippedlevels().size()]);
+        std::unique_ptr<CMode> mode = makemode(c.mode);
+        startmatch(mode.get(), 0, 99);
+        CMatchSnapshot start;
+        start.save();
+        // early learns of the drop at once, late only after simulating past F.
+        CRollback early(PEERS, 0, owned, DELAY, c.tocomputer),
+            late(PEERS, 0, owned, DELAY, c.tocomputer);
+        CRollback* both[2] = {&early, &late};
+        CMatchSnapshot live[2];
+        std::vector<uint64_t> sums[2];
+        for (int k = 0; k < 2; k++) {
+            both[k]->onconfirmed = [&sums, k](uint32_t, uint64_t sum) { sums[k].push_back(sum); };
+            live[k].save();
+        }
+        for (uint32_t f = 0; f < FRAMES; f++) {
+            for (int k = 0; k < 2; k++) {
+                CRollback& r = *both[k];
+                if (f == (k == 0 ? 0 : LATE)) {
+                    ASSERT_TRUE(r.drop(GONE, F, lastcontrols, DROPCONTROLS));
+                    EXPECT_FALSE(r.drop(GONE, F, lastcontrols, 0)) << "dropped once";
+                }
+                for (int q = 1; q < PEERS; q++) {
+                    // The peer gone sent nothing from F on.
+                    const uint32_t last = q == GONE ? std::min(f + DELAY, F - 1) : f + DELAY;
+                    r.receive(honestmessage(q, seeds[q], owned[q], DELAY, last));
+                }
+                live[k].restore();
+                ASSERT_TRUE(r.advance(madeupcontrols(seeds[0], owned[0], f + DELAY)))
+                    << "peer " << k << ", frame " << f;
+                live[k].save();
+            }
+        }
+        EXPECT_FALSE(early.drop(0, F, lastcontrols, 0)) << "a peer never drops itself";
+        EXPECT_EQ(early.stats.rollbacks, 0u);
+        EXPECT_GE(late.stats.deepest, LATE - F) << "the late peer went back to the drop";
+        EXPECT_EQ(early.stats.dropped + late.stats.dropped, 0u);
+        ASSERT_GE(sums[0].size(), FRAMES - 1);
+        ASSERT_GE(sums[1].size(), FRAMES - 1);
+        for (uint32_t f = 0; f < FRAMES - 1; f++) {
+            ASSERT_EQ(sums[0][f], sums[1][f]) << "frame " << f;
+            ASSERT_EQ(early.confirmedcontrols(f), truecontrols(f, true)) << "frame " << f;
+            ASSERT_EQ(late.confirmedcontrols(f), truecontrols(f, true)) << "frame " << f;
+        }
+        // Before F the plain run; at F the drop changes the match.
+        start.restore();
+        for (uint32_t f = 0; f <= F; f++) {
+            stepframe(truecontrols(f, false));
+            if (f < F) {
+                ASSERT_EQ(matchchecksum(), sums[0][f]) << "frame " << f;
+            }
+        }
+        EXPECT_NE(matchchecksum(), sums[0][F]) << "the drop shows at its frame";
+        live[0].restore();
+        for (int slot = 0; slot < PLAYER_SLOTS; slot++) {
+            const CPlayer* p = snapshotplayer(slot);
+            const bool gone = slotcontrols(owned[GONE], slot) != 0;
+            if (c.tocomputer) {
+                ASSERT_NE(p, nullptr) << "slot " << slot;
+                EXPECT_EQ(p->cpu, gone) << "slot " << slot;
+            } else if (gone) {
+                EXPECT_EQ(p, nullptr) << "slot " << slot;
+            }
+        }
+        cleanupmatch();
     }
 }
 
