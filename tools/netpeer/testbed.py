@@ -7,7 +7,8 @@ to the host through udprelay.py, which adds a one-way delay, jitter and loss. Al
 side by side. A case passes when every machine confirmed the frames asked for, the
 checksums of all machines agree on every confirmed frame they have in common, each
 machine's replay of its confirmed controls gives the same checksums, and every machine went
-back and simulated again at least once (so the guesses really missed).
+back and simulated again at least once (so the guesses really missed); and no machine
+refused a message or packet of the others, which are all honest.
 
     testbed.py --peer build/tools/netpeer/bopfray_netpeer --data build/data \\
         --machines 2,3,4 --profiles 50:10:0.02,100:20:0.05 --frames 10000 \\
@@ -188,6 +189,11 @@ class Case:
                 self.problems.append("peer %d: its replay of the confirmed controls %s"
                                      % (k, "was not run" if r["replaydiffers"] < 0 else
                                         "differs on %d frames" % r["replaydiffers"]))
+            # Honest machines on a link that only delays and loses: nothing may be refused.
+            refused = r["dropped"] + sum(r["packets"].values())
+            if refused:
+                self.problems.append("peer %d refused %d honest messages or packets (%s)"
+                                     % (k, refused, r["packets"]))
             if r["rollbacks"] == 0:
                 self.problems.append("peer %d never went back" % k)
             if r["desyncframe"] >= 0:
@@ -222,12 +228,12 @@ class Case:
                 "%.1f" % persecond, "%.2f" % (resim / rollbacks if rollbacks else 0),
                 str(max(r["deepest"] for r in rs)),
                 "%.3f (%.3f)" % (max(r["worstcpums"] for r in rs), max(r["p99cpums"] for r in rs)),
-                "%d (max %d)" % (sum(r["stalls"] for r in rs), max(r["stalls"] for r in rs)),
+                "/".join(str(r["stalls"]) for r in rs),
                 str(sum(r["waits"] for r in rs)), str(dropped) + lost, agree]
 
 
 HEADER = ["machines", "link (one way)", "frames", "rollbacks/s", "depth avg", "depth max",
-          "worst frame cpu ms (p99)", "stalls", "waits", "packets dropped", "checksums agree"]
+          "worst frame cpu ms (p99)", "stalls per machine", "waits", "packets dropped", "checksums agree"]
 
 
 def table(rows):
