@@ -9,8 +9,9 @@
 //
 // The host listens on 127.0.0.1 (PORT 0: the system picks one and "netpeer: hosting on
 // port P" says which), waits for N-1 joiners and starts; a joiner plays by the host's
-// terms. Each runs until F frames are confirmed (and a little longer, so the others get
-// there too), then leaves; the checksum of every confirmed frame and the figures go to
+// terms. The host plays until F frames are confirmed and --linger seconds more, so the
+// others get there too, then leaves; a joiner plays until the host has left (or a few
+// seconds after the host should have). The checksum of every confirmed frame and the figures go to
 // the JSON file, one summary line to standard output. Every wait is bounded: no host,
 // too few joiners or a match that ends early make it exit non-zero within seconds.
 //
@@ -67,9 +68,9 @@ struct COptions {
     bool smart = false;
     long inputseed = -1;         // -1: from the peer index
     double seconds = -1;         // time limit of the whole run; -1: from the frames
-    double connectseconds = 5.0; // a joiner's wait for the match to begin
-    double waitseconds = 30.0;   // the host's wait for its joiners
-    double linger = 2.0;         // frames played on after the target, seconds
+    double connectseconds = 5.0; // a joiner's wait for the host's welcome
+    double waitseconds = 30.0;   // the wait for every machine and the start
+    double linger = 2.0;         // the host plays on after the target, seconds
     std::string json;
     bool log = false;
     long nudgeat = -1; // the bed's check of itself: this machine alone leaves the match
@@ -153,6 +154,9 @@ bool parse(int argc, char** argv, COptions& o) {
 using Clock = std::chrono::steady_clock;
 
 const int NUDGE_FRAMES = 60; // frames --nudge-at moves a player for
+// How much longer than the host a joiner plays on after the target before it leaves by
+// itself, seconds: joiners that leave first would be dropped on the others.
+const double JOINER_GRACE = 5.0;
 
 double since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -214,6 +218,7 @@ bool awaitmatch(COnlineSession& s, const COptions& o, const COnlineTerms& terms)
     const Clock::time_point begun = Clock::now();
     bool started = false;
     for (;;) {
+        // Nobody answering is known soon; waiting for the others may take longer.
         s.service(10);
         const COnlineState st = s.state();
         if (st == ONLINE_PLAYING) return true;
@@ -228,11 +233,13 @@ bool awaitmatch(COnlineSession& s, const COptions& o, const COnlineTerms& terms)
             }
             started = true;
         }
-        const double limit = o.host ? o.waitseconds : o.connectseconds;
+        const double limit = s.state() == ONLINE_CONNECTING ? o.connectseconds : o.waitseconds;
         if (since(begun) > limit) {
             if (o.host)
                 fprintf(stderr, "netpeer: %d of %d machines after %.1f s\n", s.machines(),
                         o.machines, limit);
+            else if (s.state() == ONLINE_WAITING)
+                fprintf(stderr, "netpeer: welcomed, but no start after %.1f s\n", limit);
             else
                 fprintf(stderr, "netpeer: no match from %s:%ld after %.1f s%s%s\n",
                         o.address.c_str(), o.port, limit, *s.line() ? ": " : "", s.line());
@@ -263,7 +270,8 @@ void play(COnlineSession& s, const COptions& o, const Clock::time_point& runbegu
             hasreached = true;
             reached = Clock::now();
         }
-        if (hasreached && since(reached) >= o.linger) {
+        // The host ends the match; a joiner waits for that, as long as it is not gone.
+        if (hasreached && since(reached) >= (o.host ? o.linger : o.linger + JOINER_GRACE)) {
             s.leave();
             break;
         }
@@ -307,12 +315,13 @@ void play(COnlineSession& s, const COptions& o, const Clock::time_point& runbegu
     r.stats = s.rollback().stats;
 }
 
-// Plays the confirmed controls again from the match's first frame in this process and
-// counts the frames whose checksum differs from the confirmed one.
+// Plays the target's confirmed controls again from the match's first frame in this
+// process and counts the frames whose checksum differs from the confirmed one. Nobody
+// leaves before the target is confirmed, so no drop falls in those frames.
 void replay(const CMatchSnapshot& start, const std::vector<CFrameControls>& controls,
             CPeerReport& r) {
     start.restore();
-    const size_t n = std::min(controls.size(), r.sums.size());
+    const size_t n = std::min({controls.size(), r.sums.size(), static_cast<size_t>(r.target)});
     r.replaydiffers = 0;
     for (size_t f = 0; f < n; f++) {
         stepframe(controls[f]);
@@ -366,6 +375,7 @@ int main(int argc, char** argv) {
             r.line = s.line();
             status = 2;
         } else {
+            r.before = s.counts();
             r.me = s.me();
             r.machines = s.terms().peers;
             CMatchSnapshot start;
@@ -373,15 +383,8 @@ int main(int argc, char** argv) {
             play(s, o, runbegun, r);
             if (r.end != "done" || r.sums.size() < static_cast<size_t>(o.frames) || r.outoforder)
                 status = 3;
-            // A dropped machine's players changed hands at a frame the controls do not
-            // show, so only a match without drops can be replayed from them.
-            bool drops = false;
-            for (int p = 0; p < r.machines; p++)
-                drops = drops || s.rollback().dropped(p);
-            if (r.desyncframe < 0 && !drops) {
-                replay(start, s.confirmedcontrols(), r);
-                if (r.replaydiffers && !status) status = 4;
-            }
+            replay(start, s.confirmedcontrols(), r);
+            if (r.replaydiffers && !status) status = 4;
         }
     }
     if (!o.json.empty() && !writepeerreport(r, o.json.c_str())) {

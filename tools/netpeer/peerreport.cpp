@@ -34,12 +34,14 @@ bool writepeerreport(const CPeerReport& r, const char* path) {
             " \"rollbacks\": %u, \"resimulated\": %" PRIu64 ", \"deepest\": %u, \"stalls\": %u,"
             " \"waits\": %u, \"dropped\": %u,\n",
             s.rollbacks, s.resimulated, s.deepest, s.stalls, s.waits, s.dropped);
-    const CPacketCounts& c = r.counts;
-    fprintf(
-        f,
-        " \"packets\": {\"malformed\": %u, \"oversized\": %u, \"replayed\": %u, \"unknown\": %u,"
-        " \"outofrange\": %u},\n",
-        c.malformed, c.oversized, c.replayed, c.unknown, c.outofrange);
+    for (int k = 0; k < 2; k++) {
+        const CPacketCounts& c = k ? r.before : r.counts;
+        fprintf(f,
+                " \"%s\": {\"malformed\": %u, \"oversized\": %u, \"replayed\": %u, \"unknown\": %u,"
+                " \"outofrange\": %u},\n",
+                k ? "packetsbefore" : "packets", c.malformed, c.oversized, c.replayed, c.unknown,
+                c.outofrange);
+    }
     fprintf(f, " \"replaydiffers\": %" PRId64 ", \"replayed\": %u,\n", r.replaydiffers, r.replayed);
     fprintf(f, " \"checksums\": [");
     for (size_t i = 0; i < r.sums.size(); i++)

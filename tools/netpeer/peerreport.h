@@ -26,6 +26,7 @@ struct CPeerReport {
     uint32_t latesteps = 0;     // steps whose frame overran its 16 ms
     CRollbackStats stats;       // the rollback core's counts at the end
     CPacketCounts counts;       // packets the session dropped, by cause
+    CPacketCounts before;       // of those, the ones dropped before the match began
     std::string end;            // "done", "timeout", "ended", "connect"
     std::string line;           // the session's last line
     int64_t desyncframe = -1;

@@ -94,8 +94,8 @@ class Case:
         self.machines = machines
         self.profile = profile
         self.seed = args.seed + index
-        self.dir = pathlib.Path(args.out) / ("m%d-%s%s" % (machines, profile.tag(),
-                                                           "-nudged" if nudge else ""))
+        self.dir = pathlib.Path(args.out) / ("%d-m%d-%s%s" % (index, machines, profile.tag(),
+                                                              "-nudged" if nudge else ""))
         self.dir.mkdir(parents=True, exist_ok=True)
         self.reports = []
         self.relaystats = None
@@ -189,8 +189,9 @@ class Case:
                 self.problems.append("peer %d: its replay of the confirmed controls %s"
                                      % (k, "was not run" if r["replaydiffers"] < 0 else
                                         "differs on %d frames" % r["replaydiffers"]))
-            # Honest machines on a link that only delays and loses: nothing may be refused.
-            refused = r["dropped"] + sum(r["packets"].values())
+            # Honest machines on a link that only delays and loses: nothing may be refused
+            # once the match runs. (Before, controls that overtake the start are counted.)
+            refused = r["dropped"] + sum(r["packets"].values()) - sum(r["packetsbefore"].values())
             if refused:
                 self.problems.append("peer %d refused %d honest messages or packets (%s)"
                                      % (k, refused, r["packets"]))
@@ -215,13 +216,14 @@ class Case:
         rollbacks = sum(r["rollbacks"] for r in rs)
         resim = sum(r["resimulated"] for r in rs)
         persecond = sum(r["rollbacks"] / r["seconds"] for r in rs if r["seconds"] > 0) / len(rs)
-        dropped = sum(r["dropped"] + sum(r["packets"].values()) for r in rs)
-        lost = ""
+        before = sum(sum(r["packetsbefore"].values()) for r in rs)
+        dropped = sum(r["dropped"] + sum(r["packets"].values()) for r in rs) - before
+        lost = " (+%d before the start)" % before if before else ""
         if self.relaystats:
             sent = sum(l["to_host"]["forwarded"] + l["to_host"]["lost"] + l["to_joiner"]["forwarded"]
                        + l["to_joiner"]["lost"] for l in self.relaystats)
             gone = sum(l["to_host"]["lost"] + l["to_joiner"]["lost"] for l in self.relaystats)
-            lost = " (relay lost %d of %d)" % (gone, sent)
+            lost += " (relay lost %d of %d)" % (gone, sent)
         agree = "FAIL: " + "; ".join(self.problems) if self.problems else \
             "yes, %d frames x %d machines" % (self.common(), self.machines)
         return [str(self.machines), self.profile.name(), str(min(r["frames"] for r in rs)),
