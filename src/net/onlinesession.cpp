@@ -741,7 +741,10 @@ int COnlineSession::step(CFrameControls local) {
 }
 
 const CRollback& COnlineSession::rollback() const {
-    return *impl->rollback;
+    // Before any match, a core of one machine that has simulated nothing.
+    static const CFrameControls none[ROLLBACK_PEERS] = {};
+    static const CRollback idle(1, 0, none, 0);
+    return impl->rollback ? *impl->rollback : idle;
 }
 
 void COnlineSession::leave() {

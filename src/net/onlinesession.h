@@ -52,7 +52,8 @@ class COnlineSession {
     // Connects to a host; false with line() set when that cannot even begin.
     bool join(const char* address, uint16_t port);
     // Handles what has arrived, waiting up to timeoutms for the first event. Before the
-    // match this is the whole work; step() calls it itself.
+    // match this is the whole work, every frame: a machine that goes ONLINE_DROPMS
+    // without it is silent to the others and dropped. step() calls it itself.
     void service(uint32_t timeoutms);
 
     COnlineState state() const;
@@ -69,7 +70,10 @@ class COnlineSession {
     // line() set when there is nobody to play with.
     bool start(const COnlineTerms& terms);
     // Joiner: asked once the host's terms arrive, before the match begins; false (with
-    // the reason in why) refuses them, for instance when the level differs.
+    // the reason in why) refuses them, for instance when the level differs. why is a
+    // phrase about the other side that follows both "the host refused: " and "refused
+    // a joiner: " ("its level maps/x.map differs from this one"); printable, at most
+    // PACKET_WHYSIZE bytes go to the host. Null accepts every terms.
     bool (*acceptterms)(const COnlineTerms& terms, char* why, size_t whysize) = nullptr;
     // The terms of the running match.
     const COnlineTerms& terms() const;
@@ -78,7 +82,8 @@ class COnlineSession {
     // moved to its own slots). Returns the frames simulated for it: 1 normally, 0 when
     // the frame was waited out or stalled. The state may change to ONLINE_ENDED.
     int step(CFrameControls local);
-    // The rollback core of the running match (stats, confirmed frames).
+    // The rollback core of the running or ended match (stats, confirmed frames); before
+    // any match, an idle one.
     const CRollback& rollback() const;
     // This machine leaves the match (ESC, a closed window): the others are told.
     void leave();

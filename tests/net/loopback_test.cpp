@@ -14,6 +14,8 @@
 #include "support/headlessmatch.h"
 #include "support/matchrun.h"
 
+#include <enet/enet.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,6 +33,14 @@ namespace {
 
 const char* const LOOPBACK = "127.0.0.1";
 
+// Frames of the matches that check every confirmed frame; the address checker makes each
+// snapshot slow, and its build plays shorter ones.
+#if defined(__SANITIZE_ADDRESS__)
+const size_t MATCH_FRAMES = 240;
+#else
+const size_t MATCH_FRAMES = 600;
+#endif
+
 // One machine of a test: its session, its own copy of the match and what it confirmed.
 struct Machine {
     COnlineSession session;
@@ -44,6 +54,9 @@ struct Machine {
 
 typedef std::vector<std::unique_ptr<Machine>> Machines;
 
+// Something else serviced with the machines: a hand-made machine of one test.
+std::function<void()> alsoservice;
+
 // Services every machine still there until done says so, at most tries rounds and
 // seconds seconds; true when done.
 bool pump(Machines& ms, const std::function<bool()>& done, int tries = 2000, int seconds = 5) {
@@ -51,6 +64,7 @@ bool pump(Machines& ms, const std::function<bool()>& done, int tries = 2000, int
     for (int i = 0; i < tries && !done(); i++) {
         for (size_t k = 0; k < ms.size(); k++)
             if (!ms[k]->vanished) ms[k]->session.service(k == 0 ? 1 : 0);
+        if (alsoservice) alsoservice();
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds)) break;
     }
     return done();
@@ -102,8 +116,96 @@ bool allplaying(Machines& ms) {
     return true;
 }
 
+// A machine made by hand from packets, to send what an honest one never would: it joins,
+// takes the terms, and sends empty controls for its slots in time to keep the match going.
+struct Rogue {
+    ENetHost* host = nullptr;
+    ENetPeer* link = nullptr;
+    int index = 0;
+    int round = 0;
+    bool playing = false;
+    bool sayshello = true; // false: a stranger that never says who it is
+    uint32_t sequence = 0;
+    uint32_t sentupto = 0;          // the last frame of its controls sent
+    std::vector<uint8_t> lastsent;  // its last input packet, to send again
+    std::vector<uint8_t> lastbytes; // the bytes of the last packet it got
+
+    ~Rogue() {
+        if (host) enet_host_destroy(host);
+    }
+    bool join(uint16_t port) {
+        host = enet_host_create(nullptr, 1, 2, 0, 0);
+        ENetAddress a;
+        enet_address_set_host(&a, LOOPBACK);
+        a.port = port;
+        link = host ? enet_host_connect(host, &a, 2, 0) : nullptr;
+        return link != nullptr;
+    }
+    void send(const std::vector<uint8_t>& bytes, bool reliable) {
+        ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(),
+                                           reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        enet_peer_send(link, reliable ? 0 : 1, p);
+        enet_host_flush(host);
+    }
+    void send(const CPacket& p) { send(encodepacket(p), p.kind != PACKET_INPUT); }
+    void service() {
+        ENetEvent e;
+        for (int n = 0; n < 64 && enet_host_service(host, &e, 0) > 0; n++) {
+            if (e.type == ENET_EVENT_TYPE_CONNECT && sayshello) {
+                CPacket hello;
+                hello.kind = PACKET_HELLO;
+                strcpy(hello.version, DEMO_GAMEVERSION);
+                send(hello);
+            }
+            if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
+            CPacket p;
+            if (parsepacket(e.packet->data, e.packet->dataLength, &p) == PARSE_OK) {
+                if (p.kind == PACKET_WELCOME || p.kind == PACKET_START) index = p.peerindex;
+                if (p.kind == PACKET_START) {
+                    CPacket ready;
+                    ready.kind = PACKET_READY;
+                    ready.round = round = p.round;
+                    send(ready);
+                }
+                if (p.kind == PACKET_GO) playing = true;
+            }
+            enet_packet_destroy(e.packet);
+        }
+    }
+    // Its empty controls up to frame last, to every other machine; the frames within
+    // the delay are never sent.
+    CPacket input(int to, uint32_t last, int delay) {
+        CPacket p;
+        p.kind = PACKET_INPUT;
+        p.sequence = ++sequence;
+        p.to = to;
+        p.input.from = index;
+        p.input.frame = last;
+        p.input.ack = -1;
+        const uint32_t lowest = static_cast<uint32_t>(delay);
+        p.input.first = last + 1 >= lowest + ROLLBACK_SEND ? last + 1 - ROLLBACK_SEND : lowest;
+        p.input.count = static_cast<int32_t>(last + 1 - p.input.first);
+        return p;
+    }
+    void keepup(int peers, uint32_t last, int delay) {
+        if (!playing) return;
+        for (int to = 0; to < peers; to++) {
+            if (to == index) continue;
+            const CPacket p = input(to, last, delay);
+            lastsent = encodepacket(p);
+            send(lastsent, false);
+        }
+        sentupto = last;
+    }
+};
+
 class LoopbackTest : public CHeadlessMatchTest {
   protected:
+    void TearDown() override {
+        alsoservice = nullptr;
+        CHeadlessMatchTest::TearDown();
+    }
+
     // Starts the match on every machine and gives each its copy of the same start.
     void begin(Machines& ms, const COnlineTerms& t, const char* modename, size_t level) {
         ASSERT_TRUE(ms[0]->session.start(t)) << ms[0]->session.line();
@@ -127,6 +229,7 @@ class LoopbackTest : public CHeadlessMatchTest {
     // would, so that inputs come late and the others go back for them.
     void tick(Machines& ms, const std::function<void(int)>& before = nullptr) {
         ticks++;
+        if (alsoservice) alsoservice();
         for (size_t k = 0; k < ms.size(); k++) {
             Machine& m = *ms[k];
             if (m.vanished) continue;
@@ -344,7 +447,7 @@ TEST_F(LoopbackTest, MachinesAgreeOnEveryConfirmedFrame) {
         const char* mode;
     };
     const Case cases[] = {{1, 2, "chicken"}, {2, 0, "frag"}, {3, 0, "lives"}};
-    const size_t FRAMES = 600;
+    const size_t FRAMES = MATCH_FRAMES;
     size_t level = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.joiners + 1) + " machines");
@@ -493,6 +596,190 @@ TEST_F(LoopbackTest, MachinesOutOfStepAllStopAtOneFrame) {
                odd, NUDGE, static_cast<long long>(frame));
         cleanupmatch();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Packets a broken or hostile machine might send to the host during a match: each is
+// dropped and counted by its cause, nobody's line changes, and the match goes on as the
+// honest controls alone make it. The rogue is machine 3 and plays slot 3, kept empty.
+TEST_F(LoopbackTest, BadPacketsAreDroppedAndCounted) {
+    typedef uint32_t CPacketCounts::*Counter;
+    struct Row {
+        const char* what;
+        bool stranger; // from a connection that never said hello
+        std::function<std::vector<uint8_t>(Rogue& r, uint32_t frame)> make;
+        Counter counter;
+    };
+    auto inputs = [](Rogue& r, int to, uint32_t frame) { return r.input(to, frame, 1); };
+    const Row rows[] = {
+        {"a packet of no known kind", false,
+         [](Rogue&, uint32_t) {
+             return std::vector<uint8_t>{'B', 'F', 99};
+         },
+         &CPacketCounts::malformed},
+        {"not ours at all", false,
+         [](Rogue&, uint32_t) {
+             return std::vector<uint8_t>{'G', 'E', 'T', ' ', '/'};
+         },
+         &CPacketCounts::malformed},
+        {"larger than any packet", false,
+         [&](Rogue& r, uint32_t f) {
+             std::vector<uint8_t> b = encodepacket(inputs(r, 0, f));
+             b.resize(PACKET_MAX + 60);
+             return b;
+         },
+         &CPacketCounts::oversized},
+        {"another machine's controls in its name, to the host", false,
+         [&](Rogue& r, uint32_t f) {
+             CPacket p = inputs(r, 0, f);
+             p.input.from = 1;
+             p.input.inputs[p.input.count - 1] = 0x038;
+             return encodepacket(p);
+         },
+         &CPacketCounts::unknown},
+        {"another machine's controls in its name, to that machine's neighbour", false,
+         [&](Rogue& r, uint32_t f) {
+             CPacket p = inputs(r, 1, f);
+             p.input.from = 0;
+             p.input.inputs[p.input.count - 1] = 0x007;
+             return encodepacket(p);
+         },
+         &CPacketCounts::unknown},
+        {"its last packet again", false, [](Rogue& r, uint32_t) { return r.lastsent; },
+         &CPacketCounts::replayed},
+        {"an old sequence number", false,
+         [&](Rogue& r, uint32_t f) {
+             CPacket p = inputs(r, 0, f);
+             p.sequence = 1;
+             return encodepacket(p);
+         },
+         &CPacketCounts::replayed},
+        {"controls of a slot it does not play", false,
+         [&](Rogue& r, uint32_t f) {
+             CPacket p = inputs(r, 1, f + 1);
+             p.input.inputs[p.input.count - 1] = 0x007;
+             return encodepacket(p);
+         },
+         &CPacketCounts::outofrange},
+        {"controls that contradict ones it sent", false,
+         [&](Rogue& r, uint32_t f) {
+             CPacket p = inputs(r, 0, f);
+             p.input.inputs[0] = CONTROL_JUMP << (CONTROL_BITS * 2);
+             return encodepacket(p);
+         },
+         &CPacketCounts::outofrange},
+        {"frames far past the match", false,
+         [&](Rogue& r, uint32_t f) {
+             CPacket p = inputs(r, 0, f);
+             p.input.first = f + ROLLBACK_AHEAD + 100;
+             return encodepacket(p);
+         },
+         &CPacketCounts::outofrange},
+        {"controls for a machine not in the match", false,
+         [&](Rogue& r, uint32_t f) { return encodepacket(inputs(r, 3, f)); },
+         &CPacketCounts::unknown},
+        {"a checksum of a frame that is no checkpoint", false,
+         [](Rogue&, uint32_t) {
+             CPacket p;
+             p.kind = PACKET_CHECK;
+             p.frame = 10;
+             return encodepacket(p);
+         },
+         &CPacketCounts::outofrange},
+        {"the host's word to go", false,
+         [](Rogue&, uint32_t) {
+             CPacket p;
+             p.kind = PACKET_GO;
+             return encodepacket(p);
+         },
+         &CPacketCounts::unknown},
+        {"a machine dropped in the host's name", false,
+         [](Rogue&, uint32_t f) {
+             CPacket p;
+             p.kind = PACKET_DROP;
+             p.dropped = 1;
+             p.frame = f;
+             return encodepacket(p);
+         },
+         &CPacketCounts::unknown},
+        {"a second hello", false,
+         [](Rogue&, uint32_t) {
+             CPacket p;
+             p.kind = PACKET_HELLO;
+             strcpy(p.version, DEMO_GAMEVERSION);
+             return encodepacket(p);
+         },
+         &CPacketCounts::unknown},
+        {"a stranger's controls", true,
+         [&](Rogue& r, uint32_t f) { return encodepacket(inputs(r, 0, f)); },
+         &CPacketCounts::unknown},
+        {"a stranger's garbage", true,
+         [](Rogue&, uint32_t) {
+             return std::vector<uint8_t>{'B', 'F', 4, 1, 2};
+         },
+         &CPacketCounts::malformed},
+    };
+    const size_t ROWS = sizeof rows / sizeof rows[0];
+
+    Machines ms = connect(1);
+    ASSERT_FALSE(HasFailure());
+    Rogue rogue, stranger;
+    ASSERT_TRUE(rogue.join(ms[0]->session.port()));
+    ASSERT_TRUE(stranger.join(ms[0]->session.port()));
+    stranger.index = 2;
+    stranger.sayshello = false;
+    alsoservice = [&] {
+        rogue.service();
+        stranger.service();
+    };
+    ASSERT_TRUE(pump(ms, [&] { return ms[0]->session.machines() == 3; }));
+    COnlineTerms t = matchterms(1); // slots 1, 2 and 3 for the three machines
+    begin(ms, t, "frag", 6);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(pump(ms, [&] { return rogue.playing; }));
+    ASSERT_EQ(rogue.index, 2);
+    ASSERT_EQ(ms[0]->session.terms().owned[2], 0x1c0);
+
+    const size_t FRAMES = 200 + 20 * ROWS;
+    size_t sent = 0;
+    CPacketCounts before;
+    alsoservice = [&] {
+        rogue.service();
+        stranger.service();
+        const uint32_t hostframe = ms[0]->session.rollback().frame();
+        rogue.keepup(3, hostframe + 1, 1);
+        if (sent >= ROWS || hostframe < 100 + 20 * sent) return;
+        if (sent > 0) {
+            // The row before changed its own count by one and nothing else.
+            const CPacketCounts& now = ms[0]->session.counts();
+            const Row& prev = rows[sent - 1];
+            for (Counter c :
+                 {&CPacketCounts::malformed, &CPacketCounts::oversized, &CPacketCounts::replayed,
+                  &CPacketCounts::unknown, &CPacketCounts::outofrange})
+                EXPECT_EQ(now.*c - before.*c, c == prev.counter ? 1u : 0u) << prev.what;
+        }
+        before = ms[0]->session.counts();
+        const Row& row = rows[sent++];
+        (row.stranger ? stranger : rogue).send(row.make(rogue, rogue.sentupto), false);
+    };
+    ASSERT_TRUE(run(ms, FRAMES));
+    EXPECT_EQ(sent, ROWS);
+    checkplainrun(ms, FRAMES);
+    for (auto& m : ms) {
+        EXPECT_EQ(m->session.state(), ONLINE_PLAYING);
+        EXPECT_STREQ(m->session.line(), "");
+    }
+    const CPacketCounts& j = ms[1]->session.counts();
+    EXPECT_EQ(j.malformed + j.oversized + j.replayed + j.unknown + j.outofrange, 0u)
+        << "nothing bad was passed on to the honest joiner";
+    const CPacketCounts& h = ms[0]->session.counts();
+    printf("loopback: the host dropped %u malformed, %u oversized, %u replayed, %u unknown, "
+           "%u out of range; every line empty, every machine in step\n",
+           h.malformed, h.oversized, h.replayed, h.unknown, h.outofrange);
+    cleanupmatch();
 }
 
 } // namespace
