@@ -59,7 +59,7 @@ mix=PASS
 # minutes); the table stays in build-bench/netbed-table.txt.
 netbed=PASS
 /usr/bin/python3 "$root/tools/netpeer/testbed.py" --peer "$build/tools/netpeer/bopfray_netpeer" \
-    --data "$build/data" --frames 10000 --table "$build/netbed-table.txt" || netbed=MISS
+    --data "$build/data" --frames 10000 --selfcheck --table "$build/netbed-table.txt" || netbed=MISS
 echo "online play on loopback, every machine in step: $netbed"
 status=0
 /usr/bin/python3 "$root/bench/gamebench.py" --frames "$build/bench-frames.json" \

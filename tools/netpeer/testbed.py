@@ -108,7 +108,7 @@ class Case:
 
     def run(self):
         a = self.args
-        lifetime = a.frames * FRAME_SECONDS * 1.5 + 60
+        lifetime = min(a.frames * FRAME_SECONDS * 1.5 + 60, 3600)
         procs = []
         logs = []
 
