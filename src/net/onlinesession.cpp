@@ -25,11 +25,17 @@ const size_t CHANNELS = 2;
 // Connections the host takes at once: the joiners, a fifth machine to be told the match
 // is full, and a few strangers that never say hello.
 const size_t HOST_CONNECTIONS = 2 * ROLLBACK_PEERS;
+// Milliseconds a joiner waits for the host's welcome.
+const uint32_t CONNECT_MS = 2 * ONLINE_DROPMS;
+// Milliseconds between ENet's pings of a connection with nothing else to acknowledge.
+const uint32_t PING_MS = 250;
 // Events handled in one service call, so a flood cannot hold the frame.
 const int SERVICE_EVENTS = 256;
 // Checksums of this machine's own kept for comparison, and those of a joiner waiting for
 // this machine's: enough for a minute of frames, far more than machines drift apart.
 const size_t CHECKSUMS_KEPT = 64;
+// Inputs kept that overtook the go: a few frames of every other machine's.
+const size_t EARLY_KEPT = 4 * ROLLBACK_PEERS;
 
 // Milliseconds between two of ENet's clock readings, either may be the later.
 uint32_t between(uint32_t a, uint32_t b) {
@@ -68,11 +74,14 @@ struct COnlineSession::Impl {
     // (0 for none) and the terms themselves.
     std::vector<CLink> links;
     std::map<ENetPeer*, uint32_t> connectedat; // enet_time_get() of each connection's start
+    std::map<ENetPeer*, uint32_t> heardat;     // and of the last packet from it
     int round = 0;
     COnlineTerms offered;
     // The joiner's connection to the host.
     ENetPeer* hostpeer = nullptr;
-    bool answered = false; // the joiner took the terms and waits for go
+    uint32_t joinedat = 0;         // enet_time_get() when join was called
+    bool answered = false;         // the joiner took the terms and waits for go
+    std::vector<CPacket> beforego; // inputs that came before the go, taken after it
 
     // The running match.
     COnlineTerms terms;
@@ -129,7 +138,9 @@ bool COnlineSession::Impl::startandresolve(const char* address, uint16_t port, E
         snprintf(line, sizeof line, "the network could not be started");
         return false;
     }
-    if (enet_address_set_host(a, address) != 0) {
+    if (!address || !*address) {
+        a->host = ENET_HOST_ANY; // every address of this machine
+    } else if (enet_address_set_host(a, address) != 0) {
         snprintf(line, sizeof line, "no such address: %s", address);
         return false;
     }
@@ -183,8 +194,10 @@ void COnlineSession::Impl::roster() {
 
 void COnlineSession::Impl::onconnect(ENetPeer* peer) {
     connectedat[peer] = enet_time_get();
-    // A machine silent this long is gone.
+    // A machine silent this long is gone; pings often enough that a lost one or two
+    // still leave it heard well within that.
     enet_peer_timeout(peer, 0, ONLINE_DROPMS, ONLINE_DROPMS);
+    enet_peer_ping_interval(peer, PING_MS);
     if (!ishost) {
         if (peer != hostpeer) return;
         CPacket hello;
@@ -200,6 +213,7 @@ void COnlineSession::Impl::onconnect(ENetPeer* peer) {
 
 void COnlineSession::Impl::ondisconnect(ENetPeer* peer) {
     connectedat.erase(peer);
+    heardat.erase(peer);
     if (!ishost) {
         if (peer != hostpeer) return;
         hostpeer = nullptr;
@@ -241,8 +255,11 @@ void COnlineSession::Impl::onhello(CLink& link, const CPacket& p) {
         enet_peer_disconnect_later(link.peer, 0);
         return;
     }
+    // The lowest index nobody holds; the start numbers the machines afresh anyway.
+    link.index = 1;
+    while (peerof(link.index))
+        link.index++;
     link.welcomed = true;
-    link.index = welcomedcount();
     answer.kind = PACKET_WELCOME;
     answer.peerindex = link.index;
     answer.machines = 1 + welcomedcount();
@@ -388,7 +405,7 @@ void COnlineSession::Impl::hostinput(CLink& link, const CPacket& p, const uint8_
     const int from = link.index;
     if (!admitinput(p, from, &link.lastsequence, &counts)) return;
     const CInputMessage& m = p.input;
-    if (p.to >= terms.peers || rollback->dropped(p.to)) {
+    if (p.to >= terms.peers) {
         counts.unknown++;
         return;
     }
@@ -417,6 +434,8 @@ void COnlineSession::Impl::hostinput(CLink& link, const CPacket& p, const uint8_
         takeinput(m);
         return;
     }
+    // The sender may not know yet that its destination was dropped.
+    if (rollback->dropped(p.to)) return;
     ENetPeer* to = peerof(p.to);
     if (!to) return;
     ENetPacket* packet = enet_packet_create(data, size, 0);
@@ -520,6 +539,15 @@ void COnlineSession::Impl::joinerpacket(const CPacket& p) {
         }
         if (p.kind == PACKET_GO && answered) {
             begin(terms);
+            // Inputs sent right after the go may overtake it when it has to be sent again.
+            std::vector<CPacket> early;
+            early.swap(beforego);
+            for (const CPacket& q : early)
+                joinerpacket(q);
+            return;
+        }
+        if (p.kind == PACKET_INPUT && answered) {
+            if (beforego.size() < EARLY_KEPT) beforego.push_back(p);
             return;
         }
         break;
@@ -617,7 +645,7 @@ bool COnlineSession::join(const char* address, uint16_t port) {
                  static_cast<unsigned>(port));
         return false;
     }
-    enet_peer_timeout(impl->hostpeer, 0, ONLINE_DROPMS, ONLINE_DROPMS);
+    impl->joinedat = enet_time_get();
     impl->state = ONLINE_CONNECTING;
     return true;
 }
@@ -634,6 +662,7 @@ void COnlineSession::service(uint32_t timeoutms) {
             s.onconnect(e.peer);
             break;
         case ENET_EVENT_TYPE_RECEIVE:
+            s.heardat[e.peer] = enet_time_get();
             s.onpacket(e.peer, e.packet->data, e.packet->dataLength);
             enet_packet_destroy(e.packet);
             break;
@@ -648,17 +677,27 @@ void COnlineSession::service(uint32_t timeoutms) {
     const uint32_t now = enet_time_get();
     // ENet's own timeout comes at its next resend after ONLINE_DROPMS, which with its
     // growing resend intervals can be seconds late: silence is measured here.
-    // ENet notes the time of the last acknowledgement, which comes at least every half
-    // second from a machine that is there; before the first one, the connection's time.
+    // A machine is heard by its packets, and by ENet's acknowledgements, which come at
+    // least every half second from a machine that is there; before either, the
+    // connection's start counts.
     for (size_t i = 0; i < s.enethost->peerCount; i++) {
         ENetPeer* peer = &s.enethost->peers[i];
         const auto connected = s.connectedat.find(peer);
+        const auto heard = s.heardat.find(peer);
         if (peer->state != ENET_PEER_STATE_CONNECTED || connected == s.connectedat.end() ||
             between(now, connected->second) <= ONLINE_DROPMS ||
-            between(now, peer->lastReceiveTime) <= ONLINE_DROPMS)
+            between(now, peer->lastReceiveTime) <= ONLINE_DROPMS ||
+            (heard != s.heardat.end() && between(now, heard->second) <= ONLINE_DROPMS))
             continue;
         s.ondisconnect(peer);
         enet_peer_disconnect_now(peer, 0);
+    }
+    // ENet gives up a connection only at a resend, and resends at growing intervals: a
+    // host that has not welcomed this machine in twice the silence allowed is not there.
+    if (s.state == ONLINE_CONNECTING && between(now, s.joinedat) > CONNECT_MS) {
+        if (s.hostpeer) enet_peer_reset(s.hostpeer);
+        s.hostpeer = nullptr;
+        s.end("the host did not answer");
     }
     // Connections that never said hello are let go after the time a machine may be silent.
     if (s.ishost) {

@@ -47,7 +47,8 @@ class COnlineSession {
     // The game version said at hello and checked by the host; tests set another.
     const char* version = DEMO_GAMEVERSION;
 
-    // Listens on address:port (port 0: the system picks one); false with line() set.
+    // Listens on address:port (null or "": every address of this machine; port 0: the
+    // system picks one); false with line() set.
     bool host(const char* address, uint16_t port);
     // Connects to a host; false with line() set when that cannot even begin.
     bool join(const char* address, uint16_t port);

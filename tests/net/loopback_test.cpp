@@ -312,6 +312,9 @@ class LoopbackTest : public CHeadlessMatchTest {
             EXPECT_EQ(m->session.state(), ONLINE_PLAYING);
             EXPECT_EQ(m->session.machines(), machinesleft);
             EXPECT_TRUE(m->session.rollback().dropped(gone));
+            // The controls still on their way to the machine gone are not bad packets.
+            const CPacketCounts& n = m->session.counts();
+            EXPECT_EQ(n.malformed + n.oversized + n.replayed + n.unknown + n.outofrange, 0u);
             common = std::min(common, m->sums.size());
         }
         ASSERT_GT(common, static_cast<size_t>(frame) + 100) << "frames confirmed past the drop";
@@ -370,6 +373,25 @@ TEST_F(LoopbackTest, StartWithNobodyJoinedIsRefused) {
     EXPECT_FALSE(h.start(matchterms(0)));
     EXPECT_STREQ(h.line(), "nobody has joined yet");
     EXPECT_EQ(h.state(), ONLINE_WAITING);
+}
+
+// A joiner with no host at the address gives up after twice the silence allowed.
+TEST_F(LoopbackTest, NoHostIsGivenUp) {
+    COnlineSession nobody; // holds a port, never serviced: nothing answers there
+    ASSERT_TRUE(nobody.host(LOOPBACK, 0));
+    const uint16_t port = nobody.port();
+    Machines ms;
+    ms.emplace_back(new Machine);
+    COnlineSession& j = ms[0]->session;
+    ASSERT_TRUE(j.join(LOOPBACK, port));
+    const auto begun = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pump(
+        ms, [&] { return j.state() == ONLINE_ENDED; }, 20000, 10));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    EXPECT_STREQ(j.line(), "the host did not answer");
+    EXPECT_GE(seconds, 2 * ONLINE_DROPMS / 1000.0 - 0.1);
+    EXPECT_LT(seconds, 2 * ONLINE_DROPMS / 1000.0 + 1.0);
 }
 
 // Refusals at hello and at the terms, each shown on both sides; the others go on.
