@@ -66,11 +66,11 @@ struct COptions {
     int delay = 1;
     int cpus = -1; // -1: all but one slot per machine
     bool smart = false;
-    long inputseed = -1;         // -1: from the peer index
-    double seconds = -1;         // time limit of the whole run; -1: from the frames
-    double connectseconds = 5.0; // a joiner's wait for the host's welcome
-    double waitseconds = 30.0;   // the wait for every machine and the start
-    double linger = 2.0;         // the host plays on after the target, seconds
+    long inputseed = -1;          // -1: from the peer index
+    double seconds = -1;          // time limit of the whole run; -1: from the frames
+    double connectseconds = 10.0; // a joiner's wait for the host's welcome
+    double waitseconds = 30.0;    // the wait for every machine and the start
+    double linger = 2.0;          // the host plays on after the target, seconds
     std::string json;
     bool log = false;
     long nudgeat = -1; // the bed's check of itself: this machine alone leaves the match
@@ -315,13 +315,12 @@ void play(COnlineSession& s, const COptions& o, const Clock::time_point& runbegu
     r.stats = s.rollback().stats;
 }
 
-// Plays the target's confirmed controls again from the match's first frame in this
-// process and counts the frames whose checksum differs from the confirmed one. Nobody
-// leaves before the target is confirmed, so no drop falls in those frames.
+// Plays the confirmed controls again from the match's first frame in this process and
+// counts the frames whose checksum differs from the confirmed one.
 void replay(const CMatchSnapshot& start, const std::vector<CFrameControls>& controls,
             CPeerReport& r) {
     start.restore();
-    const size_t n = std::min({controls.size(), r.sums.size(), static_cast<size_t>(r.target)});
+    const size_t n = std::min(controls.size(), r.sums.size());
     r.replaydiffers = 0;
     for (size_t f = 0; f < n; f++) {
         stepframe(controls[f]);
@@ -383,8 +382,17 @@ int main(int argc, char** argv) {
             play(s, o, runbegun, r);
             if (r.end != "done" || r.sums.size() < static_cast<size_t>(o.frames) || r.outoforder)
                 status = 3;
-            replay(start, s.confirmedcontrols(), r);
-            if (r.replaydiffers && !status) status = 4;
+            for (int p = 0; p < r.machines; p++)
+                if (s.rollback().dropped(p)) r.drops.push_back(p);
+            r.controls = s.confirmedcontrols();
+            // A dropped machine's players changed hands at a frame the controls do not
+            // show, so only a match without drops can be replayed from them.
+            if (r.drops.empty()) {
+                replay(start, r.controls, r);
+                if (r.replaydiffers && !status) status = 4;
+            } else if (!status) {
+                status = 3;
+            }
         }
     }
     if (!o.json.empty() && !writepeerreport(r, o.json.c_str())) {

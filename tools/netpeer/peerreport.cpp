@@ -46,6 +46,12 @@ bool writepeerreport(const CPeerReport& r, const char* path) {
     fprintf(f, " \"checksums\": [");
     for (size_t i = 0; i < r.sums.size(); i++)
         fprintf(f, "%s\"%016" PRIx64 "\"", i % 8 ? ", " : (i ? ",\n  " : "\n  "), r.sums[i]);
+    fprintf(f, "],\n \"drops\": [");
+    for (size_t i = 0; i < r.drops.size(); i++)
+        fprintf(f, "%s%d", i ? ", " : "", r.drops[i]);
+    fprintf(f, "],\n \"controls\": [");
+    for (size_t i = 0; i < r.controls.size(); i++)
+        fprintf(f, "%s%u", i % 16 ? ", " : (i ? ",\n  " : "\n  "), r.controls[i]);
     fprintf(f, "]}\n");
     return fclose(f) == 0;
 }

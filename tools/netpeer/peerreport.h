@@ -34,6 +34,8 @@ struct CPeerReport {
     // checksums: -1 not checked, else the number of frames that differed.
     int64_t replaydiffers = -1;
     uint32_t replayed = 0;
+    std::vector<CFrameControls> controls; // every confirmed frame's, as simulated
+    std::vector<int> drops;               // the machines dropped from the match
 };
 
 // Writes the report as one JSON object; false when the file cannot be written.

@@ -106,6 +106,14 @@ class Case:
         c = [a.peer] + role + ["--frames", str(a.frames), "--json", str(json_path)]
         return c
 
+    def attempt(self):
+        """run, with a fault of the bed itself reported as the case's problem."""
+        try:
+            return self.run()
+        except Exception as e:  # noqa: BLE001 - any fault fails the case, not the run
+            self.problems.append("the test bed failed: %r" % e)
+            return self
+
     def run(self):
         a = self.args
         lifetime = min(a.frames * FRAME_SECONDS * 1.5 + 60, 3600)
@@ -185,13 +193,15 @@ class Case:
                                      % (k, r["frames"], self.args.frames, r["end"], r["line"]))
             if r["outoforder"]:
                 self.problems.append("peer %d was told %d frames out of turn" % (k, r["outoforder"]))
-            if r["replaydiffers"] != 0:
+            if r.get("drops"):
+                self.problems.append("peer %d saw machines %s dropped (%s)"
+                                     % (k, ", ".join(str(d) for d in r["drops"]), r["line"]))
+            elif r["replaydiffers"] != 0:
                 self.problems.append("peer %d: its replay of the confirmed controls %s"
                                      % (k, "was not run" if r["replaydiffers"] < 0 else
                                         "differs on %d frames" % r["replaydiffers"]))
-            # Honest machines on a link that only delays and loses: nothing may be refused
-            # once the match runs. (Before, controls that overtake the start are counted.)
-            refused = r["dropped"] + sum(r["packets"].values()) - sum(r["packetsbefore"].values())
+            # Honest machines on a link that only delays and loses: nothing may be refused.
+            refused = r["dropped"] + sum(r["packets"].values())
             if refused:
                 self.problems.append("peer %d refused %d honest messages or packets (%s)"
                                      % (k, refused, r["packets"]))
@@ -202,7 +212,11 @@ class Case:
             common = min(len(first), len(r["checksums"]))
             for f in range(common):
                 if first[f] != r["checksums"][f]:
-                    self.problems.append("peer %d differs from the host from frame %d" % (k, f))
+                    mine, hosts = r["controls"], self.reports[0]["controls"]
+                    same = f < len(mine) and f < len(hosts) and mine[f] == hosts[f]
+                    self.problems.append("peer %d differs from the host from frame %d (%s)"
+                                         % (k, f, "same controls" if same else
+                                            "other controls"))
                     break
 
     def common(self):
@@ -217,8 +231,8 @@ class Case:
         resim = sum(r["resimulated"] for r in rs)
         persecond = sum(r["rollbacks"] / r["seconds"] for r in rs if r["seconds"] > 0) / len(rs)
         before = sum(sum(r["packetsbefore"].values()) for r in rs)
-        dropped = sum(r["dropped"] + sum(r["packets"].values()) for r in rs) - before
-        lost = " (+%d before the start)" % before if before else ""
+        dropped = sum(r["dropped"] + sum(r["packets"].values()) for r in rs)
+        lost = " (%d before the start)" % before if before else ""
         if self.relaystats:
             sent = sum(l["to_host"]["forwarded"] + l["to_host"]["lost"] + l["to_joiner"]["forwarded"]
                        + l["to_joiner"]["lost"] for l in self.relaystats)
@@ -304,7 +318,7 @@ def main(argv=None):
     started = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(a.jobs or len(cases) + 2) as pool:
         lonely = pool.submit(nohost, a) if a.selfcheck else None
-        done = list(pool.map(Case.run, cases + ([nudged] if nudged else [])))
+        done = list(pool.map(Case.attempt, cases + ([nudged] if nudged else [])))
     if nudged:
         done.pop()
     rows = [c.row() for c in done]
