@@ -13,7 +13,7 @@ build="${BOPFRAY_BENCH_BUILD:-$root/build-bench}"
 
 cmake -S "$root" -B "$build" -DBOPFRAY_BENCH=ON -DBOPFRAY_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench playsim hudshots -j "$(nproc)" >/dev/null
+cmake --build "$build" --target bench playsim hudshots bopfray_netpeer -j "$(nproc)" >/dev/null
 
 # The level ring scans maps/ before main runs, so the benchmark starts in the data folder.
 (cd "$build/data" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/bench/bopfray_bench" \
@@ -54,6 +54,13 @@ hud=PASS
 mix=PASS
 /usr/bin/python3 "$root/bench/mixcheck.py" --binary "$build/bopfray" --data "$build/data" \
     --seconds 60 || mix=MISS
+# Online play on loopback: 2, 3 and 4 machines through a relay that adds delay, jitter
+# and loss, 10,000 frames a case at the match's pace, the cases side by side (about three
+# minutes); the table stays in build-bench/netbed-table.txt.
+netbed=PASS
+/usr/bin/python3 "$root/tools/netpeer/testbed.py" --peer "$build/tools/netpeer/bopfray_netpeer" \
+    --data "$build/data" --frames 10000 --selfcheck --table "$build/netbed-table.txt" || netbed=MISS
+echo "online play on loopback, every machine in step: $netbed"
 status=0
 /usr/bin/python3 "$root/bench/gamebench.py" --frames "$build/bench-frames.json" \
     --binary "$build/bopfray" --data "$build/data" \
@@ -62,4 +69,5 @@ status=0
 [ "$playable" = PASS ] || status=1
 [ "$mix" = PASS ] || status=1
 [ "$hud" = PASS ] || status=1
+[ "$netbed" = PASS ] || status=1
 exit "$status"

@@ -1,0 +1,406 @@
+// bopfray_netpeer: one machine of an online match with no window, for the loopback test
+// bed. All four slots are played; each machine owns one of them (the host deals only
+// human slots, so the rest are computer slots unless --cpus says otherwise) and feeds
+// seeded, changing controls for the slots it owns, at the match's real pace. Run it in
+// the data folder:
+//
+//   bopfray_netpeer --host PORT --machines N [match options] [--json FILE]
+//   bopfray_netpeer --join HOST:PORT [--json FILE]
+//
+// The host listens on 127.0.0.1 (PORT 0: the system picks one and "netpeer: hosting on
+// port P" says which), waits for N-1 joiners and starts; a joiner plays by the host's
+// terms. The host plays until F frames are confirmed and --linger seconds more, so the
+// others get there too, then leaves; a joiner plays until the host has left (or a few
+// seconds after the host should have). The checksum of every confirmed frame and the figures go to
+// the JSON file, one summary line to standard output. Every wait is bounded: no host,
+// too few joiners or a match that ends early make it exit non-zero within seconds.
+//
+// --nudge-at FRAME is the bed's check of itself: from that frame on this machine moves a
+// player of its own match, so it must be found out of step.
+//
+// Exit status: 0 the frames were confirmed and a replay of them agreed; 1 bad usage or
+// no game; 2 no match came about; 3 the match ended early or the time ran out; 4 the
+// replay of the confirmed frames differed.
+
+#include "peerreport.h"
+#include "restlesskeys.h"
+
+#include "../../bench/gamesetup.h"
+
+#include "level/maplist.h"
+#include "match/checksum.h"
+#include "match/demoplay.h"
+#include "match/demorecord.h"
+#include "match/framepace.h"
+#include "match/framestep.h"
+#include "match/match.h"
+#include "match/rng.h"
+#include "match/snapshot.h"
+#include "modes/mode.h"
+#include "net/onlinesession.h"
+#include "player/player.h"
+#include "shell/settings.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct COptions {
+    bool host = false;
+    std::string address = "127.0.0.1";
+    long port = -1;
+    int machines = 2;
+    long frames = 900;
+    std::string level = "maps/arena.map";
+    int mode = 4; // no limit: the match is not decided before the frames run out
+    long seed = 1;
+    int delay = 1;
+    int cpus = -1; // -1: all but one slot per machine
+    bool smart = false;
+    long inputseed = -1;          // -1: from the peer index
+    double seconds = -1;          // time limit of the whole run; -1: from the frames
+    double connectseconds = 10.0; // a joiner's wait for the host's welcome
+    double waitseconds = 30.0;    // the wait for every machine and the start
+    double linger = 2.0;          // the host plays on after the target, seconds
+    std::string json;
+    bool log = false;
+    long nudgeat = -1; // the bed's check of itself: this machine alone leaves the match
+};
+
+const char* const USAGE =
+    "usage: bopfray_netpeer (--host PORT --machines 2..4 | --join HOST:PORT)\n"
+    "       [--frames F] [--level maps/NAME.map] [--mode 0..4] [--seed S] [--delay 0..3]\n"
+    "       [--cpus 0..4] [--smart] [--input-seed S] [--seconds S] [--connect-seconds S]\n"
+    "       [--wait-seconds S] [--linger S] [--json FILE] [--log] [--nudge-at FRAME]\n";
+
+bool number(const char* text, double low, double high, double* out) {
+    char* end = nullptr;
+    const double v = strtod(text, &end);
+    if (!end || *end || end == text || v < low || v > high) return false;
+    *out = v;
+    return true;
+}
+
+bool whole(const char* text, long low, long high, long* out) {
+    char* end = nullptr;
+    const long v = strtol(text, &end, 10);
+    if (!end || *end || end == text || v < low || v > high) return false;
+    *out = v;
+    return true;
+}
+
+bool parse(int argc, char** argv, COptions& o) {
+    bool joined = false;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a == "--smart") {
+            o.smart = true;
+            continue;
+        }
+        if (a == "--log") {
+            o.log = true;
+            continue;
+        }
+        if (i + 1 >= argc) return false;
+        const char* v = argv[++i];
+        long n = 0;
+        if (a == "--host") {
+            if (!whole(v, 0, 65535, &o.port)) return false;
+            o.host = true;
+        } else if (a == "--join") {
+            const char* colon = strrchr(v, ':');
+            if (!colon || colon == v || !whole(colon + 1, 1, 65535, &o.port)) return false;
+            o.address.assign(v, colon);
+            joined = true;
+        } else if (a == "--machines" && whole(v, 2, ROLLBACK_PEERS, &n)) {
+            o.machines = static_cast<int>(n);
+        } else if (a == "--frames" && whole(v, 1, DEMO_MAX_FRAMES, &o.frames)) {
+        } else if (a == "--level") {
+            o.level = v;
+        } else if (a == "--mode" && whole(v, 0, NUM_GAMEMODES - 1, &n)) {
+            o.mode = static_cast<int>(n);
+        } else if (a == "--seed" && whole(v, 0, 0xffffffffL, &o.seed)) {
+        } else if (a == "--delay" && whole(v, 0, 3, &n)) {
+            o.delay = static_cast<int>(n);
+        } else if (a == "--cpus" && whole(v, 0, PLAYER_SLOTS, &n)) {
+            o.cpus = static_cast<int>(n);
+        } else if (a == "--input-seed" && whole(v, 0, 0xffffffffL, &o.inputseed)) {
+        } else if (a == "--seconds" && number(v, 1, 86400, &o.seconds)) {
+        } else if (a == "--connect-seconds" && number(v, 0.1, 600, &o.connectseconds)) {
+        } else if (a == "--wait-seconds" && number(v, 0.1, 600, &o.waitseconds)) {
+        } else if (a == "--linger" && number(v, 0, 60, &o.linger)) {
+        } else if (a == "--nudge-at" && whole(v, 0, DEMO_MAX_FRAMES, &o.nudgeat)) {
+        } else if (a == "--json") {
+            o.json = v;
+        } else {
+            return false;
+        }
+    }
+    if (o.host == joined) return false; // one of the two
+    // A whole match's pace with room to spare for stalls, plus the setting up.
+    if (o.seconds < 0) o.seconds = o.frames * FRAME_MS / 1000.0 * 1.5 + o.waitseconds + 10;
+    return true;
+}
+
+using Clock = std::chrono::steady_clock;
+
+const int NUDGE_FRAMES = 60; // frames --nudge-at moves a player for
+// How much longer than the host a joiner plays on after the target before it leaves by
+// itself, seconds: joiners that leave first would be dropped on the others.
+const double JOINER_GRACE = 5.0;
+
+double since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+double threadcpums() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The host's terms: the level, mode, players and seed asked for, as a demo header.
+bool hostterms(const COptions& o, COnlineTerms* terms) {
+    CMapListEntry* level = findlevel(o.level.c_str());
+    if (!level) {
+        fprintf(stderr, "netpeer: no level %s in the data folder\n", o.level.c_str());
+        return false;
+    }
+    uselevel(level);
+    numplayers = PLAYER_SLOTS;
+    // Only human slots are dealt to machines, and a machine with no slot feeds nothing
+    // that could be guessed wrong: each machine gets one, the computer plays the rest.
+    numcpus = o.cpus >= 0 ? o.cpus : PLAYER_SLOTS - o.machines;
+    smartcpu = o.smart;
+    currentmodeindex = o.mode;
+    currentmode = gamemodes[o.mode];
+    seedrandom(static_cast<unsigned>(o.seed));
+    char error[DEMO_ERRORSIZE];
+    if (!capturedemoheader(&terms->header, error, sizeof error)) {
+        fprintf(stderr, "netpeer: %s\n", error);
+        return false;
+    }
+    terms->delay = o.delay;
+    return true;
+}
+
+// A joiner takes the host's terms when it holds the same level and tile types; they are
+// put in place now and again when the match begins.
+bool acceptlevel(const COnlineTerms& terms, char* why, size_t whysize) {
+    char error[DEMO_ERRORSIZE];
+    if (applydemo(terms.header, "of the host", error, sizeof error)) return true;
+    snprintf(why, whysize, "its level %s is not the same here", terms.header.levelname);
+    return false;
+}
+
+// The match of the terms on this machine, as the session wants it before the first step.
+bool setupterms(const COnlineTerms& terms) {
+    char error[DEMO_ERRORSIZE];
+    if (!applydemo(terms.header, "of the host", error, sizeof error)) {
+        fprintf(stderr, "netpeer: %s\n", error);
+        return false;
+    }
+    setupmatch();
+    return true;
+}
+
+// Services the session until the match runs, ends or the time is up.
+bool awaitmatch(COnlineSession& s, const COptions& o, const COnlineTerms& terms) {
+    const Clock::time_point begun = Clock::now();
+    bool started = false;
+    for (;;) {
+        // Nobody answering is known soon; waiting for the others may take longer.
+        s.service(10);
+        const COnlineState st = s.state();
+        if (st == ONLINE_PLAYING) return true;
+        if (st == ONLINE_ENDED || st == ONLINE_IDLE) {
+            fprintf(stderr, "netpeer: no match: %s\n", s.line());
+            return false;
+        }
+        if (o.host && !started && s.machines() >= o.machines) {
+            if (!s.start(terms)) {
+                fprintf(stderr, "netpeer: the match did not start: %s\n", s.line());
+                return false;
+            }
+            started = true;
+        }
+        const double limit = s.state() == ONLINE_CONNECTING ? o.connectseconds : o.waitseconds;
+        if (since(begun) > limit) {
+            if (o.host)
+                fprintf(stderr, "netpeer: %d of %d machines after %.1f s\n", s.machines(),
+                        o.machines, limit);
+            else if (s.state() == ONLINE_WAITING)
+                fprintf(stderr, "netpeer: welcomed, but no start after %.1f s\n", limit);
+            else
+                fprintf(stderr, "netpeer: no match from %s:%ld after %.1f s%s%s\n",
+                        o.address.c_str(), o.port, limit, *s.line() ? ": " : "", s.line());
+            return false;
+        }
+    }
+}
+
+// Plays the match at its pace until the target is confirmed and the linger is over, the
+// match ends or the time runs out; the report gets the figures.
+void play(COnlineSession& s, const COptions& o, const Clock::time_point& runbegun, CPeerReport& r) {
+    const long inputseed = o.inputseed >= 0 ? o.inputseed : 1000 + s.me();
+    CRestlessKeys keys(static_cast<uint32_t>(inputseed), s.terms().owned[s.me()]);
+    CFramePacer pacer(SYSTEM_PACECLOCKS);
+    const Clock::time_point begun = Clock::now();
+    Clock::time_point reached;
+    bool hasreached = false;
+    double cputotal = 0;
+    std::vector<float> cpus; // every step's CPU time, ms
+    int nudges = 0;
+    r.end = "done";
+    for (;;) {
+        if (s.state() != ONLINE_PLAYING) {
+            r.end = hasreached ? "done" : "ended";
+            break;
+        }
+        if (!hasreached && r.sums.size() >= static_cast<size_t>(o.frames)) {
+            hasreached = true;
+            reached = Clock::now();
+        }
+        // The host ends the match; a joiner waits for that, as long as it is not gone.
+        if (hasreached && since(reached) >= (o.host ? o.linger : o.linger + JOINER_GRACE)) {
+            s.leave();
+            break;
+        }
+        if (since(runbegun) > o.seconds) {
+            r.end = "timeout";
+            s.leave();
+            break;
+        }
+        const Uint32 t0 = SDL_GetTicks();
+        const Clock::time_point w0 = Clock::now();
+        const double c0 = threadcpums();
+        const int simulated = s.step(keys.next());
+        const double cpu = threadcpums() - c0;
+        const double wall = since(w0) * 1e3;
+        r.steps++;
+        r.simulated += static_cast<uint64_t>(simulated);
+        cputotal += cpu;
+        cpus.push_back(static_cast<float>(cpu));
+        if (cpu > r.worstcpums) r.worstcpums = cpu;
+        if (wall > r.worstwallms) r.worstwallms = wall;
+        if (wall > FRAME_MS) r.latesteps++;
+        // Moves a player of this machine's match alone, a pixel a frame for a second, so
+        // that it is out of step with the others even after going back.
+        if (o.nudgeat >= 0 && s.rollback().frame() >= o.nudgeat && nudges < NUDGE_FRAMES &&
+            players.count > 0) {
+            players.list[0]->x += 1.0f;
+            nudges++;
+        }
+        pacer.wait(t0);
+    }
+    r.seconds = since(begun);
+    r.meancpums = r.steps ? cputotal / r.steps : 0;
+    if (!cpus.empty()) {
+        const size_t k = cpus.size() * 99 / 100;
+        std::nth_element(cpus.begin(), cpus.begin() + k, cpus.end());
+        r.p99cpums = cpus[k];
+    }
+    r.line = s.line();
+    r.desyncframe = s.desyncframe();
+    r.counts = s.counts();
+    r.stats = s.rollback().stats;
+}
+
+// Plays the confirmed controls again from the match's first frame in this process and
+// counts the frames whose checksum differs from the confirmed one.
+void replay(const CMatchSnapshot& start, const std::vector<CFrameControls>& controls,
+            CPeerReport& r) {
+    start.restore();
+    const size_t n = std::min(controls.size(), r.sums.size());
+    r.replaydiffers = 0;
+    for (size_t f = 0; f < n; f++) {
+        stepframe(controls[f]);
+        if (matchchecksum() != r.sums[f]) r.replaydiffers++;
+    }
+    r.replayed = static_cast<uint32_t>(n);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    COptions o;
+    if (!parse(argc, argv, o)) {
+        fprintf(stderr, "%s", USAGE);
+        return 1;
+    }
+    // The figures keep the real standard output; the game's loading log goes away.
+    fflush(stdout);
+    FILE* out = fdopen(dup(1), "w");
+    if (!out || (!o.log && !freopen("/dev/null", "w", stdout))) return 1;
+    setvbuf(out, nullptr, _IOLBF, 0);
+    const Clock::time_point runbegun = Clock::now();
+    if (!benchstartgame()) return 1;
+    soundon = false;
+
+    CPeerReport r;
+    r.role = o.host ? "host" : "join";
+    r.target = static_cast<uint32_t>(o.frames);
+    int status = 0;
+    {
+        COnlineSession s;
+        s.onconfirmed = [&r](uint32_t frame, uint64_t checksum) {
+            if (frame == r.sums.size())
+                r.sums.push_back(checksum);
+            else
+                r.outoforder++;
+        };
+        COnlineTerms terms;
+        bool ok = true;
+        if (o.host) {
+            ok = hostterms(o, &terms) && s.host(o.address.c_str(), static_cast<uint16_t>(o.port));
+            if (ok) fprintf(out, "netpeer: hosting on port %u\n", s.port());
+        } else {
+            s.acceptterms = acceptlevel;
+            ok = s.join(o.address.c_str(), static_cast<uint16_t>(o.port));
+        }
+        if (!ok && *s.line()) fprintf(stderr, "netpeer: %s\n", s.line());
+        if (ok) ok = awaitmatch(s, o, terms) && setupterms(s.terms());
+        if (!ok) {
+            r.end = "connect";
+            r.line = s.line();
+            status = 2;
+        } else {
+            r.before = s.counts();
+            r.me = s.me();
+            r.machines = s.terms().peers;
+            CMatchSnapshot start;
+            start.save();
+            play(s, o, runbegun, r);
+            if (r.end != "done" || r.sums.size() < static_cast<size_t>(o.frames) || r.outoforder)
+                status = 3;
+            for (int p = 0; p < r.machines; p++)
+                if (s.rollback().dropped(p)) r.drops.push_back(p);
+            r.controls = s.confirmedcontrols();
+            // A dropped machine's players changed hands at a frame the controls do not
+            // show, so only a match without drops can be replayed from them.
+            if (r.drops.empty()) {
+                replay(start, r.controls, r);
+                if (r.replaydiffers && !status) status = 4;
+            } else if (!status) {
+                status = 3;
+            }
+        }
+    }
+    if (!o.json.empty() && !writepeerreport(r, o.json.c_str())) {
+        fprintf(stderr, "netpeer: %s cannot be written\n", o.json.c_str());
+        if (!status) status = 1;
+    }
+    fprintf(out, "%s\n", peersummary(r).c_str());
+    cleanupmatch();
+    benchstopgame();
+    return status;
+}

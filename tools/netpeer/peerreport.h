@@ -1,0 +1,44 @@
+#pragma once
+// What one machine of a test-bed match saw: the checksum of every confirmed frame and
+// the figures of its frames, written as JSON for the test bed's driver to compare.
+
+#include "match/rollback.h"
+#include "net/packet.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CPeerReport {
+    std::string role; // "host" or "join"
+    int me = -1;      // peer index
+    int machines = 0;
+    uint32_t target = 0;        // confirmed frames asked for
+    std::vector<uint64_t> sums; // checksum after every confirmed frame, from frame 0
+    uint32_t outoforder = 0;    // confirmed frames told out of turn (must stay 0)
+    uint64_t steps = 0;         // displayed frames of the match
+    uint64_t simulated = 0;     // of those, frames that advanced the match
+    double seconds = 0.0;       // wall-clock time of the match's frames
+    double worstcpums = 0.0;    // the most thread CPU time one frame's step took
+    double meancpums = 0.0;     // the mean over every step
+    double p99cpums = 0.0;      // 99 steps in 100 took at most this
+    double worstwallms = 0.0;   // the most wall-clock time one frame's step took
+    uint32_t latesteps = 0;     // steps whose frame overran its 16 ms
+    CRollbackStats stats;       // the rollback core's counts at the end
+    CPacketCounts counts;       // packets the session dropped, by cause
+    CPacketCounts before;       // of those, the ones dropped before the match began
+    std::string end;            // "done", "timeout", "ended", "connect"
+    std::string line;           // the session's last line
+    int64_t desyncframe = -1;
+    // Replaying the confirmed controls from frame 0 in this process gives the same
+    // checksums: -1 not checked, else the number of frames that differed.
+    int64_t replaydiffers = -1;
+    uint32_t replayed = 0;
+    std::vector<CFrameControls> controls; // every confirmed frame's, as simulated
+    std::vector<int> drops;               // the machines dropped from the match
+};
+
+// Writes the report as one JSON object; false when the file cannot be written.
+bool writepeerreport(const CPeerReport& r, const char* path);
+// One line of the main figures for standard output.
+std::string peersummary(const CPeerReport& r);

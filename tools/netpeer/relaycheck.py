@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Checks that udprelay.py does to datagrams what it says: every one that arrives took the
+delay asked for (within the jitter and a little scheduling slack), about the share asked
+for is lost, the order is kept, the host's answers reach the joiner, and a stranger writing
+to a joiner's port is not forwarded. Exits 1 with a line per fault."""
+
+import os
+import select
+import socket
+import statistics
+import struct
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DELAY, JITTER, LOSS, COUNT = 50.0, 10.0, 0.05, 4000
+SLACK = 8.0  # ms a loaded machine may deliver late
+
+
+def main():
+    host = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    host.bind(("127.0.0.1", 0))
+    relay = subprocess.Popen([sys.executable, os.path.join(HERE, "udprelay.py"), "--target",
+                              "127.0.0.1:%d" % host.getsockname()[1], "--delay", str(DELAY),
+                              "--jitter", str(JITTER), "--loss", str(LOSS), "--seed", "7",
+                              "--lifetime", "60"], stdout=subprocess.PIPE, text=True)
+    faults = []
+    try:
+        port = int(relay.stdout.readline().split()[1])
+        joiner = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        joiner.bind(("127.0.0.1", 0))
+        stranger = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        delays, order, answers = [], [], 0
+        begun = time.monotonic()
+        sent = 0
+        # Two datagrams a millisecond; the host answers each one it gets.
+        while time.monotonic() - begun < COUNT / 2000.0 + 1.0:
+            now = time.monotonic()
+            while sent < COUNT and sent < (now - begun) * 2000:
+                joiner.sendto(struct.pack("<Id", sent, time.monotonic()), ("127.0.0.1", port))
+                sent += 1
+                if sent == 1:
+                    time.sleep(0.01)  # the relay knows the joiner before the stranger writes
+                    stranger.sendto(struct.pack("<Id", 0xffffffff, 0.0), ("127.0.0.1", port))
+            ready, _, _ = select.select([host, joiner], [], [], 0.0005)
+            for s in ready:
+                data, address = s.recvfrom(64)
+                n, at = struct.unpack("<Id", data)
+                if s is host:
+                    if n == 0xffffffff:
+                        faults.append("a stranger's datagram was forwarded")
+                        continue
+                    delays.append((time.monotonic() - at) * 1000)
+                    order.append(n)
+                    host.sendto(data, address)
+                else:
+                    answers += 1
+        lost = 1 - len(delays) / COUNT
+        if not delays:
+            faults.append("nothing arrived")
+        else:
+            if min(delays) < DELAY - JITTER - 0.5 or max(delays) > DELAY + JITTER + SLACK:
+                faults.append("delays %.1f..%.1f ms, not %g ± %g" % (min(delays), max(delays),
+                                                                      DELAY, JITTER))
+            if max(delays) - min(delays) < JITTER:
+                faults.append("delays %.1f..%.1f ms: hardly any jitter" % (min(delays),
+                                                                          max(delays)))
+            if abs(statistics.mean(delays) - DELAY) > 3:
+                faults.append("mean delay %.1f ms, not %g" % (statistics.mean(delays), DELAY))
+            if order != sorted(order):
+                faults.append("datagrams overtook each other")
+            if abs(lost - LOSS) > 0.02:
+                faults.append("%.1f%% lost, not %g%%" % (lost * 100, LOSS * 100))
+            # Answers are lost on the way back too.
+            if not 0.85 * len(delays) < answers <= len(delays):
+                faults.append("%d answers reached the joiner of %d sent" % (answers, len(delays)))
+        print("relay check: %d of %d arrived (%.1f%% lost), delay %.1f..%.1f ms, mean %.1f; "
+              "%d answers back" % (len(delays), COUNT, lost * 100, min(delays or [0]),
+                                   max(delays or [0]), statistics.mean(delays or [0]), answers))
+    finally:
+        relay.terminate()
+        relay.wait(10)
+    for f in faults:
+        print("relay check: " + f)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

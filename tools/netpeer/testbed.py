@@ -1,0 +1,352 @@
+#!/usr/bin/env python3
+"""The loopback test bed of online play: whole matches of 2 to 4 machines on 127.0.0.1.
+
+Every case runs one host and its joiners (bopfray_netpeer, computer players on every slot,
+each machine feeding seeded, changing controls for its own slots) with each joiner talking
+to the host through udprelay.py, which adds a one-way delay, jitter and loss. All cases run
+side by side. A case passes when every machine confirmed the frames asked for, the
+checksums of all machines agree on every confirmed frame they have in common, each
+machine's replay of its confirmed controls gives the same checksums, and every machine went
+back and simulated again at least once (so the guesses really missed); and no machine
+refused a message or packet of the others, which are all honest.
+
+    testbed.py --peer build/tools/netpeer/bopfray_netpeer --data build/data \\
+        --machines 2,3,4 --profiles 50:10:0.02,100:20:0.05 --frames 10000 \\
+        --table table.txt
+
+A profile is DELAY:JITTER:LOSS, milliseconds one way and a share lost. It prints the table
+(machines x link profile: frames, rollbacks per second, average and deepest rollback,
+worst frame CPU time, stalls, waits, packets dropped, checksum agreement) and exits 1 when a
+case failed. Every process it starts has a bounded life.
+"""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import pathlib
+import re
+import select
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+FRAME_SECONDS = 0.016
+
+
+class Profile:
+    def __init__(self, text):
+        parts = text.split(":")
+        if len(parts) != 3:
+            raise argparse.ArgumentTypeError("a profile is DELAY:JITTER:LOSS, e.g. 50:10:0.02")
+        self.delay, self.jitter, self.loss = float(parts[0]), float(parts[1]), float(parts[2])
+        if self.delay < 0 or self.jitter < 0 or not 0 <= self.loss < 1:
+            raise argparse.ArgumentTypeError("delay and jitter not negative, loss in [0, 1)")
+
+    def name(self):
+        return "%g ms ± %g, %g%% loss" % (self.delay, self.jitter, self.loss * 100)
+
+    def tag(self):
+        return "%g-%g-%g" % (self.delay, self.jitter, self.loss * 100)
+
+
+def readline(proc, pattern, seconds):
+    """The first line of proc's standard output that matches, within seconds, and what came
+    after it; (None, what came) when none did."""
+    fd = proc.stdout.fileno()
+    deadline = time.monotonic() + seconds
+    pending = b""
+    while True:
+        while b"\n" in pending:
+            line, pending = pending.split(b"\n", 1)
+            m = re.match(pattern, line.decode(errors="replace"))
+            if m:
+                return m, pending
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return None, pending
+        ready, _, _ = select.select([fd], [], [], min(left, 0.5))
+        if ready:
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                return None, pending
+            pending += chunk
+
+
+def stop(proc, seconds=5):
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(seconds)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+class Case:
+    def __init__(self, args, machines, profile, index, nudge=None):
+        self.args = args
+        self.nudge = nudge  # the frame the first joiner starts moving a player alone at
+        self.machines = machines
+        self.profile = profile
+        self.seed = args.seed + index
+        self.dir = pathlib.Path(args.out) / ("%d-m%d-%s%s" % (index, machines, profile.tag(),
+                                                              "-nudged" if nudge else ""))
+        self.dir.mkdir(parents=True, exist_ok=True)
+        self.reports = []
+        self.relaystats = None
+        self.problems = []
+
+    def peercommand(self, role, json_path):
+        a = self.args
+        c = [a.peer] + role + ["--frames", str(a.frames), "--json", str(json_path)]
+        return c
+
+    def attempt(self):
+        """run, with a fault of the bed itself reported as the case's problem."""
+        try:
+            return self.run()
+        except Exception as e:  # noqa: BLE001 - any fault fails the case, not the run
+            self.problems.append("the test bed failed: %r" % e)
+            return self
+
+    def run(self):
+        a = self.args
+        lifetime = min(a.frames * FRAME_SECONDS * 1.5 + 60, 3600)
+        procs = []
+        logs = []
+
+        def spawn(command, name, **kw):
+            log = open(self.dir / (name + ".err"), "w")
+            logs.append(log)
+            p = subprocess.Popen(command, cwd=a.data, stdout=subprocess.PIPE, stderr=log, **kw)
+            procs.append((name, p))
+            return p
+
+        try:
+            host = spawn(self.peercommand(
+                ["--host", "0", "--machines", str(self.machines), "--seed", str(self.seed),
+                 "--level", a.level, "--mode", str(a.mode), "--delay", str(a.delay),
+                 "--input-seed", str(self.seed * 10)], self.dir / "peer0.json"), "peer0")
+            m, hostout = readline(host, r"netpeer: hosting on port (\d+)", 20)
+            if not m:
+                self.problems.append("the host did not start listening")
+                return self
+            relay = spawn([sys.executable, str(HERE / "udprelay.py"), "--target",
+                           "127.0.0.1:" + m.group(1), "--links", str(self.machines - 1),
+                           "--delay", str(self.profile.delay), "--jitter",
+                           str(self.profile.jitter), "--loss", str(self.profile.loss),
+                           "--seed", str(self.seed), "--lifetime", str(lifetime)], "relay")
+            m, relayout = readline(relay, r"relay ([\d ]+)$", 10)
+            if not m:
+                self.problems.append("the relay did not start")
+                return self
+            ports = m.group(1).split()
+            for k, port in enumerate(ports, 1):
+                nudge = ["--nudge-at", str(self.nudge)] if self.nudge and k == 1 else []
+                spawn(self.peercommand(
+                    ["--join", "127.0.0.1:" + port, "--input-seed", str(self.seed * 10 + k)]
+                    + nudge, self.dir / ("peer%d.json" % k)), "peer%d" % k)
+            deadline = time.monotonic() + lifetime + 30
+            for name, p in procs:
+                if p is relay:
+                    continue
+                try:
+                    p.wait(max(1.0, deadline - time.monotonic()))
+                except subprocess.TimeoutExpired:
+                    self.problems.append("%s did not end in time" % name)
+                    stop(p)
+                out = (hostout if p is host else b"") + p.stdout.read()
+                (self.dir / (name + ".out")).write_bytes(out)
+                if p.returncode != 0:
+                    self.problems.append("%s exited with %d" % (name, p.returncode))
+            stop(relay)
+            out = (relayout + relay.stdout.read()).decode(errors="replace")
+            m = re.search(r"^relay stats (.*)$", out, re.M)
+            if m:
+                self.relaystats = json.loads(m.group(1))
+        finally:
+            for _, p in procs:
+                stop(p)
+            for log in logs:
+                log.close()
+        self.check()
+        return self
+
+    def check(self):
+        for k in range(self.machines):
+            path = self.dir / ("peer%d.json" % k)
+            try:
+                self.reports.append(json.loads(path.read_text()))
+            except (OSError, ValueError) as e:
+                self.problems.append("no report from peer %d (%s)" % (k, e))
+        if len(self.reports) != self.machines:
+            return
+        first = self.reports[0]["checksums"]
+        for k, r in enumerate(self.reports):
+            if r["frames"] < self.args.frames:
+                self.problems.append("peer %d confirmed %d frames of %d (%s: %s)"
+                                     % (k, r["frames"], self.args.frames, r["end"], r["line"]))
+            if r["outoforder"]:
+                self.problems.append("peer %d was told %d frames out of turn" % (k, r["outoforder"]))
+            if r.get("drops"):
+                self.problems.append("peer %d saw machines %s dropped (%s)"
+                                     % (k, ", ".join(str(d) for d in r["drops"]), r["line"]))
+            elif r["replaydiffers"] != 0:
+                self.problems.append("peer %d: its replay of the confirmed controls %s"
+                                     % (k, "was not run" if r["replaydiffers"] < 0 else
+                                        "differs on %d frames" % r["replaydiffers"]))
+            # Honest machines on a link that only delays and loses: nothing may be refused.
+            refused = r["dropped"] + sum(r["packets"].values())
+            if refused:
+                self.problems.append("peer %d refused %d honest messages or packets (%s)"
+                                     % (k, refused, r["packets"]))
+            if r["rollbacks"] == 0:
+                self.problems.append("peer %d never went back" % k)
+            if r["desyncframe"] >= 0:
+                self.problems.append("peer %d found a desync at frame %d" % (k, r["desyncframe"]))
+            common = min(len(first), len(r["checksums"]))
+            for f in range(common):
+                if first[f] != r["checksums"][f]:
+                    mine, hosts = r["controls"], self.reports[0]["controls"]
+                    same = f < len(mine) and f < len(hosts) and mine[f] == hosts[f]
+                    self.problems.append("peer %d differs from the host from frame %d (%s)"
+                                         % (k, f, "same controls" if same else
+                                            "other controls"))
+                    break
+
+    def common(self):
+        return min((len(r["checksums"]) for r in self.reports), default=0)
+
+    def row(self):
+        rs = self.reports
+        if len(rs) != self.machines:
+            return [str(self.machines), self.profile.name(), "-", "-", "-", "-", "-", "-", "-",
+                    "-", "FAIL: " + "; ".join(self.problems)]
+        rollbacks = sum(r["rollbacks"] for r in rs)
+        resim = sum(r["resimulated"] for r in rs)
+        persecond = sum(r["rollbacks"] / r["seconds"] for r in rs if r["seconds"] > 0) / len(rs)
+        before = sum(sum(r["packetsbefore"].values()) for r in rs)
+        dropped = sum(r["dropped"] + sum(r["packets"].values()) for r in rs)
+        lost = " (%d before the start)" % before if before else ""
+        if self.relaystats:
+            sent = sum(l["to_host"]["forwarded"] + l["to_host"]["lost"] + l["to_joiner"]["forwarded"]
+                       + l["to_joiner"]["lost"] for l in self.relaystats)
+            gone = sum(l["to_host"]["lost"] + l["to_joiner"]["lost"] for l in self.relaystats)
+            lost += " (relay lost %d of %d)" % (gone, sent)
+        agree = "FAIL: " + "; ".join(self.problems) if self.problems else \
+            "yes, %d frames x %d machines" % (self.common(), self.machines)
+        return [str(self.machines), self.profile.name(), str(min(r["frames"] for r in rs)),
+                "%.1f" % persecond, "%.2f" % (resim / rollbacks if rollbacks else 0),
+                str(max(r["deepest"] for r in rs)),
+                "%.3f (%.3f)" % (max(r["worstcpums"] for r in rs), max(r["p99cpums"] for r in rs)),
+                "/".join(str(r["stalls"]) for r in rs),
+                str(sum(r["waits"] for r in rs)), str(dropped) + lost, agree]
+
+
+HEADER = ["machines", "link (one way)", "frames", "rollbacks/s", "depth avg", "depth max",
+          "worst frame cpu ms (p99)", "stalls per machine", "waits", "packets dropped", "checksums agree"]
+
+
+def table(rows):
+    widths = [max(len(r[i]) for r in [HEADER] + rows) for i in range(len(HEADER))]
+    line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
+    return "\n".join([line(HEADER), "|" + "|".join("-" * (w + 2) for w in widths) + "|"]
+                     + [line(r) for r in rows])
+
+
+def nohost(a):
+    """A joiner with nobody to join gives up with status 2 within its connect time; None
+    when it does, else what went wrong."""
+    probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    probe.bind(("127.0.0.1", 0))  # a port of ours that nobody answers on
+    port = probe.getsockname()[1]
+    begun = time.monotonic()
+    try:
+        p = subprocess.run([a.peer, "--join", "127.0.0.1:%d" % port, "--connect-seconds", "2"],
+                           cwd=a.data, capture_output=True, timeout=20)
+    except subprocess.TimeoutExpired:
+        return "a joiner with no host was still waiting after 20 s"
+    finally:
+        probe.close()
+    took = time.monotonic() - begun
+    if p.returncode != 2 or took > 10:
+        return "a joiner with no host exited with %d after %.1f s" % (p.returncode, took)
+    return None
+
+
+def arguments(argv=None):
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--peer", required=True, help="the bopfray_netpeer program")
+    p.add_argument("--data", required=True, help="the game's data folder")
+    p.add_argument("--machines", default="2,3,4")
+    p.add_argument("--profiles", default="50:10:0.02,100:20:0.05")
+    p.add_argument("--frames", type=int, default=10000)
+    p.add_argument("--level", default="maps/arena.map")
+    p.add_argument("--mode", type=int, default=4, help="0..4; 4, no limit, by default")
+    p.add_argument("--delay", type=int, default=1, help="local input delay, frames")
+    p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--jobs", type=int, default=0, help="cases at once; 0 for all")
+    p.add_argument("--out", help="where the reports go (default: a temporary folder)")
+    p.add_argument("--table", help="also write the table to this file")
+    p.add_argument("--selfcheck", action="store_true",
+                   help="also run a case whose joiner moves a player alone; it must be caught")
+    a = p.parse_args(argv)
+    a.machines = [int(m) for m in a.machines.split(",")]
+    a.profiles = [Profile(t) for t in a.profiles.split(",")]
+    if any(not 2 <= m <= 4 for m in a.machines) or a.frames < 1:
+        p.error("machines 2..4, frames at least 1")
+    a.peer = str(pathlib.Path(a.peer).resolve())
+    return a
+
+
+def main(argv=None):
+    a = arguments(argv)
+    scratch = not a.out
+    if scratch:
+        a.out = tempfile.mkdtemp(prefix="bopfray-testbed-")
+    cases = [Case(a, m, prof, i) for i, (prof, m) in
+             enumerate((prof, m) for prof in a.profiles for m in a.machines)]
+    # The bed's check of itself: a joiner that moves a player of its own match from a
+    # third of the way on must be found out of step.
+    nudged = Case(a, 2, a.profiles[0], len(cases), nudge=max(1, a.frames // 3)) \
+        if a.selfcheck else None
+    started = time.monotonic()
+    with concurrent.futures.ThreadPoolExecutor(a.jobs or len(cases) + 2) as pool:
+        lonely = pool.submit(nohost, a) if a.selfcheck else None
+        done = list(pool.map(Case.attempt, cases + ([nudged] if nudged else [])))
+    if nudged:
+        done.pop()
+    rows = [c.row() for c in done]
+    text = "%s\n%d frames asked per case, input delay %d, level %s, mode %d; %.0f s\n" % (
+        table(rows), a.frames, a.delay, a.level, a.mode, time.monotonic() - started)
+    print(text, end="")
+    if a.table:
+        pathlib.Path(a.table).write_text(text)
+    failed = [c for c in done if c.problems]
+    for c in failed:
+        print("case %d machines, %s: %s (reports in %s)" % (c.machines, c.profile.name(),
+                                                             "; ".join(c.problems), c.dir))
+    if nudged:
+        caught = [p for p in nudged.problems if "differs" in p or "desync" in p]
+        print("self-check, a joiner moving a player alone from frame %d: %s"
+              % (nudged.nudge, "caught: " + "; ".join(caught) if caught else
+                 "NOT CAUGHT (%s)" % ("; ".join(nudged.problems) or "every check passed")))
+        if not caught:
+            failed.append(nudged)
+    if lonely:
+        trouble = lonely.result()
+        print("self-check, a joiner with no host: %s" % (trouble or "gave up with status 2"))
+        if trouble:
+            failed.append(trouble)
+    if scratch and not failed:
+        shutil.rmtree(a.out, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
