@@ -160,8 +160,9 @@ void FSOUND_Sample_Prefetch(const char* const* paths, int count) {
     size_t threads = cores > 1 ? cores - 1 : 1;
     if (threads > FSOUND_PREFETCHTHREADS) threads = FSOUND_PREFETCHTHREADS;
     if (threads > prefetch->files.size()) threads = prefetch->files.size();
+    CPrefetch* started = prefetch;
     for (size_t i = 0; i < threads; ++i)
-        prefetch->workers.emplace_back([] { prefetch->work(); });
+        started->workers.emplace_back([started] { started->work(); });
 }
 
 FSOUND_SAMPLE* FSOUND_Sample_Load(int /*index*/, const char* path, unsigned int /*mode*/,
