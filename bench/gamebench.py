@@ -8,7 +8,9 @@ see tools/bench.sh) the old-vs-new figures run both, alternating, in one X serve
 - start-up: wall-clock time from spawning the process to the moment the log line
   "predrawing map... done!" (the last line before the loading screen's key wait)
   arrives on a pipe; the median of several starts. Process creation and dynamic
-  linking are included, the key wait is not.
+  linking are included, the key wait is not. Beside it, the start-up floor:
+  bench/startfloor, linked like the game, opening the window and the sound device the
+  game's way and loading nothing; what lies above it is the loading itself.
 - idle menu CPU: CPU time of every thread of the game (/proc schedstat) over a few
   seconds while the menu is shown and no key is pressed; the X server's beside it.
 - menu key-to-screen latency: from an XTEST key press to the moment the X server's
@@ -17,7 +19,10 @@ see tools/bench.sh) the old-vs-new figures run both, alternating, in one X serve
 - match frame pacing: the sleeping wait against the spinning one (--busy-wait), runs
   alternating; the preloaded flipstamp library time-stamps every SDL_Flip, and the
   flip-to-flip intervals of each wait are compared (median, 1st and 99th percentile,
-  maximum), together with each wait's CPU and the X server's.
+  maximum), together with each wait's CPU and the X server's. The sleeping wait
+  passes where it is within 0.5 ms of the spinning wait or steadier (a higher 1st
+  percentile, a lower 99th percentile or maximum). With --direct-binary, also the CPU of
+  a build whose match shows its frames straight in the window's surface.
 - peak resident memory: VmHWM from /proc/<pid>/status after a four-player match
   (all four slots computer-driven) has run for a few seconds.
 - timedemo (the headline figure): frames per second of the golden demos in tests/demos
@@ -224,12 +229,20 @@ def startmatch(game):
     time.sleep(1.0)
 
 
-def pacing(binary, datadir, flipstamp, seconds, segments, shotdir):
+DIRECT = "sleeping, match frames shown directly"  # the pacing run of --direct-binary
+
+
+def pacing(binary, datadir, flipstamp, seconds, segments, shotdir, direct=None):
     """The match's frame pacing, sleeping wait against the spinning one: runs of
-    seconds / segments each, alternating, in one X server."""
+    seconds / segments each, alternating, in one X server. With direct (a build whose
+    match shows its frames straight in the window instead of by SDL_Flip), also that
+    build's CPU; it flips no SDL_Flip for flipstamp to time."""
     x = harness.Xserver()
     xpid = x.proc.pid
-    waits = {"spinning (--busy-wait)": ["--busy-wait"], "sleeping (default)": []}
+    waits = {"spinning (--busy-wait)": (binary, ["--busy-wait"]),
+             "sleeping (default)": (binary, [])}
+    if direct:
+        waits[DIRECT] = (direct, [])
     found = {name: {"intervals": [], "cpu": [], "x": [], "audio": []} for name in waits}
     workdir = tempfile.mkdtemp(prefix="bopfray-pacing-")
     shot = None
@@ -239,7 +252,8 @@ def pacing(binary, datadir, flipstamp, seconds, segments, shotdir):
             for name in order:
                 log = os.path.join(workdir, "flips.bin")
                 env = {"LD_PRELOAD": flipstamp, "BOPFRAY_FLIPLOG": log}
-                game = harness.Game(binary, datadir, extra_env=env, xserver=x, args=waits[name])
+                game = harness.Game(waits[name][0], datadir, extra_env=env, xserver=x,
+                                    args=waits[name][1])
                 try:
                     startmatch(game)
                     game.key("F1")  # the fps line
@@ -249,7 +263,7 @@ def pacing(binary, datadir, flipstamp, seconds, segments, shotdir):
                     time.sleep(seconds / segments)
                     cpu, audio, (xcpu,) = meter.stop()
                     t1 = time.monotonic()
-                    if name.startswith("sleeping") and shot is None:
+                    if name == "sleeping (default)" and shot is None:
                         shot = game.screenshot("sleeping-wait-match.png")
                         if shotdir:
                             os.makedirs(shotdir, exist_ok=True)
@@ -275,14 +289,17 @@ def gameenv(xserver):
     return env
 
 
-def startuptime(binary, datadir, env):
+FLOORLINE = b"window and sound open"  # bench/startfloor's line once its window is open
+
+
+def startuptime(binary, datadir, env, lastline=LASTLOGLINE):
     """Milliseconds from spawning the game to its last loading line, or None."""
     t0 = time.perf_counter()
     p = subprocess.Popen([binary], cwd=datadir, env=env, stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL)
     reached = None
     for line in p.stdout:
-        if LASTLOGLINE in line:
+        if lastline in line:
             reached = time.perf_counter()
             break
     p.kill()
@@ -291,10 +308,13 @@ def startuptime(binary, datadir, env):
     return None if reached is None else (reached - t0) * 1000.0
 
 
-def startup(builds, runs):
-    """Start-up of each build, the builds' starts alternating in one X server."""
+def startup(builds, runs, floor=None):
+    """Start-up of each build, the builds' starts alternating in one X server; with
+    floor (bench/startfloor), also the time to a window and sound device opened the
+    game's way with nothing loaded, which no loading work can go below."""
     x = harness.Xserver()
     times = {name: [] for name in builds}
+    floortimes = []
     try:
         env = gameenv(x)
         for _ in range(runs):
@@ -305,6 +325,10 @@ def startup(builds, runs):
                            "never logged the last loading line", "<= 100 ms", False)
                     return
                 times[name].append(t)
+            if floor:
+                t = startuptime(floor, builds["new"][1], env, FLOORLINE)
+                if t is not None:
+                    floortimes.append(t)
     finally:
         x.stop()
     for name, t in times.items():
@@ -315,6 +339,14 @@ def startup(builds, runs):
             record(figure, value, "<= 100 ms", m <= 100.0)
         else:
             info(figure, value)
+    if floortimes:
+        m = statistics.median(floortimes)
+        info(f"start-up floor: window and sound opened, nothing loaded (median of "
+             f"{len(floortimes)})", f"{m:8.1f} ms (min {min(floortimes):.1f}, "
+             f"max {max(floortimes):.1f})")
+        for name, t in times.items():
+            info(f"start-up above the floor (loading), {name}",
+                 f"{statistics.median(t) - m:8.1f} ms")
 
 
 def peakmemory(pid):
@@ -431,17 +463,32 @@ def reportpacing(found, shot, seconds):
         record("match frame pacing", "too few frames were flipped", "", False)
         return
     a, b = distribution(spin["intervals"]), distribution(sleep["intervals"])
-    for key in ("median", "p1", "p99", "max"):
+    # The sleeping wait must pace as the spinning one: the same median, and no more
+    # short or long intervals. Steadier is no fault: a higher 1st percentile or a lower
+    # 99th percentile or maximum than the spinning wait's passes however large.
+    for key, target, passed in (
+            ("median", "within 0.5 ms", lambda d: abs(d) <= 0.5),
+            ("p1", "within 0.5 ms or higher", lambda d: d >= -0.5),
+            ("p99", "within 0.5 ms or lower", lambda d: d <= 0.5),
+            ("max", "within 0.5 ms or lower", lambda d: d <= 0.5)):
         diff = b[key] - a[key]
+        verdict = passed(diff)
+        note = " steadier" if verdict and abs(diff) > 0.5 else ""
         record(f"flip-to-flip interval {key:>6}: spinning | sleeping wait",
-               f"{a[key]:7.3f} | {b[key]:7.3f} ms ({diff:+.3f})", "within 0.5 ms",
-               abs(diff) <= 0.5)
+               f"{a[key]:7.3f} | {b[key]:7.3f} ms ({diff:+.3f}){note}", target, verdict)
     info("frames measured: spinning | sleeping wait",
          f"{len(spin['intervals'])} | {len(sleep['intervals'])} over {seconds:g} s each")
     record("match CPU, sleeping wait (game process)", f"{mean(sleep['cpu']) * 100:8.1f} % of a core "
            f"(runs {', '.join(f'{c * 100:.1f}' for c in sleep['cpu'])})", "<= 12 %",
            mean(sleep["cpu"]) <= 0.12)
     info("match CPU, spinning wait (game process)", f"{mean(spin['cpu']) * 100:8.1f} % of a core")
+    if DIRECT in found:
+        d = found[DIRECT]
+        record("match CPU, sleeping wait, frames shown directly (game process)",
+               f"{mean(d['cpu']) * 100:8.1f} % of a core "
+               f"(runs {', '.join(f'{c * 100:.1f}' for c in d['cpu'])})", "<= 12 %",
+               mean(d["cpu"]) <= 0.12)
+        info("match CPU of the X server, frames shown directly", f"{mean(d['x']) * 100:.1f} % of a core")
     info("match CPU of the X server: spinning | sleeping wait",
          f"{mean(spin['x']) * 100:.1f} | {mean(sleep['x']) * 100:.1f} % of a core")
     info("screenshot of a sleeping-wait match (fps line on)", shot or "none taken")
@@ -522,6 +569,8 @@ def main():
     ap.add_argument("--flipstamp", required=True, help="the flipstamp preload library")
     ap.add_argument("--baseline-binary", help="an older build to measure against")
     ap.add_argument("--baseline-data")
+    ap.add_argument("--direct-binary", help="a build whose match shows frames directly")
+    ap.add_argument("--startfloor", help="bench/startfloor, the start-up floor")
     ap.add_argument("--soundcheck", help="bench/soundcheck's results, one JSON line a sound")
     ap.add_argument("--shots", help="folder for the screenshots")
     ap.add_argument("--startups", type=int, default=11)
@@ -541,11 +590,11 @@ def main():
     if args.soundcheck:
         soundcheck(args.soundcheck)
     try:
-        startup(builds, args.startups)
+        startup(builds, args.startups, args.startfloor)
         reportmenu(menu(builds, args.idle, 2, 40))
         audiothread(builds, 5.0, args.flipstamp)
         found, shot = pacing(args.binary, args.data, args.flipstamp, args.match, args.segments,
-                             args.shots)
+                             args.shots, args.direct_binary)
         reportpacing(found, shot, args.match)
         matchmemory(args.binary, args.data, args.flipstamp, 5.0)
     except harness.GameError as e:

@@ -141,6 +141,12 @@ static void drawsplash(CSprite& splash) {
 
 // Every file loader of the loading screen, up to the first failure.
 static bool loadfiles(CSprite& splash) {
+    // The sounds decode in the background while the pictures load; each is still
+    // taken, shown and checked at its own place below.
+    const char* soundpaths[sizeof SOUND_FILES / sizeof SOUND_FILES[0]];
+    for (size_t i = 0; i < sizeof SOUND_FILES / sizeof SOUND_FILES[0]; ++i)
+        soundpaths[i] = SOUND_FILES[i].path;
+    FSOUND_Sample_Prefetch(soundpaths, static_cast<int>(sizeof soundpaths / sizeof soundpaths[0]));
     bool fontsok = font0.load("gfx/fonts/font0.bmp");
     fontsok = font1.load("gfx/fonts/font1.bmp") && fontsok;
     fontsok = font2.load("gfx/fonts/font2.bmp") && fontsok;

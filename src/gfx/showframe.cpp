@@ -1,5 +1,7 @@
 #include "gfx/showframe.h"
 
+#include "gfx/present.h"
+
 #include <cstring>
 #include <vector>
 
@@ -29,7 +31,7 @@ bool flipifchanged(SDL_Surface* surface) {
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (same) return false;
-    SDL_Flip(surface);
+    showscreen(surface);
     mustflip = false;
     return true;
 }

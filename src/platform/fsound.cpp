@@ -5,6 +5,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 // A sample owns its converted audio; the chunk only points into it, so SDL_mixer
@@ -53,17 +58,123 @@ signed char FSOUND_Init(int mixrate, int maxchannels, unsigned int /*flags*/) {
     return 1;
 }
 
+namespace {
+
+// What every sample is converted to: the mixer's format, or the device rate's when no
+// mixer opened.
+struct CMixSpec {
+    int rate = FSOUND_DEVICERATE, channels = 2;
+    Uint16 format = AUDIO_S16SYS;
+    bool operator==(const CMixSpec& o) const {
+        return rate == o.rate && channels == o.channels && format == o.format;
+    }
+};
+
+bool mixspec(CMixSpec& spec) {
+    spec = CMixSpec();
+    return !mixeropen || Mix_QuerySpec(&spec.rate, &spec.format, &spec.channels);
+}
+
+bool decodefile(const char* path, const CMixSpec& spec, std::vector<Uint8>& audio) {
+    CSoundPcm pcm;
+    return decodemp3(path, pcm) && convertpcm(pcm, spec.rate, spec.format, spec.channels, audio);
+}
+
+// Sound files decoded ahead on worker threads, in the order given, while the game
+// loads its pictures; FSOUND_Sample_Load takes each one's result when it comes to it.
+struct CPrefetch {
+    struct CFile {
+        std::string path;
+        bool done = false, ok = false, taken = false;
+        std::vector<Uint8> audio;
+    };
+    CMixSpec spec;
+    std::vector<CFile> files; // fixed while the workers run
+    std::atomic<size_t> next{0};
+    std::mutex lock;
+    std::condition_variable finished;
+    std::vector<std::thread> workers;
+
+    void work() {
+        for (size_t i; (i = next++) < files.size();) {
+            std::vector<Uint8> audio;
+            bool ok = decodefile(files[i].path.c_str(), spec, audio);
+            std::lock_guard<std::mutex> hold(lock);
+            files[i].audio.swap(audio);
+            files[i].ok = ok;
+            files[i].done = true;
+            finished.notify_all();
+        }
+    }
+    // Stops handing out files and waits for the ones being decoded.
+    ~CPrefetch() {
+        next = files.size();
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+};
+
+// At most this many sounds are decoded at once, leaving a core to the loading itself.
+#define FSOUND_PREFETCHTHREADS 4
+
+CPrefetch* prefetch = nullptr; // set by FSOUND_Sample_Prefetch until every file is taken
+
+void endprefetch() {
+    delete prefetch;
+    prefetch = nullptr;
+}
+
+// The prefetched result for path, waited for; false when path was not prefetched for
+// this mixer format (or was taken already).
+bool takeprefetched(const char* path, const CMixSpec& spec, bool& ok, std::vector<Uint8>& audio) {
+    if (!prefetch || !path || !(prefetch->spec == spec)) return false;
+    bool found = false, alltaken = true;
+    {
+        std::unique_lock<std::mutex> hold(prefetch->lock);
+        for (CPrefetch::CFile& file : prefetch->files) {
+            if (!found && !file.taken && file.path == path) {
+                prefetch->finished.wait(hold, [&] { return file.done; });
+                file.taken = true;
+                ok = file.ok;
+                audio.swap(file.audio);
+                found = true;
+            }
+            alltaken = alltaken && file.taken;
+        }
+    }
+    if (alltaken) endprefetch();
+    return found;
+}
+
+} // namespace
+
+void FSOUND_Sample_Prefetch(const char* const* paths, int count) {
+    endprefetch();
+    CMixSpec spec;
+    if (!paths || count <= 0 || !mixspec(spec)) return;
+    prefetch = new CPrefetch;
+    prefetch->spec = spec;
+    for (int i = 0; i < count; ++i)
+        if (paths[i]) prefetch->files.push_back({paths[i], false, false, false, {}});
+    unsigned cores = std::thread::hardware_concurrency();
+    size_t threads = cores > 1 ? cores - 1 : 1;
+    if (threads > FSOUND_PREFETCHTHREADS) threads = FSOUND_PREFETCHTHREADS;
+    if (threads > prefetch->files.size()) threads = prefetch->files.size();
+    CPrefetch* started = prefetch;
+    for (size_t i = 0; i < threads; ++i)
+        started->workers.emplace_back([started] { started->work(); });
+}
+
 FSOUND_SAMPLE* FSOUND_Sample_Load(int /*index*/, const char* path, unsigned int /*mode*/,
                                   int /*offset*/, int /*length*/) {
     // Every sample is converted to what the mixer runs at.
-    int rate = FSOUND_DEVICERATE, channels = 2;
-    Uint16 format = AUDIO_S16SYS;
-    if (mixeropen && !Mix_QuerySpec(&rate, &format, &channels)) return nullptr;
+    CMixSpec spec;
+    if (!mixspec(spec)) return nullptr;
 
-    CSoundPcm pcm;
-    if (!decodemp3(path, pcm)) return nullptr;
     FSOUND_SAMPLE* sample = new FSOUND_SAMPLE;
-    if (!convertpcm(pcm, rate, format, channels, sample->audio)) {
+    bool ok = false;
+    if (!takeprefetched(path, spec, ok, sample->audio)) ok = decodefile(path, spec, sample->audio);
+    if (!ok) {
         delete sample;
         return nullptr;
     }
@@ -82,6 +193,7 @@ int FSOUND_PlaySound(int /*channel*/, FSOUND_SAMPLE* sample) {
 }
 
 void FSOUND_Close() {
+    endprefetch();
     if (mixeropen) {
         Mix_HaltChannel(-1);
         Mix_CloseAudio(); // the mixing thread has stopped: the audio may go

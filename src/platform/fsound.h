@@ -14,6 +14,11 @@ signed char FSOUND_Init(int mixrate, int maxchannels, unsigned int flags);
 // mixer's format; null when it is missing, unreadable, not MP3 or holds no audio.
 FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* path, unsigned int mode, int offset,
                                   int length);
+// Starts decoding these MP3 files for the mixer on background threads, so that the
+// FSOUND_Sample_Load of each (with the same path, once) waits for that result instead
+// of decoding it then. Call after FSOUND_Init; a later call or FSOUND_Close drops what
+// was not taken.
+void FSOUND_Sample_Prefetch(const char* const* paths, int count);
 // Plays the whole sample once on a free channel, mixed over what plays. Returns the
 // channel, or -1 when the sample is null, every channel is busy or no device opened.
 int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample);

@@ -103,10 +103,10 @@ namespace {
 const int DOUBLE_TAPS = 8;
 
 // The weights of the doubling filter: a windowed sinc at the half-sample offsets.
-const float* doublingweights() {
-    static float weights[DOUBLE_TAPS];
-    static bool made = false;
-    if (!made) {
+// Made once, safely also when sounds are decoded on several threads at a time.
+struct CDoublingWeights {
+    float weights[DOUBLE_TAPS];
+    CDoublingWeights() {
         const double pi = 3.14159265358979323846;
         float sum = 0.0f;
         for (int k = 0; k < DOUBLE_TAPS; ++k) {
@@ -120,9 +120,12 @@ const float* doublingweights() {
         }
         for (float& weight : weights)
             weight /= sum; // a steady level stays the same
-        made = true;
     }
-    return weights;
+};
+
+const float* doublingweights() {
+    static const CDoublingWeights made;
+    return made.weights;
 }
 
 Sint16 clamp16(float v) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -57,6 +58,55 @@ TEST_F(SpriteTest, DrawPartlyOffScreenKeepsTheClippedRectangle) {
     clearscreen();
     sprite.draw(-15, 50);
     EXPECT_EQ(screenrow(0, 5, 50), "GGGGGB");
+}
+
+// An opaque sprite is copied by the game itself where it lies inside the screen's clip
+// rectangle, and blitted by SDL elsewhere: the screen and the rectangle must come out as
+// SDL's blit leaves them, whichever way was taken.
+TEST_F(SpriteTest, OpaqueDrawsMatchSdlsBlit) {
+    CSprite sprite;
+    capturelog([&] { ASSERT_TRUE(sprite.load(halves.c_str())); });
+    SDL_Surface* expected =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, 16, screen->format->Rmask,
+                             screen->format->Gmask, screen->format->Bmask, 0);
+    ASSERT_NE(expected, nullptr);
+    struct Row {
+        const char* name;
+        int x, y;
+        SDL_Rect clip; // w == 0: the whole screen
+    } rows[] = {
+        {"inside", 100, 100, {0, 0, 0, 0}},
+        {"at the top-left corner", 0, 0, {0, 0, 0, 0}},
+        {"touching the bottom-right corner", 620, 470, {0, 0, 0, 0}},
+        {"one pixel past the right edge", 621, 200, {0, 0, 0, 0}},
+        {"partly above", 30, -4, {0, 0, 0, 0}},
+        {"inside a clip rectangle", 60, 60, {50, 50, 100, 100}},
+        {"across a clip rectangle's edge", 45, 60, {50, 50, 100, 100}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SDL_Rect* clip = row.clip.w ? const_cast<SDL_Rect*>(&row.clip) : nullptr;
+        SDL_FillRect(expected, nullptr, 0x1234);
+        SDL_SetClipRect(expected, clip);
+        SDL_Rect want = {static_cast<Sint16>(row.x), static_cast<Sint16>(row.y), 0, 0};
+        ASSERT_EQ(SDL_BlitSurface(sprite.surface, nullptr, expected, &want), 0);
+        SDL_SetClipRect(screen, nullptr);
+        SDL_FillRect(screen, nullptr, 0x1234);
+        SDL_SetClipRect(screen, clip);
+        EXPECT_TRUE(sprite.draw(row.x, row.y));
+        SDL_SetClipRect(screen, nullptr);
+        EXPECT_EQ(sprite.rect.x, want.x);
+        EXPECT_EQ(sprite.rect.y, want.y);
+        EXPECT_EQ(sprite.rect.w, want.w);
+        EXPECT_EQ(sprite.rect.h, want.h);
+        int differ = 0;
+        for (int y = 0; y < screen->h; ++y)
+            differ += memcmp(static_cast<Uint8*>(screen->pixels) + y * screen->pitch,
+                             static_cast<Uint8*>(expected->pixels) + y * expected->pitch,
+                             static_cast<size_t>(screen->w) * 2) != 0;
+        EXPECT_EQ(differ, 0) << "rows that differ from SDL's blit";
+    }
+    SDL_FreeSurface(expected);
 }
 
 TEST_F(SpriteTest, ColourKeyLeavesMagentaPixelsUndrawn) {

@@ -274,3 +274,68 @@ TEST(Fsound, WithoutAnAudioDeviceSamplesLoadAndPlaySilently) {
     FSOUND_SAMPLE* sample = FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), 0, 0, 0);
     EXPECT_GE(FSOUND_PlaySound(FSOUND_FREE, sample), 0);
 }
+
+namespace {
+
+// The audio a loaded sample plays, read back from the mixer's channel.
+std::string playedbytes(FSOUND_SAMPLE* sample) {
+    int channel = FSOUND_PlaySound(FSOUND_FREE, sample);
+    Mix_Chunk* chunk = channel >= 0 ? Mix_GetChunk(channel) : nullptr;
+    if (channel >= 0) Mix_HaltChannel(channel);
+    return chunk ? std::string(reinterpret_cast<const char*>(chunk->abuf), chunk->alen) : "";
+}
+
+} // namespace
+
+// Sounds decoded ahead on worker threads load exactly as when decoded at their turn; a
+// file that fails still fails at its own load, files not asked for ahead and a second
+// load of one path decode as before, and closing with results not taken ends cleanly.
+TEST(Fsound, PrefetchedSoundsLoadAsTheyWouldAtTheirTurn) {
+    CTempDir dir;
+    dir.write("a.mp3", readfile(sinemp3(22050, 1, 0.4)));
+    dir.write("b.mp3", readfile(sinemp3(44100, 2, 0.3)));
+    dir.write("text.mp3", "no sound\n");
+    const std::string a = dir.file("a.mp3"), b = dir.file("b.mp3");
+    const std::string text = dir.file("text.mp3"), missing = dir.file("missing.mp3");
+
+    CAudioDriver driver("dummy");
+    ASSERT_EQ(FSOUND_Init(44000, 64, 0), 1) << SDL_GetError();
+    std::map<std::string, std::string> plain; // each file decoded at its load
+    for (const std::string* path : {&a, &b})
+        plain[*path] = playedbytes(FSOUND_Sample_Load(FSOUND_FREE, path->c_str(), 0, 0, 0));
+    ASSERT_FALSE(plain[a].empty());
+    ASSERT_FALSE(plain[b].empty());
+
+    const char* ahead[] = {a.c_str(), missing.c_str(), text.c_str(), b.c_str()};
+    FSOUND_Sample_Prefetch(ahead, 4);
+    struct Row {
+        const char* shows;
+        const std::string& path;
+        bool loads;
+    } rows[] = {
+        {"the first file", a, true},
+        {"a missing file fails at its turn", missing, false},
+        {"a file that is no MP3 fails at its turn", text, false},
+        {"a file asked for ahead loads after failures", b, true},
+        {"a second load of one path decodes it again", a, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shows);
+        FSOUND_SAMPLE* sample = FSOUND_Sample_Load(FSOUND_FREE, row.path.c_str(), 0, 0, 0);
+        ASSERT_EQ(sample != nullptr, row.loads);
+        if (sample) {
+            EXPECT_EQ(playedbytes(sample), plain[row.path]);
+        }
+    }
+
+    // Results never taken are dropped at the close, and the layer starts afresh.
+    FSOUND_Sample_Prefetch(ahead, 4);
+    FSOUND_Close();
+    ASSERT_EQ(FSOUND_Init(44000, 64, 0), 1) << SDL_GetError();
+    FSOUND_Sample_Prefetch(ahead, 4);
+    FSOUND_SAMPLE* later = FSOUND_Sample_Load(FSOUND_FREE, b.c_str(), 0, 0, 0);
+    ASSERT_NE(later, nullptr) << "a path further down the list";
+    EXPECT_EQ(playedbytes(later), plain[b]);
+    FSOUND_Sample_Prefetch(nullptr, 0); // drops the rest
+    EXPECT_EQ(playedbytes(FSOUND_Sample_Load(FSOUND_FREE, a.c_str(), 0, 0, 0)), plain[a]);
+}

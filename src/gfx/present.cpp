@@ -1,0 +1,161 @@
+#include "gfx/present.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <vector>
+
+namespace {
+
+// The first fields of SDL2's surface and pixel format, as SDL2 lays them out; only
+// these are read.
+struct CSurface20 {
+    Uint32 flags;
+    struct CFormat20 {
+        Uint32 format;
+        void* palette;
+        Uint8 bitsperpixel, bytesperpixel, padding[2];
+        Uint32 rmask, gmask, bmask, amask;
+    } * format;
+    int w, h, pitch;
+    void* pixels;
+};
+
+struct CWindowApi {
+    void* (*getwindow)();             // sdl12-compat's window
+    CSurface20* (*getsurface)(void*); // SDL_GetWindowSurface
+    int (*updatesurface)(void*);      // SDL_UpdateWindowSurface
+    bool found = false;
+};
+
+const CWindowApi& windowapi() {
+    static CWindowApi api;
+    static bool looked = false;
+    if (looked) return api;
+    looked = true;
+    // Only when SDL 1.2 is sdl12-compat, which has loaded SDL2 already.
+    api.getwindow = reinterpret_cast<void* (*)()>(dlsym(RTLD_DEFAULT, "SDL12COMPAT_GetWindow"));
+    void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!api.getwindow || !sdl2) return api;
+    api.getsurface = reinterpret_cast<CSurface20* (*)(void*)>(dlsym(sdl2, "SDL_GetWindowSurface"));
+    api.updatesurface = reinterpret_cast<int (*)(void*)>(dlsym(sdl2, "SDL_UpdateWindowSurface"));
+    api.found = api.getsurface && api.updatesurface;
+    return api;
+}
+
+// Every 16-bit colour as SDL converts it for a 32-bit window with these masks: the
+// screen blitted to a 32-bit surface, then the window's alpha set or cleared as SDL's
+// copy of the texture does.
+struct CColourTable {
+    Uint32 rmask = 0, gmask = 0, bmask = 0, amask = 0;
+    std::vector<Uint32> colours;
+};
+
+bool maketable(CColourTable& table, const SDL_PixelFormat* from, const CSurface20::CFormat20* to) {
+    table.colours.clear();
+    SDL_Surface* all = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 16, from->Rmask, from->Gmask,
+                                            from->Bmask, from->Amask);
+    SDL_Surface* wide = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 32, 0x00FF0000, 0x0000FF00,
+                                             0x000000FF, 0xFF000000);
+    bool ok = all && wide;
+    if (ok) {
+        for (int y = 0; y < 256; ++y) {
+            Uint16* row =
+                reinterpret_cast<Uint16*>(static_cast<Uint8*>(all->pixels) + y * all->pitch);
+            for (int x = 0; x < 256; ++x)
+                row[x] = static_cast<Uint16>(y * 256 + x);
+        }
+        ok = SDL_BlitSurface(all, nullptr, wide, nullptr) == 0;
+    }
+    if (ok) {
+        table.colours.resize(65536);
+        Uint32 rgb = to->rmask | to->gmask | to->bmask;
+        for (int y = 0; y < 256; ++y) {
+            const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(wide->pixels) +
+                                                                y * wide->pitch);
+            for (int x = 0; x < 256; ++x)
+                table.colours[y * 256 + x] = to->amask ? (row[x] | to->amask) : (row[x] & rgb);
+        }
+        table.rmask = to->rmask;
+        table.gmask = to->gmask;
+        table.bmask = to->bmask;
+        table.amask = to->amask;
+    }
+    SDL_FreeSurface(all);
+    SDL_FreeSurface(wide);
+    return ok;
+}
+
+CColourTable table;      // for the window format last shown to
+bool lastdirect = false; // what the last showscreen did
+
+// The window's surface when the frame can go to it one to one, else null.
+CSurface20* directtarget(SDL_Surface* surface, void*& window) {
+    const char* asked = getenv("BOPFRAY_PRESENT"); // the player's choice wins
+    if (asked && strcmp(asked, "sdl") == 0) return nullptr;
+    const CWindowApi& api = windowapi();
+    if (!api.found || surface != SDL_GetVideoSurface() || (surface->flags & SDL_OPENGL))
+        return nullptr;
+    const SDL_PixelFormat* f = surface->format;
+    if (f->BytesPerPixel != 2 || SDL_MUSTLOCK(surface)) return nullptr;
+    window = api.getwindow();
+    CSurface20* target = window ? api.getsurface(window) : nullptr;
+    if (!target || !target->pixels || !target->format) return nullptr;
+    if (target->w != surface->w || target->h != surface->h || target->format->bytesperpixel != 4)
+        return nullptr;
+    // The table knows the colours of red, green and blue in these places only.
+    if (target->format->rmask != 0x00FF0000 || target->format->gmask != 0x0000FF00 ||
+        target->format->bmask != 0x000000FF)
+        return nullptr;
+    if (table.colours.empty() || table.amask != target->format->amask) {
+        if (!maketable(table, f, target->format)) return nullptr;
+    }
+    return target;
+}
+
+} // namespace
+
+void showscreen(SDL_Surface* surface) {
+    lastdirect = false;
+    if (!surface) return;
+    void* window = nullptr;
+    CSurface20* target = directtarget(surface, window);
+    if (!target) {
+        SDL_Flip(surface);
+        return;
+    }
+    const Uint32* colours = table.colours.data();
+    for (int y = 0; y < surface->h; ++y) {
+        const Uint16* in = reinterpret_cast<const Uint16*>(
+            static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        Uint32* out =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            out[x] = colours[in[x]];
+    }
+    windowapi().updatesurface(window);
+    lastdirect = true;
+}
+
+bool showscreendirect() {
+    return lastdirect;
+}
+
+bool windowframe(std::vector<Uint32>& pixels, int& w, int& h) {
+    pixels.clear();
+    w = h = 0;
+    const CWindowApi& api = windowapi();
+    void* window = api.found ? api.getwindow() : nullptr;
+    CSurface20* target = window ? api.getsurface(window) : nullptr;
+    if (!target || !target->pixels || !target->format || target->format->bytesperpixel != 4)
+        return false;
+    w = target->w;
+    h = target->h;
+    pixels.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&pixels[static_cast<size_t>(y) * w],
+                    static_cast<const Uint8*>(target->pixels) +
+                        static_cast<size_t>(y) * target->pitch,
+                    static_cast<size_t>(w) * 4);
+    return true;
+}
