@@ -444,7 +444,7 @@ def menu_pages(game, prefix):
     main = game.pixels(game.screenshot(f"{prefix}-main.png"))
     game.key("Down", "Down", "Down", "Down", "Return")
     options = game.pixels(game.screenshot(f"{prefix}-options.png"))
-    game.key("Up", "Up", "Return")  # the keys line, above the computer line at the end
+    game.key(*["Down"] * 7, "Return")  # the keys line, counted from back
     keys = game.pixels(game.screenshot(f"{prefix}-keys.png"))
     game.key("Escape", "Escape")
     return main, options, keys
@@ -482,7 +482,7 @@ def remembered_settings_come_back_after_a_restart(binary, datadir):
             game.key("Down", "Down", "Down", "Left", "Left")    # volume 80%
             game.key("Down", "Return")                          # markers on
             game.key("Down", "Return", "Down", "Down", "Left", "Return", "z")  # slot 2 jumps on z
-            game.key("Escape", "Up", "Return")                  # smart computer players
+            game.key("Escape", *["Down"] * 8, "Return")         # smart computer players
             game.key("Escape")
             time.sleep(0.3)
             before = menu_pages(game, "first")
