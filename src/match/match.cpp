@@ -2,6 +2,7 @@
 
 #include "effects/cloud.h"
 #include "effects/eyecandy.h"
+#include "gfx/present.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "match/controls.h"
@@ -187,13 +188,13 @@ bool matchframe(Uint32 t0) {
     if (paused) {
         // The last frame stays on the screen; nothing moves and the rates stay as they were.
         drawpaused();
-        SDL_Flip(screen);
+        showscreen(screen);
         return true;
     }
     if (mousecontrol) mousetokeypad(SDL_GetMouseState(nullptr, nullptr));
     matchupdate();
     matchdraw(t0);
-    SDL_Flip(screen);
+    showscreen(screen);
     flipfps = framerate(SDL_GetTicks() - t0);
     return true;
 }
