@@ -1,5 +1,6 @@
 // Preloaded into the game by the whole-game benchmarks: writes the monotonic time of
-// every SDL_Flip and SDL_UpdateRect call (8-byte nanoseconds, then a 1-byte kind) to
+// every SDL_Flip, SDL_UpdateRect and SDL2 SDL_UpdateWindowSurface call (the game's own
+// way of showing a frame straight in the window) (8-byte nanoseconds, then a 1-byte kind) to
 // the file named by BOPFRAY_FLIPLOG, so frame pacing and screen updates can be
 // measured from outside without touching the game.
 #include <SDL.h>
@@ -45,4 +46,15 @@ extern "C" void SDL_UpdateRect(SDL_Surface* surface, Sint32 x, Sint32 y, Uint32 
         dlsym(RTLD_NEXT, "SDL_UpdateRect"));
     stamp('U');
     real(surface, x, y, w, h);
+}
+
+// SDL2 is loaded by sdl12-compat on its own, so the real function is looked up there.
+extern "C" int SDL_UpdateWindowSurface(void* window) {
+    static auto real = [] {
+        void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        return reinterpret_cast<int (*)(void*)>(sdl2 ? dlsym(sdl2, "SDL_UpdateWindowSurface")
+                                                     : nullptr);
+    }();
+    stamp('W');
+    return real ? real(window) : -1;
 }

@@ -17,12 +17,14 @@ see tools/bench.sh) the old-vs-new figures run both, alternating, in one X serve
   copy of the window shows the menu's new picture.
 - audio thread CPU: the SDL audio thread's CPU time during a four-computer match.
 - match frame pacing: the sleeping wait against the spinning one (--busy-wait), runs
-  alternating; the preloaded flipstamp library time-stamps every SDL_Flip, and the
+  alternating; the preloaded flipstamp library time-stamps every frame shown (SDL_Flip,
+  or the window-surface update the game shows its frames with), and the
   flip-to-flip intervals of each wait are compared (median, 1st and 99th percentile,
   maximum), together with each wait's CPU and the X server's. The sleeping wait
   passes where it is within 0.5 ms of the spinning wait or steadier (a higher 1st
-  percentile, a lower 99th percentile or maximum). With --direct-binary, also the CPU of
-  a build whose match shows its frames straight in the window's surface.
+  percentile, a lower 99th percentile or maximum). Also the CPU of the sleeping wait
+  with the frames shown by SDL_Flip (BOPFRAY_PRESENT=sdl), as before the game showed
+  them straight in the window's surface.
 - peak resident memory: VmHWM from /proc/<pid>/status after a four-player match
   (all four slots computer-driven) has run for a few seconds.
 - timedemo (the headline figure): frames per second of the golden demos in tests/demos
@@ -191,14 +193,14 @@ class CpuMeter:
 
 
 def flipstamps(path, t0, t1):
-    """Monotonic times (ms) of the SDL_Flip calls logged by flipstamp between t0 and t1
-    (seconds, time.monotonic)."""
+    """Monotonic times (ms) of the frames shown (SDL_Flip or a window-surface update)
+    logged by flipstamp between t0 and t1 (seconds, time.monotonic)."""
     with open(path, "rb") as f:
         data = f.read()
     out = []
     for i in range(0, len(data) - 8, 9):
         ns = int.from_bytes(data[i:i + 8], "little")
-        if data[i + 8:i + 9] == b"F" and t0 * 1e9 <= ns <= t1 * 1e9:
+        if data[i + 8:i + 9] in (b"F", b"W") and t0 * 1e9 <= ns <= t1 * 1e9:
             out.append(ns / 1e6)
     return out
 
@@ -229,20 +231,18 @@ def startmatch(game):
     time.sleep(1.0)
 
 
-DIRECT = "sleeping, match frames shown directly"  # the pacing run of --direct-binary
+FLIPPED = "sleeping, frames shown by SDL_Flip"  # the pacing run with BOPFRAY_PRESENT=sdl
 
 
-def pacing(binary, datadir, flipstamp, seconds, segments, shotdir, direct=None):
-    """The match's frame pacing, sleeping wait against the spinning one: runs of
-    seconds / segments each, alternating, in one X server. With direct (a build whose
-    match shows its frames straight in the window instead of by SDL_Flip), also that
-    build's CPU; it flips no SDL_Flip for flipstamp to time."""
+def pacing(binary, datadir, flipstamp, seconds, segments, shotdir):
+    """The match's frame pacing, sleeping wait against the spinning one, and the
+    sleeping wait showing its frames by SDL_Flip: runs of seconds / segments each,
+    alternating, in one X server."""
     x = harness.Xserver()
     xpid = x.proc.pid
-    waits = {"spinning (--busy-wait)": (binary, ["--busy-wait"]),
-             "sleeping (default)": (binary, [])}
-    if direct:
-        waits[DIRECT] = (direct, [])
+    waits = {"spinning (--busy-wait)": (["--busy-wait"], {}),
+             "sleeping (default)": ([], {}),
+             FLIPPED: ([], {"BOPFRAY_PRESENT": "sdl"})}
     found = {name: {"intervals": [], "cpu": [], "x": [], "audio": []} for name in waits}
     workdir = tempfile.mkdtemp(prefix="bopfray-pacing-")
     shot = None
@@ -251,9 +251,9 @@ def pacing(binary, datadir, flipstamp, seconds, segments, shotdir, direct=None):
             order = list(waits) if segment % 2 == 0 else list(waits)[::-1]
             for name in order:
                 log = os.path.join(workdir, "flips.bin")
-                env = {"LD_PRELOAD": flipstamp, "BOPFRAY_FLIPLOG": log}
-                game = harness.Game(waits[name][0], datadir, extra_env=env, xserver=x,
-                                    args=waits[name][1])
+                env = {"LD_PRELOAD": flipstamp, "BOPFRAY_FLIPLOG": log, **waits[name][1]}
+                game = harness.Game(binary, datadir, extra_env=env, xserver=x,
+                                    args=waits[name][0])
                 try:
                     startmatch(game)
                     game.key("F1")  # the fps line
@@ -482,13 +482,10 @@ def reportpacing(found, shot, seconds):
            f"(runs {', '.join(f'{c * 100:.1f}' for c in sleep['cpu'])})", "<= 12 %",
            mean(sleep["cpu"]) <= 0.12)
     info("match CPU, spinning wait (game process)", f"{mean(spin['cpu']) * 100:8.1f} % of a core")
-    if DIRECT in found:
-        d = found[DIRECT]
-        record("match CPU, sleeping wait, frames shown directly (game process)",
-               f"{mean(d['cpu']) * 100:8.1f} % of a core "
-               f"(runs {', '.join(f'{c * 100:.1f}' for c in d['cpu'])})", "<= 12 %",
-               mean(d["cpu"]) <= 0.12)
-        info("match CPU of the X server, frames shown directly", f"{mean(d['x']) * 100:.1f} % of a core")
+    d = found[FLIPPED]
+    info("match CPU, sleeping wait, frames shown by SDL_Flip (game process)",
+         f"{mean(d['cpu']) * 100:8.1f} % of a core")
+    info("match CPU of the X server, frames shown by SDL_Flip", f"{mean(d['x']) * 100:.1f} % of a core")
     info("match CPU of the X server: spinning | sleeping wait",
          f"{mean(spin['x']) * 100:.1f} | {mean(sleep['x']) * 100:.1f} % of a core")
     info("screenshot of a sleeping-wait match (fps line on)", shot or "none taken")
@@ -569,7 +566,6 @@ def main():
     ap.add_argument("--flipstamp", required=True, help="the flipstamp preload library")
     ap.add_argument("--baseline-binary", help="an older build to measure against")
     ap.add_argument("--baseline-data")
-    ap.add_argument("--direct-binary", help="a build whose match shows frames directly")
     ap.add_argument("--startfloor", help="bench/startfloor, the start-up floor")
     ap.add_argument("--soundcheck", help="bench/soundcheck's results, one JSON line a sound")
     ap.add_argument("--shots", help="folder for the screenshots")
@@ -594,7 +590,7 @@ def main():
         reportmenu(menu(builds, args.idle, 2, 40))
         audiothread(builds, 5.0, args.flipstamp)
         found, shot = pacing(args.binary, args.data, args.flipstamp, args.match, args.segments,
-                             args.shots, args.direct_binary)
+                             args.shots)
         reportpacing(found, shot, args.match)
         matchmemory(args.binary, args.data, args.flipstamp, 5.0)
     except harness.GameError as e:

@@ -7,9 +7,6 @@
 #   BOPFRAY_BENCH_BUILD=/elsewhere tools/bench.sh    # another build folder
 #   BOPFRAY_BENCH_BASELINE=main tools/bench.sh       # also measure an older commit,
 #                                                    # old and new alternating
-#   BOPFRAY_BENCH_MATCHPATCH=file tools/bench.sh     # also the match CPU of this commit
-#                                                    # with a patch applied (a change
-#                                                    # that is not merged yet)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BOPFRAY_BENCH_BUILD:-$root/build-bench}"
@@ -43,19 +40,6 @@ if [ -n "${BOPFRAY_BENCH_BASELINE:-}" ]; then
     baseline=(--baseline-binary "$base/build/bopfray" --baseline-data "$base/build/data")
 fi
 
-# The committed sources with a patch applied, built in a folder of their own.
-patched=()
-if [ -n "${BOPFRAY_BENCH_MATCHPATCH:-}" ]; then
-    patch="$(cd "$(dirname "$BOPFRAY_BENCH_MATCHPATCH")" && pwd)/$(basename "$BOPFRAY_BENCH_MATCHPATCH")"
-    pbuild="$build-patched"
-    rm -rf "$pbuild/src" && mkdir -p "$pbuild/src"
-    git -C "$root" archive HEAD | tar -x -C "$pbuild/src"
-    (cd "$pbuild/src" && patch -p1 --quiet <"$patch")
-    cmake -S "$pbuild/src" -B "$pbuild/build" -DBOPFRAY_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$pbuild/build" --target bopfray -j 4 >/dev/null
-    patched=(--direct-binary "$pbuild/build/bopfray")
-fi
-
 # How every level plays: 20 seeds x 180 s of four computer players each, then the
 # endgames of 2 and 3 players; the test suite runs only a short sweep.
 playable=PASS
@@ -82,7 +66,7 @@ status=0
     --binary "$build/bopfray" --data "$build/data" \
     --flipstamp "$build/bench/libflipstamp.so" --soundcheck "$build/soundcheck.json" \
     --shots "$build/shots" --startfloor "$build/bench/bopfray_startfloor" \
-    "${baseline[@]}" "${patched[@]}" || status=$?
+    "${baseline[@]}" || status=$?
 [ "$playable" = PASS ] || status=1
 [ "$mix" = PASS ] || status=1
 [ "$hud" = PASS ] || status=1

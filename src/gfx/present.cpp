@@ -21,10 +21,18 @@ struct CSurface20 {
     void* pixels;
 };
 
+// The first field of SDL2's renderer description, and room for the rest.
+struct CRendererInfo20 {
+    const char* name;
+    Uint8 rest[128];
+};
+
 struct CWindowApi {
-    void* (*getwindow)();             // sdl12-compat's window
-    CSurface20* (*getsurface)(void*); // SDL_GetWindowSurface
-    int (*updatesurface)(void*);      // SDL_UpdateWindowSurface
+    void* (*getwindow)();                         // sdl12-compat's window
+    CSurface20* (*getsurface)(void*);             // SDL_GetWindowSurface
+    int (*updatesurface)(void*);                  // SDL_UpdateWindowSurface
+    void* (*getrenderer)(void*);                  // SDL_GetRenderer
+    int (*rendererinfo)(void*, CRendererInfo20*); // SDL_GetRendererInfo
     bool found = false;
 };
 
@@ -38,8 +46,14 @@ const CWindowApi& windowapi() {
     void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
     if (!api.getwindow || !sdl2) return api;
     api.getsurface = reinterpret_cast<CSurface20* (*)(void*)>(dlsym(sdl2, "SDL_GetWindowSurface"));
-    api.updatesurface = reinterpret_cast<int (*)(void*)>(dlsym(sdl2, "SDL_UpdateWindowSurface"));
-    api.found = api.getsurface && api.updatesurface;
+    // Looked up by name first, so a preloaded library that times the updates sees them.
+    void* update = dlsym(RTLD_DEFAULT, "SDL_UpdateWindowSurface");
+    api.updatesurface =
+        reinterpret_cast<int (*)(void*)>(update ? update : dlsym(sdl2, "SDL_UpdateWindowSurface"));
+    api.getrenderer = reinterpret_cast<void* (*)(void*)>(dlsym(sdl2, "SDL_GetRenderer"));
+    api.rendererinfo =
+        reinterpret_cast<int (*)(void*, CRendererInfo20*)>(dlsym(sdl2, "SDL_GetRendererInfo"));
+    api.found = api.getsurface && api.updatesurface && api.getrenderer && api.rendererinfo;
     return api;
 }
 
@@ -89,6 +103,17 @@ bool maketable(CColourTable& table, const SDL_PixelFormat* from, const CSurface2
 CColourTable table;      // for the window format last shown to
 bool lastdirect = false; // what the last showscreen did
 
+// Whether the window is drawn by SDL2's software renderer (or none), which draws into
+// the window's own surface too. A window shown through the graphics card keeps SDL's
+// flip: writing its surface as well would mix two ways of showing one window.
+bool softwarewindow(const CWindowApi& api, void* window) {
+    void* renderer = api.getrenderer(window);
+    if (!renderer) return true;
+    CRendererInfo20 info = {};
+    return api.rendererinfo(renderer, &info) == 0 && info.name &&
+           strcmp(info.name, "software") == 0;
+}
+
 // The window's surface when the frame can go to it one to one, else null.
 CSurface20* directtarget(SDL_Surface* surface, void*& window) {
     const char* asked = getenv("BOPFRAY_PRESENT"); // the player's choice wins
@@ -99,7 +124,8 @@ CSurface20* directtarget(SDL_Surface* surface, void*& window) {
     const SDL_PixelFormat* f = surface->format;
     if (f->BytesPerPixel != 2 || SDL_MUSTLOCK(surface)) return nullptr;
     window = api.getwindow();
-    CSurface20* target = window ? api.getsurface(window) : nullptr;
+    if (!window || !softwarewindow(api, window)) return nullptr;
+    CSurface20* target = api.getsurface(window);
     if (!target || !target->pixels || !target->format) return nullptr;
     if (target->w != surface->w || target->h != surface->h || target->format->bytesperpixel != 4)
         return nullptr;
