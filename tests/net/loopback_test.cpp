@@ -626,8 +626,12 @@ TEST_F(LoopbackTest, MachinesOutOfStepAllStopAtOneFrame) {
             EXPECT_EQ(m->session.state(), ONLINE_ENDED);
             EXPECT_EQ(m->session.desyncframe(), frame);
             EXPECT_STREQ(m->session.line(), line.c_str());
-            EXPECT_GE(m->session.confirmedcontrols().size(), static_cast<size_t>(frame));
+            // The host compared frame N, so it holds it; another may hear of the stop a
+            // little before confirming that far itself.
+            EXPECT_GE(m->session.confirmedcontrols().size() + 2 * ROLLBACK_RING,
+                      static_cast<size_t>(frame) + 1);
         }
+        EXPECT_GE(ms[0]->session.confirmedcontrols().size(), static_cast<size_t>(frame) + 1);
         // Up to the nudge they agreed.
         for (uint32_t f = 0; f < NUDGE - 1; f++)
             for (auto& m : ms)
