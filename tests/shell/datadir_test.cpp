@@ -83,9 +83,12 @@ TEST(DataDir, Messages) {
               "bopfray: --datadir '" + t.file("gone") + "': No such file or directory");
     EXPECT_EQ(choosedatadir(nullptr, t.file("afile").c_str(), "/w", "/i").message,
               "bopfray: BOPFRAY_DATA '" + t.file("afile") + "' is not a folder");
-    EXPECT_EQ(choosedatadir(nullptr, nullptr, t.file("empty"), "/usr/share/games/bopfray").message,
-              "bopfray: no game data found (looked in: " + t.file("empty") +
-                  ", /usr/share/games/bopfray); use --datadir");
+    // An installed place that is surely missing: the package test may install the real
+    // one while this runs.
+    const std::string installed = t.file("share/games/bopfray");
+    EXPECT_EQ(choosedatadir(nullptr, nullptr, t.file("empty"), installed).message,
+              "bopfray: no game data found (looked in: " + t.file("empty") + ", " + installed +
+                  "); use --datadir");
 }
 
 TEST(DataDir, EnterChangesIntoTheNamedFolderOrChangesNothing) {
