@@ -444,7 +444,7 @@ def menu_pages(game, prefix):
     main = game.pixels(game.screenshot(f"{prefix}-main.png"))
     game.key("Down", "Down", "Down", "Down", "Return")
     options = game.pixels(game.screenshot(f"{prefix}-options.png"))
-    game.key("Up", "Return")
+    game.key("Up", "Up", "Up", "Return")  # the keys line, above the computer and online lines
     keys = game.pixels(game.screenshot(f"{prefix}-keys.png"))
     game.key("Escape", "Escape")
     return main, options, keys
