@@ -160,6 +160,10 @@ void resetonline() {
     lastline[0] = '\0';
 }
 
+bool onlinetermsheld() {
+    return ownsettings.kept;
+}
+
 bool onlineactive() {
     return online && online->state() != ONLINE_ENDED;
 }

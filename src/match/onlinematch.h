@@ -18,6 +18,9 @@ bool joinonline(const char* host, uint16_t port);
 void endonline();
 // Ends any session and forgets its last line, as at the start of a run (for tests).
 void resetonline();
+// Whether this joiner plays by the host's terms now, its own settings put aside until
+// the session ends: they are not to be remembered meanwhile.
+bool onlinetermsheld();
 // Whether this machine hosts or has joined (a session that has not ended).
 bool onlineactive();
 // Whether this machine is a joiner, whose menu waits for the host instead of starting.

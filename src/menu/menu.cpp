@@ -151,12 +151,12 @@ void runmenu() {
         bool done = menuevents(&handled);
         // A session changes what the menu shows without any event: it is drawn every
         // frame, and flipped when it changed. The host's terms are the joiner's only
-        // for the match, so the menu ends before they could be remembered.
+        // for the match: they are never remembered.
         if (!done && online) {
             handled = true;
             if (onlinemenuframe()) return;
         }
-        savesettingsifchanged();
+        if (!onlinetermsheld()) savesettingsifchanged();
         if (done) return;
         // Only events change the menu: without any, the picture shown is still right.
         // An event that changes nothing (a key let go) draws the same picture, which

@@ -9,8 +9,45 @@
 #include <cstdio>
 #include <cstring>
 
+CMenuItem* onlinemenu = nullptr; // set by CMenuOnline, cleared when the menu ends
+
 // The address entry shows at most this many characters of what was typed.
 static const size_t JOIN_SHOWN = 40;
+
+bool CMenuItemOnline::activate() {
+    setmenu(onlinemenu);
+    return false;
+}
+
+int CMenuItemOnline::draw(int x, int y) {
+    font2.draw(x, y, "online");
+    return y + font2.height();
+}
+
+bool CMenuItemOnlineBack::activate() {
+    setmenu(optionsmenu);
+    return false;
+}
+
+// ESC on any line of the online page goes back to the options ring, as on the key page.
+static bool escapetooptions(SDLKey key) {
+    if (key != SDLK_ESCAPE) return false;
+    setmenu(optionsmenu);
+    return true;
+}
+
+bool CMenuItemOnlineBack::takekey(SDLKey key) {
+    return escapetooptions(key);
+}
+
+int CMenuItemOnlineBack::draw(int x, int y) {
+    font2.draw(x, y, "back");
+    return y + 2 * font2.height();
+}
+
+bool CMenuItemHost::takekey(SDLKey key) {
+    return escapetooptions(key);
+}
 
 bool CMenuItemHost::activate() {
     if (onlineactive() && online->hosting())
@@ -67,7 +104,7 @@ bool CMenuItemJoin::activate() {
 }
 
 bool CMenuItemJoin::takekey(SDLKey key) {
-    if (!typing) return false;
+    if (!typing) return escapetooptions(key);
     const size_t length = strlen(address);
     if (key == SDLK_ESCAPE)
         stoptyping(*this);
@@ -116,11 +153,20 @@ static void appendtoring(CMenuItem* first, CMenuItem* const* items, int count) {
 }
 
 CMenuOnline::CMenuOnline(CMenuRings& rings) {
-    CMenuItem* const lines[] = {&hostline, &joinline};
-    appendtoring(&rings.backline, lines, 2);
+    CMenuItem* const options[] = {&onlineline};
+    appendtoring(&rings.backline, options, 1);
+    CMenuItem* const page[] = {&hostline, &joinline};
+    backline.prev = backline.next = &backline;
+    appendtoring(&backline, page, 2);
+    onlinemenu = &backline;
+}
+
+CMenuOnline::~CMenuOnline() {
+    onlinemenu = nullptr;
 }
 
 void drawonlinestatus() {
+    if (currentmenu == optionsmenu) return; // its lines reach the foot of the screen
     const char* line = onlinestatus();
     if (!line[0]) return;
     drawonlineline(line, SCREEN_HEIGHT - font2.height());

@@ -1,17 +1,36 @@
 #pragma once
-// The online lines of the options ring, after the other extra lines: hosting a game and
-// joining one by its address, typed on the line. What the session is doing shows on a
-// status line at the foot of every page.
+// Online play in the menu: an "online" line at the end of the options ring opens a page
+// of its own with hosting a game and joining one by its address, typed on the line.
+// What the session is doing shows on a status line at the foot of every page but the
+// options ring, whose lines reach down there.
 
 #include "menu/menuitem.h"
 #include "shell/hostport.h"
 
 class CMenuRings;
 
+extern CMenuItem* onlinemenu; // first item of the online page ("back"), while the menu runs
+
+// Opens the online page.
+class CMenuItemOnline : public CMenuItem {
+  public:
+    bool activate() override;
+    int draw(int x, int y) override;
+};
+
+// The online page's way back to the options ring, also by ESC.
+class CMenuItemOnlineBack : public CMenuItem {
+  public:
+    bool activate() override;
+    bool takekey(SDLKey key) override;
+    int draw(int x, int y) override;
+};
+
 // "host online game" while there is no session; "stop hosting" while this machine hosts.
 class CMenuItemHost : public CMenuItem {
   public:
     bool activate() override;
+    bool takekey(SDLKey key) override;
     int draw(int x, int y) override;
 };
 
@@ -28,13 +47,18 @@ class CMenuItemJoin : public CMenuItem {
     char address[HOSTPORT_HOSTSIZE] = ""; // the address typed so far
 };
 
-// The two lines of one menu visit, added to the end of the options ring.
+// The online line of one menu visit, added to the end of the options ring, and the
+// online page's ring; the end of the visit clears onlinemenu.
 class CMenuOnline {
   public:
     explicit CMenuOnline(CMenuRings& rings);
+    ~CMenuOnline();
     CMenuOnline(const CMenuOnline&) = delete;
     CMenuOnline& operator=(const CMenuOnline&) = delete;
 
+    CMenuItemOnline onlineline;
+
+    CMenuItemOnlineBack backline;
     CMenuItemHost hostline;
     CMenuItemJoin joinline;
 };

@@ -11,7 +11,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Game, GameError, Xserver, expect, runcase  # noqa: E402
-from run import centre, find_colour, slot_colour  # noqa: E402
+from run import find_colour, slot_colour  # noqa: E402
 
 CASES = {}
 WIDTH, HEIGHT = 640, 480
@@ -105,12 +105,12 @@ def stop_all(*games):
 @case
 def two_windows_play_one_online_match(binary, datadir):
     """The host's start plays the match in both windows; ESC leaves it on the joiner
-    while the host plays on."""
+    while the host plays on, without the joiner's player (--dropped leave)."""
     port = free_udp_port()
     x = Xserver(size="1300x500")
     host = joiner = None
     try:
-        host = start(binary, datadir, x, 0, ["--host", str(port)])
+        host = start(binary, datadir, x, 0, ["--host", str(port), "--dropped", "leave"])
         host.wait_for_log(f"online: hosting on port {port}\n")
         joiner = start(binary, datadir, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
         joiner.wait_for_log(f"online: joining 127.0.0.1 port {port}\n")
@@ -133,23 +133,23 @@ def two_windows_play_one_online_match(binary, datadir):
         # go; a frame or two apart, the players stand still by now.
         level = share_same(left, right, 200, HEIGHT)
         expect(level > 0.97, f"the two windows show different levels: {level:.3f} alike")
+        blue = slot_colour(datadir, 2)
+        for picture, where in ((left, "host"), (right, "joiner")):
+            expect(find_colour(rows_of(picture), blue, 24), f"slot 2 is not on the {where}'s screen")
         expect(host.running() and joiner.running(), "a game ended during the match")
 
         press(joiner, "Escape")
         joiner.wait_for_log("online: left the match\n")
         host.wait_for_log("online: machine 2 left the match at frame ")
         time.sleep(0.3)
-        # The computer drives the joiner's player on the host from the frame it was dropped.
-        blue = slot_colour(datadir, 2)
-        seen = []
-        for name in ("online-joiner-left-at-once.png", "online-joiner-left-later.png"):
-            shot = host.screenshot(name)  # the first with the host's line over its match
-            points = find_colour(rows_of(window_pixels(host, shot, 0)), blue, 24)
-            expect(points, f"slot 2's player is not on the host's screen ({name})")
-            seen.append(centre(points))
-            time.sleep(1.0)
-        expect(seen[0] != seen[1], f"slot 2's player stands still at {seen[0]} after the drop")
-        time.sleep(2.5)  # past the 3 s after which a silent machine is dropped
+        # The host was started with --dropped leave: the joiner's player leaves the match
+        # at the frame it was dropped (its corpse falls off the screen).
+        host.screenshot("online-joiner-left-at-once.png")  # the host's line over its match
+        time.sleep(2.0)
+        shot = host.screenshot("online-joiner-left-later.png")
+        expect(not find_colour(rows_of(window_pixels(host, shot, 0)), blue, 24),
+               "slot 2's player is still on the host's screen after the drop")
+        time.sleep(1.5)  # past the 3 s after which a silent machine is dropped
         expect(host.running(), f"the host ended when the joiner left; log:\n{host.log()}")
         expect("online: the match ends" not in host.log(),
                f"the host's match ended with the joiner's; log:\n{host.log()[-800:]}")

@@ -90,6 +90,7 @@ TEST_F(OnlineTermsTest, AJoinerPlaysTheHostsSettingsOnTheHostsLevelAndGetsItsOwn
     bool ok = false;
     capturelog([&] { ok = acceptonlineterms(hostterms(), why, sizeof why); });
     ASSERT_TRUE(ok) << why;
+    EXPECT_TRUE(onlinetermsheld()) << "the menu must not remember the host's settings";
     EXPECT_EQ(numplayers, 4);
     EXPECT_EQ(numcpus, 1);
     EXPECT_EQ(currentmodeindex, 3);
@@ -101,6 +102,7 @@ TEST_F(OnlineTermsTest, AJoinerPlaysTheHostsSettingsOnTheHostsLevelAndGetsItsOwn
     EXPECT_EQ(map.tiles[5 * MAP_ROWS], 1) << "the host's level is loaded";
 
     capturelog([] { endonline(); }); // puts this machine's own settings back
+    EXPECT_FALSE(onlinetermsheld());
     EXPECT_EQ(numplayers, 2);
     EXPECT_EQ(numcpus, 0);
     EXPECT_EQ(currentmode, gamemodes[0]);

@@ -49,21 +49,42 @@ void typetext(const char* text) {
         press(typed(static_cast<SDLKey>(*c), static_cast<Uint16>(*c)));
 }
 
-TEST_F(MenuOnline, TheOnlineLinesCloseTheOptionsRingAfterTheOtherExtras) {
+TEST_F(MenuOnline, TheOnlineLineClosesTheOptionsRingAndOpensItsPage) {
     CMenuRings rings(levels);
     CMenuExtras extras(rings);
     CMenuOnline online(rings);
     setmenu(optionsmenu);
     ASSERT_FALSE(menukey(SDLK_UP));
-    EXPECT_EQ(selecteditem, &online.joinline);
-    ASSERT_FALSE(menukey(SDLK_UP));
-    EXPECT_EQ(selecteditem, &online.hostline);
+    EXPECT_EQ(selecteditem, &online.onlineline);
     ASSERT_FALSE(menukey(SDLK_UP));
     EXPECT_EQ(selecteditem, &extras.computerline);
     ASSERT_FALSE(menukey(SDLK_DOWN));
     ASSERT_FALSE(menukey(SDLK_DOWN));
-    ASSERT_FALSE(menukey(SDLK_DOWN));
     EXPECT_EQ(selecteditem, &rings.backline);
+    // The page: back, host, join, in a ring of their own.
+    ASSERT_FALSE(menukey(SDLK_UP));
+    ASSERT_FALSE(menukey(SDLK_RETURN));
+    EXPECT_EQ(currentmenu, onlinemenu);
+    EXPECT_EQ(selecteditem, &online.backline);
+    ASSERT_FALSE(menukey(SDLK_DOWN));
+    EXPECT_EQ(selecteditem, &online.hostline);
+    ASSERT_FALSE(menukey(SDLK_DOWN));
+    EXPECT_EQ(selecteditem, &online.joinline);
+    ASSERT_FALSE(menukey(SDLK_DOWN));
+    EXPECT_EQ(selecteditem, &online.backline);
+    // ESC on any of its lines, and its back line, return to the options ring.
+    for (CMenuItem* line :
+         {static_cast<CMenuItem*>(&online.backline), static_cast<CMenuItem*>(&online.hostline),
+          static_cast<CMenuItem*>(&online.joinline)}) {
+        setmenu(onlinemenu);
+        selecteditem = line;
+        ASSERT_FALSE(menukey(SDLK_ESCAPE));
+        EXPECT_EQ(currentmenu, optionsmenu);
+        EXPECT_EQ(gamestate, GS_MENU);
+    }
+    setmenu(onlinemenu);
+    ASSERT_FALSE(menukey(SDLK_RETURN));
+    EXPECT_EQ(currentmenu, optionsmenu);
     // The main ring is as it always was.
     setmenu(mainmenu);
     ASSERT_FALSE(menukey(SDLK_UP));
@@ -74,7 +95,7 @@ TEST_F(MenuOnline, TheAddressIsTypedOnTheJoinLineAndEscCancelsIt) {
     CMenuRings rings(levels);
     CMenuExtras extras(rings);
     CMenuOnline online(rings);
-    setmenu(optionsmenu);
+    setmenu(onlinemenu);
     ASSERT_FALSE(menukey(SDLK_UP));
     ASSERT_EQ(selecteditem, &online.joinline);
     ASSERT_FALSE(press(typed(SDLK_RETURN, '\r')));
@@ -96,7 +117,7 @@ TEST_F(MenuOnline, TheAddressIsTypedOnTheJoinLineAndEscCancelsIt) {
     // ESC ends the typing, not the page; the address stays for the next try.
     ASSERT_FALSE(press(typed(SDLK_ESCAPE, 27)));
     EXPECT_FALSE(online.joinline.typing);
-    EXPECT_EQ(currentmenu, optionsmenu);
+    EXPECT_EQ(currentmenu, onlinemenu);
     EXPECT_EQ(gamestate, GS_MENU);
     EXPECT_STREQ(online.joinline.address, "127.0.0.1:5");
     EXPECT_EQ(::online, nullptr) << "nothing was joined";
@@ -120,7 +141,7 @@ TEST_F(MenuOnline, AnAddressThatCannotBeJoinedKeepsTheLineTyping) {
 TEST_F(MenuOnline, AJoinedMachineWaitsForItsHostAndCanLeave) {
     CMenuRings rings(levels);
     CMenuOnline online(rings);
-    setmenu(optionsmenu);
+    setmenu(onlinemenu);
     ASSERT_FALSE(menukey(SDLK_UP));
     press(typed(SDLK_RETURN, '\r'));
     typetext("127.0.0.1:9"); // nobody answers there; connecting is all that happens
@@ -135,7 +156,7 @@ TEST_F(MenuOnline, AJoinedMachineWaitsForItsHostAndCanLeave) {
     EXPECT_EQ(gamestate, GS_MENU);
     EXPECT_EQ(soundcount, 0);
     // Return on the join line leaves; the line says so until the next session.
-    setmenu(optionsmenu);
+    setmenu(onlinemenu);
     ASSERT_FALSE(menukey(SDLK_UP));
     capturelog([] { ASSERT_FALSE(menukey(SDLK_RETURN)); });
     EXPECT_EQ(::online, nullptr);
