@@ -1,6 +1,7 @@
 #include "match/onlinematch.h"
 
 #include "gfx/font.h"
+#include "gfx/present.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/map.h"
@@ -419,7 +420,7 @@ static void showendline(const char* line) {
     const Uint32 begun = SDL_GetTicks();
     drawmatchstate(begun);
     drawonlineline(line, SCREEN_HEIGHT / 2 + font2.height());
-    SDL_Flip(screen);
+    showscreen(screen);
     while (SDL_GetTicks() - begun < ONLINE_ENDSHOWMS && !quitsignal) {
         SDL_Event event;
         bool done = false;
@@ -485,7 +486,7 @@ void runonlinematch() {
         }
         if (showing && t0 - shownsince < ONLINE_ENDSHOWMS)
             drawonlineline(shown, SCREEN_HEIGHT / 2 + font2.height());
-        SDL_Flip(screen);
+        showscreen(screen);
         flipfps = onlinerate(SDL_GetTicks() - t0);
         const Uint32 end = commandline.busywait ? waitframeend(t0, SDL_GetTicks) : pacer.wait(t0);
         realfps = onlinerate(end - t0);
