@@ -25,6 +25,10 @@ const size_t CHANNELS = 2;
 // Connections the host takes at once: the joiners, a fifth machine to be told the match
 // is full, and a few strangers that never say hello.
 const size_t HOST_CONNECTIONS = 2 * ROLLBACK_PEERS;
+// What a disconnection carries: a machine leaving, or one let go by the other for its
+// silence.
+const uint32_t GONE_LEFT = 0;
+const uint32_t GONE_SILENT = 1;
 // Milliseconds a joiner waits for the host's welcome.
 const uint32_t CONNECT_MS = 2 * ONLINE_DROPMS;
 // Milliseconds between ENet's pings of a connection with nothing else to acknowledge.
@@ -99,7 +103,7 @@ struct COnlineSession::Impl {
         if (!enethost) return;
         for (size_t i = 0; i < enethost->peerCount; i++) {
             ENetPeer* p = &enethost->peers[i];
-            if (p->state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_now(p, 0);
+            if (p->state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_now(p, GONE_LEFT);
         }
         enet_host_destroy(enethost);
     }
@@ -113,7 +117,7 @@ struct COnlineSession::Impl {
     void roster();
 
     void onconnect(ENetPeer* peer);
-    void ondisconnect(ENetPeer* peer);
+    void ondisconnect(ENetPeer* peer, uint32_t why);
     void onpacket(ENetPeer* from, const uint8_t* data, size_t size);
     void hostpacket(CLink& link, const CPacket& p, const uint8_t* data, size_t size);
     void joinerpacket(const CPacket& p);
@@ -193,6 +197,8 @@ void COnlineSession::Impl::roster() {
 }
 
 void COnlineSession::Impl::onconnect(ENetPeer* peer) {
+    // ENet gives a new connection the place of one it let go without an event.
+    if (ishost && linkof(peer)) ondisconnect(peer, GONE_LEFT);
     connectedat[peer] = enet_time_get();
     // A machine silent this long is gone; pings often enough that a lost one or two
     // still leave it heard well within that.
@@ -211,13 +217,15 @@ void COnlineSession::Impl::onconnect(ENetPeer* peer) {
     links.push_back(l);
 }
 
-void COnlineSession::Impl::ondisconnect(ENetPeer* peer) {
+void COnlineSession::Impl::ondisconnect(ENetPeer* peer, uint32_t why) {
     connectedat.erase(peer);
     heardat.erase(peer);
     if (!ishost) {
         if (peer != hostpeer) return;
         hostpeer = nullptr;
-        end(state == ONLINE_CONNECTING ? "the host did not answer" : "the host left the match");
+        end(state == ONLINE_CONNECTING ? "the host did not answer"
+            : why == GONE_SILENT       ? "the host dropped this machine: it went silent"
+                                       : "the host left the match");
         return;
     }
     CLink* l = linkof(peer);
@@ -252,7 +260,7 @@ void COnlineSession::Impl::onhello(CLink& link, const CPacket& p) {
         snprintf(reason, sizeof reason, REFUSALS_HOST[answer.reason], p.version, version);
         snprintf(line, sizeof line, "refused a joiner: %s", reason);
         send(link.peer, answer, true);
-        enet_peer_disconnect_later(link.peer, 0);
+        enet_peer_disconnect_later(link.peer, GONE_LEFT);
         return;
     }
     // The lowest index nobody holds; the start numbers the machines afresh anyway.
@@ -462,7 +470,7 @@ void COnlineSession::Impl::hostpacket(CLink& link, const CPacket& p, const uint8
         }
         snprintf(line, sizeof line, "refused a joiner: %s", p.why);
         link.welcomed = false;
-        enet_peer_disconnect_later(link.peer, 0);
+        enet_peer_disconnect_later(link.peer, GONE_LEFT);
         roster();
         offer();
         return;
@@ -526,7 +534,7 @@ void COnlineSession::Impl::joinerpacket(const CPacket& p) {
                     if (*c < ' ' || *c > '~') *c = '?';
                 snprintf(answer.why, sizeof answer.why, "%s", why);
                 send(hostpeer, answer, true);
-                enet_peer_disconnect_later(hostpeer, 0);
+                enet_peer_disconnect_later(hostpeer, GONE_LEFT);
                 char text[ONLINE_LINESIZE];
                 snprintf(text, sizeof text, "the host refused: %s", why);
                 end(text);
@@ -667,7 +675,7 @@ void COnlineSession::service(uint32_t timeoutms) {
             enet_packet_destroy(e.packet);
             break;
         case ENET_EVENT_TYPE_DISCONNECT:
-            s.ondisconnect(e.peer);
+            s.ondisconnect(e.peer, e.data);
             break;
         default:
             break;
@@ -689,9 +697,23 @@ void COnlineSession::service(uint32_t timeoutms) {
             between(now, peer->lastReceiveTime) <= ONLINE_DROPMS ||
             (heard != s.heardat.end() && between(now, heard->second) <= ONLINE_DROPMS))
             continue;
-        s.ondisconnect(peer);
-        enet_peer_disconnect_now(peer, 0);
+        // Gone, as far as this machine goes; should it still be there, it learns why (told
+        // reliably: a machine back from a freeze may have lost what came meanwhile).
+        s.ondisconnect(peer, GONE_LEFT);
+        enet_peer_disconnect(peer, GONE_SILENT);
     }
+    // A connection ENet let go without an event is gone all the same.
+    for (bool again = true; again;) {
+        again = false;
+        for (const CLink& l : s.links) {
+            if (l.peer->state != ENET_PEER_STATE_DISCONNECTED) continue;
+            s.ondisconnect(l.peer, GONE_LEFT); // changes the list: look again
+            again = true;
+            break;
+        }
+    }
+    if (s.hostpeer && s.hostpeer->state == ENET_PEER_STATE_DISCONNECTED)
+        s.ondisconnect(s.hostpeer, GONE_LEFT);
     // ENet gives up a connection only at a resend, and resends at growing intervals: a
     // host that has not welcomed this machine in twice the silence allowed is not there.
     if (s.state == ONLINE_CONNECTING && between(now, s.joinedat) > CONNECT_MS) {
@@ -704,7 +726,7 @@ void COnlineSession::service(uint32_t timeoutms) {
         for (CLink& l : s.links)
             if (!l.welcomed && between(now, s.connectedat[l.peer]) > ONLINE_DROPMS &&
                 l.peer->state == ENET_PEER_STATE_CONNECTED)
-                enet_peer_disconnect(l.peer, 0);
+                enet_peer_disconnect(l.peer, GONE_LEFT);
     }
     enet_host_flush(s.enethost);
 }
@@ -791,9 +813,9 @@ void COnlineSession::leave() {
     if (!s.enethost || s.state == ONLINE_ENDED || s.state == ONLINE_IDLE) return;
     if (s.ishost) {
         for (CLink& l : s.links)
-            enet_peer_disconnect(l.peer, 0);
+            enet_peer_disconnect(l.peer, GONE_LEFT);
     } else if (s.hostpeer) {
-        enet_peer_disconnect(s.hostpeer, 0);
+        enet_peer_disconnect(s.hostpeer, GONE_LEFT);
     }
     enet_host_flush(s.enethost);
     s.end("left the match");

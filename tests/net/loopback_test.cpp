@@ -564,8 +564,13 @@ TEST_F(LoopbackTest, SilentMachinesAreDropped) {
                     << "machine " << k << ", slot " << slot;
             }
         }
-        printf("loopback: a joiner silent, dropped after %.2f s: %s\n", seconds,
-               ms[0]->session.line());
+        // Back again, it learns it was dropped.
+        ms[1]->vanished = false;
+        ASSERT_TRUE(pump(ms, [&] { return ms[1]->session.state() == ONLINE_ENDED; }));
+        EXPECT_STREQ(ms[1]->session.line(), "the host dropped this machine: it went silent");
+        printf("loopback: a joiner silent, dropped after %.2f s: \"%s\" on the others, "
+               "\"%s\" on itself\n",
+               seconds, ms[0]->session.line(), ms[1]->session.line());
         cleanupmatch();
     }
     {
