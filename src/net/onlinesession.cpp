@@ -697,8 +697,8 @@ void COnlineSession::service(uint32_t timeoutms) {
             between(now, peer->lastReceiveTime) <= ONLINE_DROPMS ||
             (heard != s.heardat.end() && between(now, heard->second) <= ONLINE_DROPMS))
             continue;
-        // Gone, as far as this machine goes; should it still be there, it learns why (told
-        // reliably: a machine back from a freeze may have lost what came meanwhile).
+        // Gone, as far as this machine goes; should it still be there, the disconnect
+        // tells it why, unless its socket overflowed meanwhile and the word is lost too.
         s.ondisconnect(peer, GONE_LEFT);
         enet_peer_disconnect(peer, GONE_SILENT);
     }

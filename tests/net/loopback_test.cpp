@@ -549,10 +549,27 @@ TEST_F(LoopbackTest, SilentMachinesAreDropped) {
         ASSERT_TRUE(run(ms, 100));
         ms[1]->vanished = true;
         const auto gone = std::chrono::steady_clock::now();
-        ASSERT_TRUE(run(ms, 500));
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - gone).count();
+        auto since = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - gone).count();
+        };
+        for (int i = 0; i < 40000 && !*ms[0]->session.line() && since() < 10; i++) {
+            tick(ms);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        const double seconds = since();
         EXPECT_GE(seconds, ONLINE_DROPMS / 1000.0 - 0.1);
+        EXPECT_LT(seconds, ONLINE_DROPMS / 1000.0 + 1.0);
+        // Back at once, it ends too: told why if the host's word got through its full
+        // socket buffer, else by the host's silence.
+        ms[1]->vanished = false;
+        ASSERT_TRUE(pump(
+            ms, [&] { return ms[1]->session.state() == ONLINE_ENDED; }, 20000, 8));
+        const std::string itsline = ms[1]->session.line();
+        EXPECT_TRUE(itsline == "the host dropped this machine: it went silent" ||
+                    itsline == "the host left the match")
+            << itsline;
+        ms[1]->vanished = true;
+        ASSERT_TRUE(run(ms, 500));
         expectsamedrop(ms, 1, 2);
         for (int k : {0, 2}) {
             ms[k]->live.restore();
@@ -564,13 +581,9 @@ TEST_F(LoopbackTest, SilentMachinesAreDropped) {
                     << "machine " << k << ", slot " << slot;
             }
         }
-        // Back again, it learns it was dropped.
-        ms[1]->vanished = false;
-        ASSERT_TRUE(pump(ms, [&] { return ms[1]->session.state() == ONLINE_ENDED; }));
-        EXPECT_STREQ(ms[1]->session.line(), "the host dropped this machine: it went silent");
         printf("loopback: a joiner silent, dropped after %.2f s: \"%s\" on the others, "
                "\"%s\" on itself\n",
-               seconds, ms[0]->session.line(), ms[1]->session.line());
+               seconds, ms[0]->session.line(), itsline.c_str());
         cleanupmatch();
     }
     {
@@ -613,8 +626,12 @@ TEST_F(LoopbackTest, MachinesOutOfStepAllStopAtOneFrame) {
             EXPECT_EQ(m->session.state(), ONLINE_ENDED);
             EXPECT_EQ(m->session.desyncframe(), frame);
             EXPECT_STREQ(m->session.line(), line.c_str());
-            EXPECT_GE(m->session.confirmedcontrols().size(), static_cast<size_t>(frame));
+            // The host compared frame N, so it holds it; another may hear of the stop a
+            // little before confirming that far itself.
+            EXPECT_GE(m->session.confirmedcontrols().size() + 2 * ROLLBACK_RING,
+                      static_cast<size_t>(frame) + 1);
         }
+        EXPECT_GE(ms[0]->session.confirmedcontrols().size(), static_cast<size_t>(frame) + 1);
         // Up to the nudge they agreed.
         for (uint32_t f = 0; f < NUDGE - 1; f++)
             for (auto& m : ms)
