@@ -266,9 +266,13 @@ void play(COnlineSession& s, const COptions& o, const Clock::time_point& runbegu
             r.end = hasreached ? "done" : "ended";
             break;
         }
+        // The figures are those of the match up to the target: after it, machines wait
+        // for each other to leave, and a joiner whose host has gone stalls until it knows.
         if (!hasreached && r.sums.size() >= static_cast<size_t>(o.frames)) {
             hasreached = true;
             reached = Clock::now();
+            r.seconds = since(begun);
+            r.stats = s.rollback().stats;
         }
         // The host ends the match; a joiner waits for that, as long as it is not gone.
         if (hasreached && since(reached) >= (o.host ? o.linger : o.linger + JOINER_GRACE)) {
@@ -286,6 +290,10 @@ void play(COnlineSession& s, const COptions& o, const Clock::time_point& runbegu
         const int simulated = s.step(keys.next());
         const double cpu = threadcpums() - c0;
         const double wall = since(w0) * 1e3;
+        if (hasreached) {
+            pacer.wait(t0);
+            continue;
+        }
         r.steps++;
         r.simulated += static_cast<uint64_t>(simulated);
         cputotal += cpu;
@@ -302,7 +310,10 @@ void play(COnlineSession& s, const COptions& o, const Clock::time_point& runbegu
         }
         pacer.wait(t0);
     }
-    r.seconds = since(begun);
+    if (!hasreached) {
+        r.seconds = since(begun);
+        r.stats = s.rollback().stats;
+    }
     r.meancpums = r.steps ? cputotal / r.steps : 0;
     if (!cpus.empty()) {
         const size_t k = cpus.size() * 99 / 100;
@@ -312,7 +323,8 @@ void play(COnlineSession& s, const COptions& o, const Clock::time_point& runbegu
     r.line = s.line();
     r.desyncframe = s.desyncframe();
     r.counts = s.counts();
-    r.stats = s.rollback().stats;
+    // Messages refused count to the end.
+    r.stats.dropped = s.rollback().stats.dropped;
 }
 
 // Plays the confirmed controls again from the match's first frame in this process and

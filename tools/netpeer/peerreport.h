@@ -16,15 +16,15 @@ struct CPeerReport {
     uint32_t target = 0;        // confirmed frames asked for
     std::vector<uint64_t> sums; // checksum after every confirmed frame, from frame 0
     uint32_t outoforder = 0;    // confirmed frames told out of turn (must stay 0)
-    uint64_t steps = 0;         // displayed frames of the match
+    uint64_t steps = 0;         // displayed frames of the match, up to the target
     uint64_t simulated = 0;     // of those, frames that advanced the match
-    double seconds = 0.0;       // wall-clock time of the match's frames
+    double seconds = 0.0;       // wall-clock time of those frames
     double worstcpums = 0.0;    // the most thread CPU time one frame's step took
     double meancpums = 0.0;     // the mean over every step
     double p99cpums = 0.0;      // 99 steps in 100 took at most this
     double worstwallms = 0.0;   // the most wall-clock time one frame's step took
     uint32_t latesteps = 0;     // steps whose frame overran its 16 ms
-    CRollbackStats stats;       // the rollback core's counts at the end
+    CRollbackStats stats;       // the rollback core's counts then (dropped: at the end)
     CPacketCounts counts;       // packets the session dropped, by cause
     CPacketCounts before;       // of those, the ones dropped before the match began
     std::string end;            // "done", "timeout", "ended", "connect"

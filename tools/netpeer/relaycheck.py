@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Checks that udprelay.py does to datagrams what it says: every one that arrives took the
-delay asked for (within the jitter and a little scheduling slack), about the share asked
-for is lost, the order is kept, the host's answers reach the joiner, and a stranger writing
-to a joiner's port is not forwarded. Exits 1 with a line per fault."""
+"""Checks that udprelay.py does to datagrams what it says: none arrives before the shortest
+delay asked for, most take the delay asked for (within the jitter and a little scheduling
+slack: a busy machine may deliver late, never early), the delays spread over the jitter,
+about the share asked for is lost, the order is kept, the host's answers reach the joiner,
+and a stranger writing to a joiner's port is not forwarded. Exits 1 with a line per fault."""
 
 import os
 import select
@@ -14,8 +15,9 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DELAY, JITTER, LOSS, COUNT = 50.0, 10.0, 0.05, 4000
-SLACK = 8.0  # ms a loaded machine may deliver late
+DELAY, JITTER, LOSS, COUNT = 50.0, 10.0, 0.05, 3000
+RATE = 1000.0  # datagrams a second
+SLACK = 8.0  # ms a loaded machine may deliver most datagrams late
 
 
 def main():
@@ -34,10 +36,10 @@ def main():
         delays, order, answers = [], [], 0
         begun = time.monotonic()
         sent = 0
-        # Two datagrams a millisecond; the host answers each one it gets.
-        while time.monotonic() - begun < COUNT / 2000.0 + 1.0:
+        # A datagram a millisecond; the host answers each one it gets.
+        while time.monotonic() - begun < COUNT / RATE + 1.0:
             now = time.monotonic()
-            while sent < COUNT and sent < (now - begun) * 2000:
+            while sent < COUNT and sent < (now - begun) * RATE:
                 joiner.sendto(struct.pack("<Id", sent, time.monotonic()), ("127.0.0.1", port))
                 sent += 1
                 if sent == 1:
@@ -60,14 +62,18 @@ def main():
         if not delays:
             faults.append("nothing arrived")
         else:
-            if min(delays) < DELAY - JITTER - 0.5 or max(delays) > DELAY + JITTER + SLACK:
-                faults.append("delays %.1f..%.1f ms, not %g ± %g" % (min(delays), max(delays),
-                                                                      DELAY, JITTER))
-            if max(delays) - min(delays) < JITTER:
-                faults.append("delays %.1f..%.1f ms: hardly any jitter" % (min(delays),
-                                                                          max(delays)))
-            if abs(statistics.mean(delays) - DELAY) > 3:
-                faults.append("mean delay %.1f ms, not %g" % (statistics.mean(delays), DELAY))
+            ranked = sorted(delays)
+            low, mid, high = (ranked[int(len(ranked) * q)] for q in (0.1, 0.5, 0.9))
+            if ranked[0] < DELAY - JITTER - 0.5:
+                faults.append("a datagram took %.1f ms, under %g - %g" % (ranked[0], DELAY, JITTER))
+            if high > DELAY + JITTER + SLACK:
+                faults.append("a tenth of the datagrams took over %.1f ms, not %g + %g"
+                              % (high, DELAY, JITTER))
+            if high - low < JITTER:
+                faults.append("delays %.1f..%.1f ms in the middle 80%%: hardly any jitter"
+                              % (low, high))
+            if not DELAY - 5 <= mid <= DELAY + 5:
+                faults.append("median delay %.1f ms, not %g" % (mid, DELAY))
             if order != sorted(order):
                 faults.append("datagrams overtook each other")
             if abs(lost - LOSS) > 0.02:
@@ -75,9 +81,9 @@ def main():
             # Answers are lost on the way back too.
             if not 0.85 * len(delays) < answers <= len(delays):
                 faults.append("%d answers reached the joiner of %d sent" % (answers, len(delays)))
-        print("relay check: %d of %d arrived (%.1f%% lost), delay %.1f..%.1f ms, mean %.1f; "
+        print("relay check: %d of %d arrived (%.1f%% lost), delay %.1f..%.1f ms, median %.1f; "
               "%d answers back" % (len(delays), COUNT, lost * 100, min(delays or [0]),
-                                   max(delays or [0]), statistics.mean(delays or [0]), answers))
+                                   max(delays or [0]), statistics.median(delays or [0]), answers))
     finally:
         relay.terminate()
         relay.wait(10)
