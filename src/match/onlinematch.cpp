@@ -1,3 +1,5 @@
+// Online play in the game: the session across menu visits, what the menu shows of it,
+// and the match loop that plays it with its drawing.
 #include "match/onlinematch.h"
 
 #include "gfx/font.h"
@@ -12,6 +14,8 @@
 #include "match/framepace.h"
 #include "match/framestep.h"
 #include "match/match.h"
+#include "match/onlinedesync.h"
+#include "match/onlinesettings.h"
 #include "match/rng.h"
 #include "modes/mode.h"
 #include "platform/quitsignal.h"
@@ -44,43 +48,6 @@ static const Uint32 ONLINE_STARTMS = 5000;
 // during the match over the frames after it, milliseconds.
 static const Uint32 ONLINE_ENDSHOWMS = 2500;
 static Uint32 connectstart = 0; // when the joiner began connecting
-
-// A joiner's own settings and level, put back after the host's match: the host's
-// terms change them only for the match.
-struct COwnSettings {
-    bool kept = false;
-    int numplayers = 0, numcpus = 0, modeindex = 0;
-    int32_t limit = 0, winnertimer = 0;
-    bool smartcpu = false;
-    CMapListEntry* level = nullptr;
-};
-static COwnSettings ownsettings; // filled when a joiner accepts terms, emptied when put back
-
-static void keepownsettings() {
-    if (ownsettings.kept) return;
-    ownsettings.kept = true;
-    ownsettings.numplayers = numplayers;
-    ownsettings.numcpus = numcpus;
-    ownsettings.modeindex = currentmodeindex;
-    int32_t* limit = currentmode ? currentmode->limitfield() : nullptr;
-    ownsettings.limit = limit ? *limit : 0;
-    ownsettings.winnertimer = winnertimer;
-    ownsettings.smartcpu = smartcpu;
-    ownsettings.level = maplist.current;
-}
-
-static void restoreownsettings() {
-    if (!ownsettings.kept) return;
-    ownsettings.kept = false;
-    numplayers = ownsettings.numplayers;
-    numcpus = ownsettings.numcpus;
-    currentmodeindex = ownsettings.modeindex;
-    currentmode = gamemodes[currentmodeindex];
-    if (int32_t* limit = currentmode->limitfield()) *limit = ownsettings.limit;
-    winnertimer = ownsettings.winnertimer;
-    smartcpu = ownsettings.smartcpu;
-    if (ownsettings.level) uselevel(ownsettings.level);
-}
 
 // Writes the session's line to the log once each time it changes.
 static void logline() {
@@ -161,10 +128,6 @@ void resetonline() {
     lastline[0] = '\0';
 }
 
-bool onlinetermsheld() {
-    return ownsettings.kept;
-}
-
 bool onlineactive() {
     return online && online->state() != ONLINE_ENDED;
 }
@@ -228,85 +191,6 @@ bool onlinematchdue() {
     if (!onlineactive()) return false;
     if (online->hosting()) return online->state() == ONLINE_WAITING && online->machines() > 1;
     return online->state() == ONLINE_PLAYING;
-}
-
-bool makeonlineterms(COnlineTerms* terms, char* error, size_t errorsize) {
-    if (!capturedemoheader(&terms->header, error, errorsize)) return false;
-    if (commandline.inputdelay >= 0) terms->delay = commandline.inputdelay;
-    terms->droppedtocomputer = !commandline.droppedleave;
-    return true;
-}
-
-bool acceptonlineterms(const COnlineTerms& terms, char* why, size_t whysize) {
-    const CDemo& h = terms.header;
-    if (strncmp(h.gameversion, DEMO_GAMEVERSION, sizeof h.gameversion) != 0) {
-        snprintf(why, whysize, "the game versions differ");
-        return false;
-    }
-    const bool settingsok = h.numplayers >= 2 && h.numplayers <= PLAYER_SLOTS && h.numcpus >= 0 &&
-                            h.numcpus <= PLAYER_SLOTS &&
-                            (h.numcpus == 0 || h.numplayers == PLAYER_SLOTS) && h.modeindex >= 0 &&
-                            h.modeindex < NUM_GAMEMODES && h.winnertimer >= 0;
-    if (!settingsok || strnlen(h.levelname, sizeof h.levelname) == sizeof h.levelname) {
-        snprintf(why, whysize, "the host's settings are out of range for the joiner");
-        return false;
-    }
-    CMapListEntry* level = findlevel(h.levelname);
-    if (!level) {
-        snprintf(why, whysize, "the joiner has no level %.100s", h.levelname);
-        return false;
-    }
-    uint64_t hash = 0;
-    if (!hashfile(level->filename, &hash) || hash != h.levelhash) {
-        snprintf(why, whysize, "the joiner's level %.100s differs from the host's", h.levelname);
-        return false;
-    }
-    keepownsettings();
-    uselevel(level);
-    if (tiletypehash() != h.tilesethash) {
-        restoreownsettings();
-        snprintf(why, whysize, "the joiner's tile types differ from the host's");
-        return false;
-    }
-    numplayers = h.numplayers;
-    numcpus = h.numcpus;
-    smartcpu = h.smartcpu;
-    currentmodeindex = h.modeindex;
-    currentmode = gamemodes[h.modeindex];
-    if (int32_t* limit = currentmode->limitfield()) *limit = h.limit;
-    winnertimer = h.winnertimer;
-    return true;
-}
-
-static void nosound(FSOUND_SAMPLE* /*sample*/) {}
-
-CDemo desyncdemo(const COnlineTerms& terms, const std::vector<CFrameControls>& frames) {
-    CDemo demo = terms.header;
-    demo.frames = frames;
-    demo.blocks.clear();
-    void (*player)(FSOUND_SAMPLE*) = soundplayer;
-    soundplayer = nosound;
-    // The match counted the winner's countdown down: it starts again where it began.
-    winnertimer = demo.winnertimer;
-    seedrandom(demo.seed);
-    setupmatch();
-    demo.finalchecksum = matchchecksum();
-    for (size_t f = 0; f < frames.size(); f++) {
-        stepframe(frames[f]);
-        demo.finalchecksum = matchchecksum();
-        if ((f + 1) % DEMO_BLOCK_FRAMES == 0) demo.blocks.push_back(demo.finalchecksum);
-    }
-    soundplayer = player;
-    return demo;
-}
-
-void desyncdemopath(int64_t frame, char* path, size_t pathsize) {
-    std::string folder = settingspath();
-    const size_t slash = folder.rfind('/');
-    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
-    for (size_t i = 1; i <= folder.size(); i++)
-        if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0755);
-    snprintf(path, pathsize, "%s/desync-%lld.bfd", folder.c_str(), static_cast<long long>(frame));
 }
 
 // The slots of this match that people play: the computer's are never sent keys.
@@ -431,19 +315,6 @@ static void showendline(const char* line) {
         if (done) break;
         SDL_Delay(FRAME_MS);
     }
-}
-
-// A match out of step: each machine writes what it played, to be replayed with --play.
-static void writedesyncdemo() {
-    char path[1024];
-    desyncdemopath(online->desyncframe(), path, sizeof path);
-    const CDemo demo = desyncdemo(online->terms(), online->confirmedcontrols());
-    char error[DEMO_ERRORSIZE];
-    if (savedemo(path, demo, error, sizeof error))
-        printf("online: the match out of step is in %s (%u frames)\n", path,
-               static_cast<unsigned>(demo.frames.size()));
-    else
-        printf("online: %s\n", error);
 }
 
 void runonlinematch() {
