@@ -1,36 +1,21 @@
+// Online play in the game: the session across menu visits, what the menu shows of it,
+// and the lines it leaves in the log.
 #include "match/onlinematch.h"
 
-#include "gfx/font.h"
-#include "gfx/present.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
-#include "level/map.h"
-#include "level/maplist.h"
-#include "match/checksum.h"
-#include "match/demoplay.h"
-#include "match/demorecord.h"
-#include "match/framepace.h"
-#include "match/framestep.h"
 #include "match/match.h"
-#include "match/rng.h"
-#include "modes/mode.h"
-#include "platform/quitsignal.h"
-#include "player/gamepad.h"
-#include "player/player.h"
-#include "player/smartsteer.h"
+#include "match/onlinelines.h"
+#include "match/onlinesettings.h"
 #include "shell/cmdline.h"
 #include "shell/settings.h"
-#include "shell/settingsfile.h"
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 COnlineSession* online = nullptr; // made by hostonline and joinonline, deleted by endonline
 
-static char lastline[ONLINE_LINESIZE] = "";     // why the last session ended, for the menu
+char lastline[ONLINE_LINESIZE] = "";            // why the last session ended, for the menu
 static char statusline[ONLINE_LINESIZE] = "";   // what onlinestatus shows, rebuilt each frame
 static char joinedhost[HOSTPORT_HOSTSIZE] = ""; // the host a joiner connected to, for its line
 static char loggedline[ONLINE_LINESIZE] = "";   // the session's line as last written to the log
@@ -38,52 +23,10 @@ static int loggedmachines = 0;                  // the machine count as last wri
 
 // How long a joiner waits for the host's welcome before giving up, milliseconds.
 static const Uint32 ONLINE_CONNECTMS = 10000;
-// How long the host's start waits for every joiner to take the terms, milliseconds.
-static const Uint32 ONLINE_STARTMS = 5000;
-// How long the line that ended a match stays over its last frame, and a line written
-// during the match over the frames after it, milliseconds.
-static const Uint32 ONLINE_ENDSHOWMS = 2500;
 static Uint32 connectstart = 0; // when the joiner began connecting
 
-// A joiner's own settings and level, put back after the host's match: the host's
-// terms change them only for the match.
-struct COwnSettings {
-    bool kept = false;
-    int numplayers = 0, numcpus = 0, modeindex = 0;
-    int32_t limit = 0, winnertimer = 0;
-    bool smartcpu = false;
-    CMapListEntry* level = nullptr;
-};
-static COwnSettings ownsettings; // filled when a joiner accepts terms, emptied when put back
-
-static void keepownsettings() {
-    if (ownsettings.kept) return;
-    ownsettings.kept = true;
-    ownsettings.numplayers = numplayers;
-    ownsettings.numcpus = numcpus;
-    ownsettings.modeindex = currentmodeindex;
-    int32_t* limit = currentmode ? currentmode->limitfield() : nullptr;
-    ownsettings.limit = limit ? *limit : 0;
-    ownsettings.winnertimer = winnertimer;
-    ownsettings.smartcpu = smartcpu;
-    ownsettings.level = maplist.current;
-}
-
-static void restoreownsettings() {
-    if (!ownsettings.kept) return;
-    ownsettings.kept = false;
-    numplayers = ownsettings.numplayers;
-    numcpus = ownsettings.numcpus;
-    currentmodeindex = ownsettings.modeindex;
-    currentmode = gamemodes[currentmodeindex];
-    if (int32_t* limit = currentmode->limitfield()) *limit = ownsettings.limit;
-    winnertimer = ownsettings.winnertimer;
-    smartcpu = ownsettings.smartcpu;
-    if (ownsettings.level) uselevel(ownsettings.level);
-}
-
 // Writes the session's line to the log once each time it changes.
-static void logline() {
+void logline() {
     if (!online) return;
     const char* line = online->line();
     if (strcmp(line, loggedline) == 0) return;
@@ -91,7 +34,7 @@ static void logline() {
     if (line[0]) printf("online: %s\n", line);
 }
 
-static void lognewmachines() {
+void lognewmachines() {
     if (!online || online->machines() == loggedmachines) return;
     loggedmachines = online->machines();
     if (online->hosting()) printf("online: %d machines in the game\n", loggedmachines);
@@ -99,7 +42,7 @@ static void lognewmachines() {
 
 // Ends the session with its line (or the given one when it has none, or always when
 // own) kept for the menu and the log.
-static void finishsession(const char* fallback, bool own = false) {
+void finishsession(const char* fallback, bool own) {
     if (online) {
         if (!own) logline();
         const char* line = own ? "" : online->line();
@@ -159,10 +102,6 @@ void endonline() {
 void resetonline() {
     endonline();
     lastline[0] = '\0';
-}
-
-bool onlinetermsheld() {
-    return ownsettings.kept;
 }
 
 bool onlineactive() {
@@ -228,282 +167,4 @@ bool onlinematchdue() {
     if (!onlineactive()) return false;
     if (online->hosting()) return online->state() == ONLINE_WAITING && online->machines() > 1;
     return online->state() == ONLINE_PLAYING;
-}
-
-bool makeonlineterms(COnlineTerms* terms, char* error, size_t errorsize) {
-    if (!capturedemoheader(&terms->header, error, errorsize)) return false;
-    if (commandline.inputdelay >= 0) terms->delay = commandline.inputdelay;
-    terms->droppedtocomputer = !commandline.droppedleave;
-    return true;
-}
-
-bool acceptonlineterms(const COnlineTerms& terms, char* why, size_t whysize) {
-    const CDemo& h = terms.header;
-    if (strncmp(h.gameversion, DEMO_GAMEVERSION, sizeof h.gameversion) != 0) {
-        snprintf(why, whysize, "the game versions differ");
-        return false;
-    }
-    const bool settingsok = h.numplayers >= 2 && h.numplayers <= PLAYER_SLOTS && h.numcpus >= 0 &&
-                            h.numcpus <= PLAYER_SLOTS &&
-                            (h.numcpus == 0 || h.numplayers == PLAYER_SLOTS) && h.modeindex >= 0 &&
-                            h.modeindex < NUM_GAMEMODES && h.winnertimer >= 0;
-    if (!settingsok || strnlen(h.levelname, sizeof h.levelname) == sizeof h.levelname) {
-        snprintf(why, whysize, "the host's settings are out of range for the joiner");
-        return false;
-    }
-    CMapListEntry* level = findlevel(h.levelname);
-    if (!level) {
-        snprintf(why, whysize, "the joiner has no level %.100s", h.levelname);
-        return false;
-    }
-    uint64_t hash = 0;
-    if (!hashfile(level->filename, &hash) || hash != h.levelhash) {
-        snprintf(why, whysize, "the joiner's level %.100s differs from the host's", h.levelname);
-        return false;
-    }
-    keepownsettings();
-    uselevel(level);
-    if (tiletypehash() != h.tilesethash) {
-        restoreownsettings();
-        snprintf(why, whysize, "the joiner's tile types differ from the host's");
-        return false;
-    }
-    numplayers = h.numplayers;
-    numcpus = h.numcpus;
-    smartcpu = h.smartcpu;
-    currentmodeindex = h.modeindex;
-    currentmode = gamemodes[h.modeindex];
-    if (int32_t* limit = currentmode->limitfield()) *limit = h.limit;
-    winnertimer = h.winnertimer;
-    return true;
-}
-
-static void nosound(FSOUND_SAMPLE* /*sample*/) {}
-
-CDemo desyncdemo(const COnlineTerms& terms, const std::vector<CFrameControls>& frames) {
-    CDemo demo = terms.header;
-    demo.frames = frames;
-    demo.blocks.clear();
-    void (*player)(FSOUND_SAMPLE*) = soundplayer;
-    soundplayer = nosound;
-    // The match counted the winner's countdown down: it starts again where it began.
-    winnertimer = demo.winnertimer;
-    seedrandom(demo.seed);
-    setupmatch();
-    demo.finalchecksum = matchchecksum();
-    for (size_t f = 0; f < frames.size(); f++) {
-        stepframe(frames[f]);
-        demo.finalchecksum = matchchecksum();
-        if ((f + 1) % DEMO_BLOCK_FRAMES == 0) demo.blocks.push_back(demo.finalchecksum);
-    }
-    soundplayer = player;
-    return demo;
-}
-
-void desyncdemopath(int64_t frame, char* path, size_t pathsize) {
-    std::string folder = settingspath();
-    const size_t slash = folder.rfind('/');
-    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
-    for (size_t i = 1; i <= folder.size(); i++)
-        if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0755);
-    snprintf(path, pathsize, "%s/desync-%lld.bfd", folder.c_str(), static_cast<long long>(frame));
-}
-
-// The slots of this match that people play: the computer's are never sent keys.
-static CFrameControls humanslots() {
-    CFrameControls mask = 0;
-    for (int slot = 0; slot < numplayers && slot < PLAYER_SLOTS; slot++)
-        if (numcpus < PLAYER_SLOTS - slot)
-            mask = static_cast<CFrameControls>(mask | CONTROL_ALL << (CONTROL_BITS * slot));
-    return mask;
-}
-
-// Frames per second of a frame that lasted elapsed milliseconds, as the match counts them.
-static float onlinerate(Uint32 elapsed) {
-    return static_cast<float>(1000u / (elapsed ? elapsed : 1u));
-}
-
-// The host's start: sends the terms and waits (the menu's last picture stays on the
-// screen) until every machine has taken them. False when the match did not begin;
-// gamestate is then set and the menu shows why.
-static bool beginashost() {
-    COnlineTerms terms;
-    char error[DEMO_ERRORSIZE];
-    if (!makeonlineterms(&terms, error, sizeof error)) {
-        online->leave();
-        finishsession(error);
-        gamestate = GS_MENU;
-        return false;
-    }
-    if (!online->start(terms)) {
-        logline();
-        snprintf(lastline, sizeof lastline, "%s", online->line());
-        gamestate = GS_MENU; // still hosting: the joiners stay
-        return false;
-    }
-    // Every joiner answers; one that refuses leaves and the rest are asked again. When
-    // nobody is left the host is still hosting, with the refusal on its line.
-    const Uint32 begun = SDL_GetTicks();
-    bool quit = false;
-    while (online->state() == ONLINE_WAITING && online->machines() > 1 &&
-           SDL_GetTicks() - begun < ONLINE_STARTMS && !quit) {
-        online->service(5);
-        logline();
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            if (event.type == SDL_QUIT) quit = true;
-        if (quitsignal) quit = true;
-    }
-    logline();
-    lognewmachines();
-    if (online->state() == ONLINE_WAITING && online->machines() <= 1 && !quit) {
-        gamestate = GS_MENU;
-        return false;
-    }
-    if (online->state() != ONLINE_PLAYING) {
-        if (online->state() != ONLINE_ENDED) online->leave();
-        finishsession(quit ? "left the online game" : "the joiners did not take the start");
-        gamestate = quit ? GS_QUIT : GS_MENU;
-        return false;
-    }
-    return true;
-}
-
-// Events of an online frame: ESC or a close leaves (false); F1 as in a match. A match
-// played across machines cannot pause, so P and the loss of focus do nothing here.
-static bool onlineevents() {
-    if (quitsignal) {
-        gamestate = GS_QUIT;
-        return false;
-    }
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
-            gamestate = GS_MENU;
-            return false;
-        }
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1) showfps = !showfps;
-        if (event.type == SDL_QUIT) {
-            gamestate = GS_QUIT;
-            return false;
-        }
-    }
-    return true;
-}
-
-void drawonlineline(const char* line, int bottom) {
-    const int margin = 8; // pixels kept free at each side
-    const int room = SCREEN_WIDTH - 2 * margin;
-    char first[ONLINE_LINESIZE];
-    snprintf(first, sizeof first, "%s", line);
-    const char* second = "";
-    // The last space that leaves a first part narrow enough.
-    for (char* space = strrchr(first, ' '); font2.width(first) > room && space;
-         space = strrchr(first, ' ')) {
-        *space = '\0';
-        second = line + (space - first) + 1;
-    }
-    char rest[ONLINE_LINESIZE];
-    snprintf(rest, sizeof rest, "%s", second);
-    int y = bottom - (rest[0] ? 2 : 1) * font2.height();
-    for (const char* part : {static_cast<const char*>(first), static_cast<const char*>(rest)}) {
-        if (!part[0]) continue;
-        const int width = font2.width(part);
-        font2.draw(width < SCREEN_WIDTH ? (SCREEN_WIDTH - width) / 2 : 0, y, part);
-        y += font2.height();
-    }
-}
-
-// Keeps the last frame on the screen with the line that ended the match across it,
-// until the time is up or a key is pressed.
-static void showendline(const char* line) {
-    const Uint32 begun = SDL_GetTicks();
-    drawmatchstate(begun);
-    drawonlineline(line, SCREEN_HEIGHT / 2 + font2.height());
-    showscreen(screen);
-    while (SDL_GetTicks() - begun < ONLINE_ENDSHOWMS && !quitsignal) {
-        SDL_Event event;
-        bool done = false;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) gamestate = GS_QUIT;
-            if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN) done = true;
-        }
-        if (done) break;
-        SDL_Delay(FRAME_MS);
-    }
-}
-
-// A match out of step: each machine writes what it played, to be replayed with --play.
-static void writedesyncdemo() {
-    char path[1024];
-    desyncdemopath(online->desyncframe(), path, sizeof path);
-    const CDemo demo = desyncdemo(online->terms(), online->confirmedcontrols());
-    char error[DEMO_ERRORSIZE];
-    if (savedemo(path, demo, error, sizeof error))
-        printf("online: the match out of step is in %s (%u frames)\n", path,
-               static_cast<unsigned>(demo.frames.size()));
-    else
-        printf("online: %s\n", error);
-}
-
-void runonlinematch() {
-    if (!onlinematchdue()) {
-        gamestate = GS_MENU;
-        return;
-    }
-    if (online->hosting() && !beginashost()) return;
-    const COnlineTerms& terms = online->terms();
-    printf("online: the match begins, %d machines, this one plays slots", terms.peers);
-    const CFrameControls mine = terms.owned[online->me()] & humanslots();
-    for (int slot = 0; slot < PLAYER_SLOTS; slot++)
-        if (slotcontrols(mine, slot)) printf(" %d", slot + 1);
-    printf("\n");
-    opengamepads();
-    seedrandom(terms.header.seed);
-    setupmatch();
-    CFramePacer pacer(SYSTEM_PACECLOCKS);
-    bool left = false;
-    // A line the session writes during the match (a machine dropped) shows for a while.
-    char shown[ONLINE_LINESIZE];
-    snprintf(shown, sizeof shown, "%s", online->line());
-    Uint32 shownsince = 0;
-    bool showing = false;
-    for (;;) {
-        const Uint32 t0 = SDL_GetTicks();
-        if (!onlineevents()) {
-            left = true;
-            break;
-        }
-        if (mousecontrol) mousetokeypad(SDL_GetMouseState(nullptr, nullptr));
-        online->step(static_cast<CFrameControls>(ownslotcontrols(mine)));
-        logline();
-        if (online->state() == ONLINE_ENDED) break;
-        drawmatchstate(t0);
-        if (strcmp(shown, online->line()) != 0) {
-            snprintf(shown, sizeof shown, "%s", online->line());
-            shownsince = t0;
-            showing = shown[0] != '\0';
-        }
-        if (showing && t0 - shownsince < ONLINE_ENDSHOWMS)
-            drawonlineline(shown, SCREEN_HEIGHT / 2 + font2.height());
-        showscreen(screen);
-        flipfps = onlinerate(SDL_GetTicks() - t0);
-        const Uint32 end = commandline.busywait ? waitframeend(t0, SDL_GetTicks) : pacer.wait(t0);
-        realfps = onlinerate(end - t0);
-    }
-    const CRollbackStats& stats = online->rollback().stats;
-    printf("online: the match ends after %u frames, %u rollbacks, %u stalls\n",
-           static_cast<unsigned>(online->rollback().frame()),
-           static_cast<unsigned>(stats.rollbacks), static_cast<unsigned>(stats.stalls));
-    if (left) {
-        online->leave();
-        finishsession("left the online game");
-    } else {
-        snprintf(lastline, sizeof lastline, "%s", online->line());
-        showendline(lastline);
-        if (online->desyncframe() >= 0) writedesyncdemo();
-        finishsession(lastline);
-        if (gamestate != GS_QUIT) gamestate = GS_MENU;
-    }
-    cleanupmatch();
 }

@@ -1,0 +1,213 @@
+// The online match loop: the host's start, the frames played with their drawing, and
+// the line that ended the match shown over its last frame.
+#include "match/onlinematch.h"
+
+#include "gfx/font.h"
+#include "gfx/present.h"
+#include "gfx/resources.h"
+#include "gfx/video.h"
+#include "match/framepace.h"
+#include "match/match.h"
+#include "match/onlinedesync.h"
+#include "match/onlinelines.h"
+#include "match/rng.h"
+#include "platform/quitsignal.h"
+#include "player/gamepad.h"
+#include "player/player.h"
+#include "shell/cmdline.h"
+#include "shell/settings.h"
+
+#include <cstdio>
+#include <cstring>
+
+// How long the host's start waits for every joiner to take the terms, milliseconds.
+static const Uint32 ONLINE_STARTMS = 5000;
+// How long the line that ended a match stays over its last frame, and a line written
+// during the match over the frames after it, milliseconds.
+static const Uint32 ONLINE_ENDSHOWMS = 2500;
+
+// The slots of this match that people play: the computer's are never sent keys.
+static CFrameControls humanslots() {
+    CFrameControls mask = 0;
+    for (int slot = 0; slot < numplayers && slot < PLAYER_SLOTS; slot++)
+        if (numcpus < PLAYER_SLOTS - slot)
+            mask = static_cast<CFrameControls>(mask | CONTROL_ALL << (CONTROL_BITS * slot));
+    return mask;
+}
+
+// Frames per second of a frame that lasted elapsed milliseconds, as the match counts them.
+static float onlinerate(Uint32 elapsed) {
+    return static_cast<float>(1000u / (elapsed ? elapsed : 1u));
+}
+
+// The host's start: sends the terms and waits (the menu's last picture stays on the
+// screen) until every machine has taken them. False when the match did not begin;
+// gamestate is then set and the menu shows why.
+static bool beginashost() {
+    COnlineTerms terms;
+    char error[DEMO_ERRORSIZE];
+    if (!makeonlineterms(&terms, error, sizeof error)) {
+        online->leave();
+        finishsession(error);
+        gamestate = GS_MENU;
+        return false;
+    }
+    if (!online->start(terms)) {
+        logline();
+        snprintf(lastline, sizeof lastline, "%s", online->line());
+        gamestate = GS_MENU; // still hosting: the joiners stay
+        return false;
+    }
+    // Every joiner answers; one that refuses leaves and the rest are asked again. When
+    // nobody is left the host is still hosting, with the refusal on its line.
+    const Uint32 begun = SDL_GetTicks();
+    bool quit = false;
+    while (online->state() == ONLINE_WAITING && online->machines() > 1 &&
+           SDL_GetTicks() - begun < ONLINE_STARTMS && !quit) {
+        online->service(5);
+        logline();
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (event.type == SDL_QUIT) quit = true;
+        if (quitsignal) quit = true;
+    }
+    logline();
+    lognewmachines();
+    if (online->state() == ONLINE_WAITING && online->machines() <= 1 && !quit) {
+        gamestate = GS_MENU;
+        return false;
+    }
+    if (online->state() != ONLINE_PLAYING) {
+        if (online->state() != ONLINE_ENDED) online->leave();
+        finishsession(quit ? "left the online game" : "the joiners did not take the start");
+        gamestate = quit ? GS_QUIT : GS_MENU;
+        return false;
+    }
+    return true;
+}
+
+// Events of an online frame: ESC or a close leaves (false); F1 as in a match. A match
+// played across machines cannot pause, so P and the loss of focus do nothing here.
+static bool onlineevents() {
+    if (quitsignal) {
+        gamestate = GS_QUIT;
+        return false;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
+            gamestate = GS_MENU;
+            return false;
+        }
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1) showfps = !showfps;
+        if (event.type == SDL_QUIT) {
+            gamestate = GS_QUIT;
+            return false;
+        }
+    }
+    return true;
+}
+
+void drawonlineline(const char* line, int bottom) {
+    const int margin = 8; // pixels kept free at each side
+    const int room = SCREEN_WIDTH - 2 * margin;
+    char first[ONLINE_LINESIZE];
+    snprintf(first, sizeof first, "%s", line);
+    const char* second = "";
+    // The last space that leaves a first part narrow enough.
+    for (char* space = strrchr(first, ' '); font2.width(first) > room && space;
+         space = strrchr(first, ' ')) {
+        *space = '\0';
+        second = line + (space - first) + 1;
+    }
+    char rest[ONLINE_LINESIZE];
+    snprintf(rest, sizeof rest, "%s", second);
+    int y = bottom - (rest[0] ? 2 : 1) * font2.height();
+    for (const char* part : {static_cast<const char*>(first), static_cast<const char*>(rest)}) {
+        if (!part[0]) continue;
+        const int width = font2.width(part);
+        font2.draw(width < SCREEN_WIDTH ? (SCREEN_WIDTH - width) / 2 : 0, y, part);
+        y += font2.height();
+    }
+}
+
+// Keeps the last frame on the screen with the line that ended the match across it,
+// until the time is up or a key is pressed.
+static void showendline(const char* line) {
+    const Uint32 begun = SDL_GetTicks();
+    drawmatchstate(begun);
+    drawonlineline(line, SCREEN_HEIGHT / 2 + font2.height());
+    showscreen(screen);
+    while (SDL_GetTicks() - begun < ONLINE_ENDSHOWMS && !quitsignal) {
+        SDL_Event event;
+        bool done = false;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) gamestate = GS_QUIT;
+            if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN) done = true;
+        }
+        if (done) break;
+        SDL_Delay(FRAME_MS);
+    }
+}
+
+void runonlinematch() {
+    if (!onlinematchdue()) {
+        gamestate = GS_MENU;
+        return;
+    }
+    if (online->hosting() && !beginashost()) return;
+    const COnlineTerms& terms = online->terms();
+    printf("online: the match begins, %d machines, this one plays slots", terms.peers);
+    const CFrameControls mine = terms.owned[online->me()] & humanslots();
+    for (int slot = 0; slot < PLAYER_SLOTS; slot++)
+        if (slotcontrols(mine, slot)) printf(" %d", slot + 1);
+    printf("\n");
+    opengamepads();
+    seedrandom(terms.header.seed);
+    setupmatch();
+    CFramePacer pacer(SYSTEM_PACECLOCKS);
+    bool left = false;
+    // A line the session writes during the match (a machine dropped) shows for a while.
+    char shown[ONLINE_LINESIZE];
+    snprintf(shown, sizeof shown, "%s", online->line());
+    Uint32 shownsince = 0;
+    bool showing = false;
+    for (;;) {
+        const Uint32 t0 = SDL_GetTicks();
+        if (!onlineevents()) {
+            left = true;
+            break;
+        }
+        if (mousecontrol) mousetokeypad(SDL_GetMouseState(nullptr, nullptr));
+        online->step(static_cast<CFrameControls>(ownslotcontrols(mine)));
+        logline();
+        if (online->state() == ONLINE_ENDED) break;
+        drawmatchstate(t0);
+        if (strcmp(shown, online->line()) != 0) {
+            snprintf(shown, sizeof shown, "%s", online->line());
+            shownsince = t0;
+            showing = shown[0] != '\0';
+        }
+        if (showing && t0 - shownsince < ONLINE_ENDSHOWMS)
+            drawonlineline(shown, SCREEN_HEIGHT / 2 + font2.height());
+        showscreen(screen);
+        flipfps = onlinerate(SDL_GetTicks() - t0);
+        const Uint32 end = commandline.busywait ? waitframeend(t0, SDL_GetTicks) : pacer.wait(t0);
+        realfps = onlinerate(end - t0);
+    }
+    const CRollbackStats& stats = online->rollback().stats;
+    printf("online: the match ends after %u frames, %u rollbacks, %u stalls\n",
+           static_cast<unsigned>(online->rollback().frame()),
+           static_cast<unsigned>(stats.rollbacks), static_cast<unsigned>(stats.stalls));
+    if (left) {
+        online->leave();
+        finishsession("left the online game");
+    } else {
+        snprintf(lastline, sizeof lastline, "%s", online->line());
+        showendline(lastline);
+        if (online->desyncframe() >= 0) writedesyncdemo();
+        finishsession(lastline);
+        if (gamestate != GS_QUIT) gamestate = GS_MENU;
+    }
+    cleanupmatch();
+}

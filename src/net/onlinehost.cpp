@@ -1,0 +1,281 @@
+// An online session's host side: hello, welcome and refusals, the terms offered at the
+// start, passing each machine's inputs on, the drop of a machine gone and the comparison
+// of checksums that finds a match out of step.
+#include "net/onlineimpl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Connections the host takes at once: the joiners, a fifth machine to be told the match
+// is full, and a few strangers that never say hello.
+const size_t HOST_CONNECTIONS = 2 * ROLLBACK_PEERS;
+
+const char* const REFUSALS_HOST[] = {"", "its game version %s is not %s", "the match is full",
+                                     "the match has begun"};
+
+} // namespace
+
+CLink* COnlineSession::Impl::linkof(ENetPeer* peer) {
+    for (CLink& l : links)
+        if (l.peer == peer) return &l;
+    return nullptr;
+}
+
+ENetPeer* COnlineSession::Impl::peerof(int index) {
+    for (CLink& l : links)
+        if (l.welcomed && l.index == index) return l.peer;
+    return nullptr;
+}
+
+int COnlineSession::Impl::welcomedcount() const {
+    int n = 0;
+    for (const CLink& l : links)
+        n += l.welcomed ? 1 : 0;
+    return n;
+}
+
+// Tells every joiner how many machines are in the session now.
+void COnlineSession::Impl::roster() {
+    machines = 1 + welcomedcount();
+    CPacket p;
+    p.kind = PACKET_ROSTER;
+    p.machines = machines;
+    for (CLink& l : links)
+        if (l.welcomed) send(l.peer, p, true);
+}
+
+void COnlineSession::Impl::onhello(CLink& link, const CPacket& p) {
+    CPacket answer;
+    answer.kind = PACKET_REFUSE;
+    if (link.welcomed) {
+        counts.unknown++;
+        return;
+    }
+    if (strcmp(p.version, version) != 0)
+        answer.reason = REFUSE_VERSION;
+    else if (state != ONLINE_WAITING || round)
+        answer.reason = REFUSE_BEGUN;
+    else if (welcomedcount() + 1 >= ROLLBACK_PEERS)
+        answer.reason = REFUSE_FULL;
+    if (answer.reason) {
+        char reason[ONLINE_LINESIZE / 2];
+        snprintf(reason, sizeof reason, REFUSALS_HOST[answer.reason], p.version, version);
+        snprintf(line, sizeof line, "refused a joiner: %s", reason);
+        send(link.peer, answer, true);
+        enet_peer_disconnect_later(link.peer, GONE_LEFT);
+        return;
+    }
+    // The lowest index nobody holds; the start numbers the machines afresh anyway.
+    link.index = 1;
+    while (peerof(link.index))
+        link.index++;
+    link.welcomed = true;
+    answer.kind = PACKET_WELCOME;
+    answer.peerindex = link.index;
+    answer.machines = 1 + welcomedcount();
+    send(link.peer, answer, true);
+    roster();
+}
+
+// Sends the terms of a new round to every joiner: peer indexes in joining order and the
+// human slots dealt among the machines.
+void COnlineSession::Impl::offer() {
+    const int joiners = welcomedcount();
+    if (joiners == 0) {
+        round = 0;
+        return;
+    }
+    round = round % 255 + 1;
+    offered.peers = 1 + joiners;
+    dealslots(offered.header, offered.peers, offered.owned);
+    int index = 1;
+    for (CLink& l : links) {
+        if (!l.welcomed) continue;
+        l.index = index++;
+        l.ready = false;
+        CPacket p;
+        p.kind = PACKET_START;
+        p.round = round;
+        p.peerindex = l.index;
+        p.terms = offered;
+        send(l.peer, p, true);
+    }
+}
+
+void COnlineSession::Impl::checkready() {
+    if (!round) return;
+    for (const CLink& l : links)
+        if (l.welcomed && !l.ready) return;
+    CPacket go;
+    go.kind = PACKET_GO;
+    for (CLink& l : links)
+        if (l.welcomed) send(l.peer, go, true);
+    round = 0;
+    begin(offered);
+}
+
+// Host: compares a checkpoint of its own with every joiner's that has come.
+void COnlineSession::Impl::compare(uint32_t f) {
+    const auto mine = mysums.find(f);
+    if (mine == mysums.end()) return;
+    for (CLink& l : links) {
+        const auto theirs = l.sums.find(f);
+        if (theirs == l.sums.end()) continue;
+        const bool same = theirs->second == mine->second;
+        l.sums.erase(theirs);
+        if (!same) {
+            outofstep(f);
+            return;
+        }
+    }
+}
+
+// Host: a machine of the match is gone. It is dropped at the first frame this machine
+// lacks its controls for; the others get the controls before that they may lack.
+void COnlineSession::Impl::dropmachine(int index) {
+    if (!rollback || index < 1 || index >= terms.peers || rollback->dropped(index)) return;
+    const uint32_t frame = static_cast<uint32_t>(logknown[index] + 1);
+    CPacket p;
+    p.kind = PACKET_DROP;
+    p.dropped = index;
+    p.frame = frame;
+    p.count = static_cast<int32_t>(std::min<uint32_t>(frame, PACKET_DROPSEND));
+    for (int32_t i = 0; i < p.count; i++)
+        p.controls[i] = log[index][frame - static_cast<uint32_t>(p.count - i)];
+    for (CLink& l : links)
+        if (l.welcomed) send(l.peer, p, true);
+    enet_host_flush(enethost);
+    rollback->drop(index, frame, p.controls, p.count);
+    machines--;
+    snprintf(line, sizeof line, "machine %d left the match at frame %u", index + 1, frame);
+}
+
+// Host: an input packet from a machine of the match, for this machine or another. It
+// must be in the sender's own name, new, to a machine still in the match, and agree
+// with every control the sender sent before; then it is logged and taken or passed on.
+void COnlineSession::Impl::hostinput(CLink& link, const CPacket& p, const uint8_t* data,
+                                     size_t size) {
+    const int from = link.index;
+    if (!admitinput(p, from, &link.lastsequence, &counts)) return;
+    const CInputMessage& m = p.input;
+    if (p.to >= terms.peers) {
+        counts.unknown++;
+        return;
+    }
+    const int64_t end = static_cast<int64_t>(m.first) + m.count;
+    // A run that starts past a gap in the log is not honest: nobody lacks those frames.
+    bool ok = end <= static_cast<int64_t>(rollback->frame()) + terms.delay + ROLLBACK_AHEAD &&
+              (m.count == 0 || m.first <= logknown[from] + 1);
+    std::vector<CFrameControls>& mine = log[from];
+    for (int32_t i = 0; ok && i < m.count; i++) {
+        const uint32_t f = m.first + static_cast<uint32_t>(i);
+        if (m.inputs[i] & ~terms.owned[from]) ok = false;
+        if (f <= logknown[from] && mine[f] != m.inputs[i]) ok = false;
+    }
+    if (!ok) {
+        counts.outofrange++;
+        return;
+    }
+    for (int32_t i = 0; i < m.count; i++) {
+        const uint32_t f = m.first + static_cast<uint32_t>(i);
+        if (f == logknown[from] + 1) {
+            mine.push_back(m.inputs[i]);
+            logknown[from]++;
+        }
+    }
+    if (p.to == 0) {
+        takeinput(m);
+        return;
+    }
+    // The sender may not know yet that its destination was dropped.
+    if (rollback->dropped(p.to)) return;
+    ENetPeer* to = peerof(p.to);
+    if (!to) return;
+    ENetPacket* packet = enet_packet_create(data, size, 0);
+    if (packet && enet_peer_send(to, 1, packet) < 0) enet_packet_destroy(packet);
+}
+
+void COnlineSession::Impl::hostpacket(CLink& link, const CPacket& p, const uint8_t* data,
+                                      size_t size) {
+    if (p.kind == PACKET_HELLO) {
+        onhello(link, p);
+        return;
+    }
+    if (!link.welcomed) {
+        counts.unknown++; // a stranger that never said hello
+        return;
+    }
+    if (p.kind == PACKET_READY || p.kind == PACKET_DECLINE) {
+        // Answers to an earlier round are harmless.
+        if (state != ONLINE_WAITING || !round || p.round != round) return;
+        if (p.kind == PACKET_READY) {
+            link.ready = true;
+            checkready();
+            return;
+        }
+        snprintf(line, sizeof line, "refused a joiner: %s", p.why);
+        link.welcomed = false;
+        enet_peer_disconnect_later(link.peer, GONE_LEFT);
+        roster();
+        offer();
+        return;
+    }
+    if (state == ONLINE_PLAYING && p.kind == PACKET_INPUT) {
+        hostinput(link, p, data, size);
+        return;
+    }
+    if (state == ONLINE_PLAYING && p.kind == PACKET_CHECK) {
+        // A checkpoint of a frame this machine has not simulated yet, or one that is not a
+        // checkpoint, is out of range; and only so many may wait.
+        if ((p.frame + 1) % ONLINE_CHECKFRAMES != 0 ||
+            p.frame >= rollback->frame() + static_cast<uint32_t>(terms.delay) ||
+            link.sums.size() >= CHECKSUMS_KEPT) {
+            counts.outofrange++;
+            return;
+        }
+        if (!mysums.empty() && p.frame < mysums.begin()->first) return; // long compared
+        link.sums[p.frame] = p.checksum;
+        compare(p.frame);
+        return;
+    }
+    if (state == ONLINE_ENDED) return; // the others may not know yet
+    counts.unknown++;
+}
+
+bool COnlineSession::host(const char* address, uint16_t port) {
+    ENetAddress a;
+    if (!impl->startandresolve(address, port, &a)) return false;
+    impl->enethost = enet_host_create(&a, HOST_CONNECTIONS, CHANNELS, 0, 0);
+    if (!impl->enethost) {
+        snprintf(impl->line, sizeof impl->line, "cannot listen on %s port %u", address,
+                 static_cast<unsigned>(port));
+        return false;
+    }
+    impl->ishost = true;
+    impl->me = 0;
+    impl->machines = 1;
+    impl->state = ONLINE_WAITING;
+    return true;
+}
+
+bool COnlineSession::start(const COnlineTerms& terms) {
+    Impl& s = *impl;
+    if (!s.ishost || s.state != ONLINE_WAITING || s.round) {
+        snprintf(s.line, sizeof s.line, "the match cannot start now");
+        return false;
+    }
+    if (s.welcomedcount() == 0) {
+        snprintf(s.line, sizeof s.line, "nobody has joined yet");
+        return false;
+    }
+    s.offered = terms;
+    s.offered.header.frames.clear();
+    s.offered.delay = std::max(0, std::min(terms.delay, 3));
+    s.line[0] = '\0';
+    s.offer();
+    enet_host_flush(s.enethost);
+    return true;
+}

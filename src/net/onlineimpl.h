@@ -1,0 +1,103 @@
+#pragma once
+// The inside of an online session, shared by the files that make it up: the shared core
+// (ENet start-up, sending, servicing, the frame step), the host's side and the joiner's.
+
+#include "net/onlinesession.h"
+
+#include <enet/enet.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+// Channel 0 carries everything but the controls reliably, channel 1 the controls
+// unreliably.
+const size_t CHANNELS = 2;
+// What a disconnection carries: a machine leaving, or one let go by the other for its
+// silence.
+const uint32_t GONE_LEFT = 0;
+const uint32_t GONE_SILENT = 1;
+// Checksums of this machine's own kept for comparison, and those of a joiner waiting for
+// this machine's: enough for a minute of frames, far more than machines drift apart.
+const size_t CHECKSUMS_KEPT = 64;
+
+// One connection on the host.
+struct CLink {
+    ENetPeer* peer = nullptr;
+    bool welcomed = false;             // said hello with the right version
+    int index = 0;                     // its peer index: in the match, or offered at start
+    bool ready = false;                // took the terms of the current round
+    uint32_t lastsequence = 0;         // of its input packets
+    std::map<uint32_t, uint64_t> sums; // its checkpoint checksums not compared yet
+};
+
+struct COnlineSession::Impl {
+    COnlineSession* self;
+    ENetHost* enethost = nullptr;
+    bool ishost = false;
+    COnlineState state = ONLINE_IDLE;
+    int me = 0;
+    int machines = 1;
+    char line[ONLINE_LINESIZE] = "";
+    char version[PACKET_VERSIONSIZE + 1] = "";
+    CPacketCounts counts;
+
+    // The host's connections, and its start in progress: the round of terms offered
+    // (0 for none) and the terms themselves.
+    std::vector<CLink> links;
+    std::map<ENetPeer*, uint32_t> connectedat; // enet_time_get() of each connection's start
+    std::map<ENetPeer*, uint32_t> heardat;     // and of the last packet from it
+    int round = 0;
+    COnlineTerms offered;
+    // The joiner's connection to the host.
+    ENetPeer* hostpeer = nullptr;
+    uint32_t joinedat = 0;         // enet_time_get() when join was called
+    bool answered = false;         // the joiner took the terms and waits for go
+    std::vector<CPacket> beforego; // inputs that came before the go, taken after it
+
+    // The running match.
+    COnlineTerms terms;
+    std::unique_ptr<CRollback> rollback;
+    uint32_t sentsequence = 0;
+    uint32_t heard[ROLLBACK_PEERS] = {}; // joiner: the last sequence from each sender
+    int64_t desync = -1;
+    std::map<uint32_t, uint64_t> mysums; // host: its own checkpoint checksums
+    // Host: every control each machine sent anyone, since all went through here.
+    std::vector<CFrameControls> log[ROLLBACK_PEERS];
+    int64_t logknown[ROLLBACK_PEERS] = {}; // the last frame of the log without a gap
+
+    explicit Impl(COnlineSession* s) : self(s) {}
+    ~Impl() {
+        if (!enethost) return;
+        for (size_t i = 0; i < enethost->peerCount; i++) {
+            ENetPeer* p = &enethost->peers[i];
+            if (p->state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_now(p, GONE_LEFT);
+        }
+        enet_host_destroy(enethost);
+    }
+
+    bool startandresolve(const char* address, uint16_t port, ENetAddress* a);
+    void send(ENetPeer* to, const CPacket& p, bool reliable);
+    void end(const char* text);
+    CLink* linkof(ENetPeer* peer);
+    ENetPeer* peerof(int index); // host: the connection of a peer of the match
+    int welcomedcount() const;
+    void roster();
+
+    void onconnect(ENetPeer* peer);
+    void ondisconnect(ENetPeer* peer, uint32_t why);
+    void onpacket(ENetPeer* from, const uint8_t* data, size_t size);
+    void hostpacket(CLink& link, const CPacket& p, const uint8_t* data, size_t size);
+    void joinerpacket(const CPacket& p);
+    void onhello(CLink& link, const CPacket& p);
+    void offer();
+    void checkready();
+    void begin(const COnlineTerms& t);
+    void hostinput(CLink& link, const CPacket& p, const uint8_t* data, size_t size);
+    void takeinput(const CInputMessage& m);
+    void dropmachine(int index);
+    void confirmed(uint32_t f, uint64_t sum);
+    void compare(uint32_t f);
+    void outofstep(uint32_t f);
+};
