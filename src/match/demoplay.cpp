@@ -62,6 +62,12 @@ bool applydemo(const CDemo& demo, const char* path, char* error, size_t errorsiz
         snprintf(error, errorsize, "demo %s was recorded with other tile types", path);
         return false;
     }
+    usedemosettings(demo);
+    seedrandom(demo.seed);
+    return true;
+}
+
+void usedemosettings(const CDemo& demo) {
     numplayers = demo.numplayers;
     numcpus = demo.numcpus;
     smartcpu = demo.smartcpu;
@@ -69,8 +75,6 @@ bool applydemo(const CDemo& demo, const char* path, char* error, size_t errorsiz
     currentmode = gamemodes[demo.modeindex];
     if (int32_t* limit = currentmode->limitfield()) *limit = demo.limit;
     winnertimer = demo.winnertimer;
-    seedrandom(demo.seed);
-    return true;
 }
 
 // Counts the frames the last matchframe simulated and checks the checksums due.

@@ -14,6 +14,9 @@ void uselevel(CMapListEntry* level);
 // Puts the game into the demo's settings and level and seeds the generator; false with
 // the refusal line in error when this game cannot replay it.
 bool applydemo(const CDemo& demo, const char* path, char* error, size_t errorsize);
+// The header's settings alone (players, computers, steering, mode, limit, winner
+// countdown), already checked to be in range.
+void usedemosettings(const CDemo& demo);
 
 // What a played-back match reached.
 struct CDemoResult {

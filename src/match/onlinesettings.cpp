@@ -95,12 +95,6 @@ bool acceptonlineterms(const COnlineTerms& terms, char* why, size_t whysize) {
         snprintf(why, whysize, "the joiner's tile types differ from the host's");
         return false;
     }
-    numplayers = h.numplayers;
-    numcpus = h.numcpus;
-    smartcpu = h.smartcpu;
-    currentmodeindex = h.modeindex;
-    currentmode = gamemodes[h.modeindex];
-    if (int32_t* limit = currentmode->limitfield()) *limit = h.limit;
-    winnertimer = h.winnertimer;
+    usedemosettings(h);
     return true;
 }
