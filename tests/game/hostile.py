@@ -268,6 +268,18 @@ class ShellGame(Game):
         self.closing = closing
         super().__init__(binary, datadir, **kwargs)
 
+    def relaunch_if_x_failed(self):
+        """With its stdout closed the game's log says nothing, so a start-up that ended
+        through the loading-error path (status 1, as a failed X connection on a loaded
+        machine does) is taken as that and started again, a few times at most."""
+        if ">&-" not in self.closing:
+            return super().relaunch_if_x_failed()
+        if self.proc.poll() == 1 and self.restarts < 3:
+            self.restarts += 1
+            self.launch()
+            return True
+        return False
+
     def launch(self):
         binary, datadir = self.command
         self.proc = subprocess.Popen(["/bin/sh", "-c", f'exec "$0" {self.closing}', binary[0]],
