@@ -133,18 +133,6 @@ int CMenuItemSlotKeys::draw(int x, int y) {
     return y + font2.height();
 }
 
-// Puts items into the ring that begins with first, after its last line.
-static void appendtoring(CMenuItem* first, CMenuItem* const* items, int count) {
-    CMenuItem* last = first->prev;
-    for (int i = 0; i < count; i++) {
-        last->next = items[i];
-        items[i]->prev = last;
-        last = items[i];
-    }
-    last->next = first;
-    first->prev = last;
-}
-
 CMenuExtras::CMenuExtras(CMenuRings& rings)
     : markersline("markers", &showmarkers), slotlines{CMenuItemSlotKeys(0), CMenuItemSlotKeys(1),
                                                       CMenuItemSlotKeys(2), CMenuItemSlotKeys(3)} {

@@ -70,6 +70,17 @@ bool quitgame() {
     return true;
 }
 
+void appendtoring(CMenuItem* first, CMenuItem* const* items, int count) {
+    CMenuItem* last = first->prev;
+    for (int i = 0; i < count; i++) {
+        last->next = items[i];
+        items[i]->prev = last;
+        last = items[i];
+    }
+    last->next = first;
+    first->prev = last;
+}
+
 void setmenu(CMenuItem* item) {
     currentmenu = item;
     selecteditem = item;

@@ -51,3 +51,5 @@ bool startmatch();
 bool quitgame();
 // Shows the ring beginning with item, with the cursor on its first line.
 void setmenu(CMenuItem* item);
+// Puts items into the ring that begins with first, after its last line.
+void appendtoring(CMenuItem* first, CMenuItem* const* items, int count);

@@ -140,18 +140,6 @@ int CMenuItemJoin::draw(int x, int y) {
     return y + font2.height();
 }
 
-// Puts items into the ring that begins with first, after its last line.
-static void appendtoring(CMenuItem* first, CMenuItem* const* items, int count) {
-    CMenuItem* last = first->prev;
-    for (int i = 0; i < count; i++) {
-        last->next = items[i];
-        items[i]->prev = last;
-        last = items[i];
-    }
-    last->next = first;
-    first->prev = last;
-}
-
 CMenuOnline::CMenuOnline(CMenuRings& rings) {
     CMenuItem* const options[] = {&onlineline};
     appendtoring(&rings.backline, options, 1);
