@@ -26,9 +26,7 @@ float flipfps = 0.0f; // written after each frame's flip
 
 static_assert(KEYBIND_SLOTS == PLAYER_SLOTS, "every player slot has its keys");
 
-// Frames per second of a frame that lasted elapsed milliseconds; a frame that ended
-// within the millisecond it began counts as 1 ms.
-static float framerate(Uint32 elapsed) {
+float framerate(Uint32 elapsed) {
     return static_cast<float>(1000u / (elapsed ? elapsed : 1u));
 }
 

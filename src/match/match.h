@@ -12,6 +12,10 @@ extern float flipfps; // rate of the previous frame up to the end of its flip
 
 #define FRAME_MS 16 // shortest frame of a match, milliseconds
 
+// Frames per second of a frame that lasted elapsed milliseconds; a frame that ended
+// within the millisecond it began counts as 1 ms.
+float framerate(Uint32 elapsed);
+
 // Plays one match until ESC (gamestate GS_MENU) or a window close (GS_QUIT).
 void runmatch();
 // Deletes the players and empties the effect container.

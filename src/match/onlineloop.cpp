@@ -35,11 +35,6 @@ static CFrameControls humanslots() {
     return mask;
 }
 
-// Frames per second of a frame that lasted elapsed milliseconds, as the match counts them.
-static float onlinerate(Uint32 elapsed) {
-    return static_cast<float>(1000u / (elapsed ? elapsed : 1u));
-}
-
 // The host's start: sends the terms and waits (the menu's last picture stays on the
 // screen) until every machine has taken them. False when the match did not begin;
 // gamestate is then set and the menu shows why.
@@ -191,9 +186,9 @@ void runonlinematch() {
         if (showing && t0 - shownsince < ONLINE_ENDSHOWMS)
             drawonlineline(shown, SCREEN_HEIGHT / 2 + font2.height());
         showscreen(screen);
-        flipfps = onlinerate(SDL_GetTicks() - t0);
+        flipfps = framerate(SDL_GetTicks() - t0);
         const Uint32 end = commandline.busywait ? waitframeend(t0, SDL_GetTicks) : pacer.wait(t0);
-        realfps = onlinerate(end - t0);
+        realfps = framerate(end - t0);
     }
     const CRollbackStats& stats = online->rollback().stats;
     printf("online: the match ends after %u frames, %u rollbacks, %u stalls\n",
