@@ -8,6 +8,7 @@
 #include "match/controls.h"
 #include "match/demorecord.h"
 #include "match/framepace.h"
+#include "match/onlinematch.h"
 #include "match/pause.h"
 #include "match/scoreboard.h"
 #include "modes/mode.h"
@@ -214,6 +215,8 @@ void runmatch() {
         Uint32 t0 = SDL_GetTicks();
         if (!matchframe(t0)) break;
         demoframeend();
+        // A host playing a match of its own still answers the machines that join it.
+        if (online) online->service(0);
         Uint32 end = commandline.busywait ? waitframeend(t0, SDL_GetTicks) : pacer.wait(t0);
         realfps = framerate(end - t0);
     }

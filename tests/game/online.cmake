@@ -4,6 +4,7 @@ set(ONLINE_CASES
     a_joiner_with_another_level_is_refused_on_both_sides
     the_host_leaving_ends_the_match_for_the_joiner
     a_match_out_of_step_stops_everywhere_and_leaves_a_demo
+    a_joiner_is_welcomed_while_the_host_plays_alone
 )
 foreach(case ${ONLINE_CASES})
   add_test(NAME game.online_${case}

@@ -240,6 +240,30 @@ def the_host_leaving_ends_the_match_for_the_joiner(binary, datadir):
         x.stop()
 
 
+@case
+def a_joiner_is_welcomed_while_the_host_plays_alone(binary, datadir):
+    """A host that plays a match on its own keyboard while nobody has joined still
+    answers a joiner, which then waits in its menu; back in the host's menu it counts."""
+    port = free_udp_port()
+    x = Xserver(size="1300x500")
+    host = joiner = None
+    try:
+        host = start(binary, datadir, x, 0, ["--host", str(port)])
+        press(host, "Return")  # nobody has joined: the usual match (a menu would log the join)
+        time.sleep(1.0)
+        joiner = start(binary, datadir, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
+        time.sleep(8.0)  # longer than a joiner waits for an answer
+        expect("online: 2 machines in the game" not in host.log(),
+               "the host counted the joiner during its match")
+        press(host, "Escape")
+        host.wait_for_log("online: 2 machines in the game\n", timeout=5)
+        expect("answer" not in joiner.log(), f"the joiner gave up:\n{joiner.log()}")
+        expect(joiner.running(), "the joiner ended")
+    finally:
+        stop_all(host, joiner)
+        x.stop()
+
+
 def widen_clouds(datadir):
     """A copy of the data whose clouds are 16 pixels wider (transparent magenta at their
     right): the level is the same, but a cloud's width is part of the match state, so the
