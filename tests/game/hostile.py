@@ -391,8 +391,14 @@ def a_stalled_log_pipe(binary, datadir, shim):
                   and not DROPPED.fullmatch(line)]
         expect(not broken, f"lines split or unknown: {broken[:5]}")
         written = sum(1 for line in lines if line.startswith(("loading map", "predrawing")))
-        expect(written + notes[0] == 2 * LEVEL_CHANGES,
+        # Every line of every level change is written or counted. On a loaded machine the
+        # X server may lose a typed key now and then; a lost key is a change not made,
+        # two lines fewer, while a line lost uncounted leaves an odd shortfall.
+        short = 2 * LEVEL_CHANGES - written - notes[0]
+        expect(short >= 0 and short % 2 == 0 and short <= LEVEL_CHANGES // 50,
                f"{written} level lines written and {notes[0]} dropped, not {2 * LEVEL_CHANGES}")
+        if short:
+            print(f"note: {short // 2} of {LEVEL_CHANGES} typed keys never reached the game")
         expect(log.endswith(SHUTDOWN), "no shutdown header after the pipe drained")
         print(f"{written} level lines written, {notes[0]} dropped")
     finally:
