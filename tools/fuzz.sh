@@ -4,12 +4,13 @@
 # seed corpus. Exits nonzero when any input crashes, leaks, hangs or trips a sanitizer.
 #
 #   tools/fuzz.sh [SECONDS]
-#   FUZZ_JOBS=5 tools/fuzz.sh 600    # run the targets side by side (default: one by one)
+#   FUZZ_JOBS=5 tools/fuzz.sh 600    # run the targets side by side (default: two at a
+#                                    # time, one by one on a single core)
 #   BOPFRAY_FUZZ_BUILD=/elsewhere    # another build folder
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
-parallel="${FUZZ_JOBS:-1}"
+parallel="${FUZZ_JOBS:-$(($(nproc) > 1 ? 2 : 1))}"
 build="${BOPFRAY_FUZZ_BUILD:-$root/build-fuzz}"
 
 # Target name and the longest input worth trying (bytes): a level is 1200 bytes and
