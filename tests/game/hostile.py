@@ -349,6 +349,25 @@ LEVEL_CHANGES = 2000
 PIPE_LINES = re.compile(r"loading map maps/[a-z]+\.map \.\.\. done|predrawing map\.\.\. done!|"
                         r"|---------------- shutdown ----------------")
 DROPPED = re.compile(r"\((\d+) log lines dropped: standard output was full\)")
+BURST = 40  # keys, 80 events
+
+
+def cpu_ns(pid):
+    """The time the game's main thread has run, in nanoseconds."""
+    with open(f"/proc/{pid}/schedstat") as f:
+        return int(f.read().split()[0])
+
+
+def wait_until_idle(pid, seconds=10):
+    """Waits until the game's main thread runs less than a tenth of a 30 ms window: the
+    menu sleeps between frames once it has taken in every key typed."""
+    end = time.time() + seconds
+    while time.time() < end:
+        before = cpu_ns(pid)
+        time.sleep(0.03)
+        if cpu_ns(pid) - before < 3_000_000:
+            return
+    raise GameError(f"the game stayed busy for {seconds} s")
 
 
 @case
@@ -362,8 +381,11 @@ def a_stalled_log_pipe(binary, datadir, shim):
         game.reading = False
         game.type_keys(["Down", "Down"])
         # Alternating keys: a press right after the release of the same key would look
-        # like X autorepeat to SDL and be dropped.
-        game.type_keys(["Right", "Left"] * (LEVEL_CHANGES // 2), delay_ms=1)
+        # like X autorepeat to SDL and be dropped. Typed in bursts the game's event queue
+        # holds (SDL 1.2's keeps 128 events), each taken in before the next is typed.
+        for _ in range(LEVEL_CHANGES // BURST):
+            game.type_keys(["Right", "Left"] * (BURST // 2), delay_ms=1)
+            wait_until_idle(game.proc.pid)
         time.sleep(1.0)
         stalled = game.pixels(game.screenshot("stalled-before.png"))
         game.type_keys(["Up"])  # the cursor moves only if the menu still runs
