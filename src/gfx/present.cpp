@@ -59,14 +59,17 @@ const CWindowApi& windowapi() {
 
 // Every 16-bit colour as SDL converts it for a 32-bit window with these masks: the
 // screen blitted to a 32-bit surface, then the window's alpha set or cleared as SDL's
-// copy of the texture does.
+// copy of the texture does. SDL's conversion takes each byte of a pixel on its own, so
+// a colour is the low byte's part or'd with the high byte's: two tables of 256 that stay
+// in the cache where one of 65536 would not.
 struct CColourTable {
     Uint32 rmask = 0, gmask = 0, bmask = 0, amask = 0;
-    std::vector<Uint32> colours;
+    std::vector<Uint32> low, high;
 };
 
 bool maketable(CColourTable& table, const SDL_PixelFormat* from, const CSurface20::CFormat20* to) {
-    table.colours.clear();
+    table.low.clear();
+    table.high.clear();
     SDL_Surface* all = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 16, from->Rmask, from->Gmask,
                                             from->Bmask, from->Amask);
     SDL_Surface* wide = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 32, 0x00FF0000, 0x0000FF00,
@@ -81,19 +84,32 @@ bool maketable(CColourTable& table, const SDL_PixelFormat* from, const CSurface2
         }
         ok = SDL_BlitSurface(all, nullptr, wide, nullptr) == 0;
     }
+    std::vector<Uint32> colours;
     if (ok) {
-        table.colours.resize(65536);
+        colours.resize(65536);
         Uint32 rgb = to->rmask | to->gmask | to->bmask;
         for (int y = 0; y < 256; ++y) {
             const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(wide->pixels) +
                                                                 y * wide->pitch);
             for (int x = 0; x < 256; ++x)
-                table.colours[y * 256 + x] = to->amask ? (row[x] | to->amask) : (row[x] & rgb);
+                colours[y * 256 + x] = to->amask ? (row[x] | to->amask) : (row[x] & rgb);
         }
+        table.low.assign(colours.begin(), colours.begin() + 256);
+        table.high.resize(256);
+        for (int y = 0; y < 256; ++y)
+            table.high[y] = colours[y * 256];
+        // Only if every colour splits so; another SDL keeps its own flip.
+        for (int p = 0; ok && p < 65536; ++p)
+            ok = (table.low[p & 0xFF] | table.high[p >> 8]) == colours[p];
+    }
+    if (ok) {
         table.rmask = to->rmask;
         table.gmask = to->gmask;
         table.bmask = to->bmask;
         table.amask = to->amask;
+    } else {
+        table.low.clear();
+        table.high.clear();
     }
     SDL_FreeSurface(all);
     SDL_FreeSurface(wide);
@@ -102,6 +118,25 @@ bool maketable(CColourTable& table, const SDL_PixelFormat* from, const CSurface2
 
 CColourTable table;      // for the window format last shown to
 bool lastdirect = false; // what the last showscreen did
+
+// The 16-bit rows the window's surface was last converted from, and that surface: a row
+// that is the same again is already there. The whole surface is still handed to the
+// window every frame, so one uncovered is whole again at the next frame.
+struct CShownRows {
+    const CSurface20* target = nullptr;
+    const void* pixels = nullptr;
+    int w = 0, h = 0, pitch = 0;
+    std::vector<Uint16> rows; // w x h once known
+    bool known = false;
+};
+CShownRows shown;
+const int SHOW_PIECE = 32; // pixels of a row compared at once; the width is a multiple
+
+// Whether what the window's surface holds is known to come from shown.rows.
+bool shownrowsvalid(const CSurface20* target) {
+    return shown.known && shown.target == target && shown.pixels == target->pixels &&
+           shown.w == target->w && shown.h == target->h && shown.pitch == target->pitch;
+}
 
 // Whether the window is drawn by SDL2's software renderer (or none), which draws into
 // the window's own surface too. A window shown through the graphics card keeps SDL's
@@ -122,7 +157,7 @@ CSurface20* directtarget(SDL_Surface* surface, void*& window) {
     if (!api.found || surface != SDL_GetVideoSurface() || (surface->flags & SDL_OPENGL))
         return nullptr;
     const SDL_PixelFormat* f = surface->format;
-    if (f->BytesPerPixel != 2 || SDL_MUSTLOCK(surface)) return nullptr;
+    if (f->BytesPerPixel != 2 || SDL_MUSTLOCK(surface) || surface->w % SHOW_PIECE) return nullptr;
     window = api.getwindow();
     if (!window || !softwarewindow(api, window)) return nullptr;
     CSurface20* target = api.getsurface(window);
@@ -133,7 +168,8 @@ CSurface20* directtarget(SDL_Surface* surface, void*& window) {
     if (target->format->rmask != 0x00FF0000 || target->format->gmask != 0x0000FF00 ||
         target->format->bmask != 0x000000FF)
         return nullptr;
-    if (table.colours.empty() || table.amask != target->format->amask) {
+    if (table.low.empty() || table.amask != target->format->amask) {
+        shown.known = false; // converted with other colours
         if (!maketable(table, f, target->format)) return nullptr;
     }
     return target;
@@ -148,19 +184,37 @@ void showscreen(SDL_Surface* surface) {
     CSurface20* target = directtarget(surface, window);
     if (!target) {
         SDL_Flip(surface);
+        shown.known = false; // the flip drew the window's surface from its own copy
         return;
     }
-    const Uint32* colours = table.colours.data();
+    if (!shownrowsvalid(target)) {
+        shown = CShownRows{target, target->pixels, target->w, target->h, target->pitch, {}, false};
+        shown.rows.resize(static_cast<size_t>(target->w) * target->h);
+    }
+    const Uint32* low = table.low.data();
+    const Uint32* high = table.high.data();
     for (int y = 0; y < surface->h; ++y) {
         const Uint16* in = reinterpret_cast<const Uint16*>(
             static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        Uint16* was = &shown.rows[static_cast<size_t>(y) * surface->w];
         Uint32* out =
             reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch);
-        for (int x = 0; x < surface->w; ++x)
-            out[x] = colours[in[x]];
+        // A piece at a time: a moving player or cloud changes a few pieces of a row.
+        for (int x = 0; x < surface->w; x += SHOW_PIECE) {
+            if (shown.known && std::memcmp(in + x, was + x, sizeof(Uint16) * SHOW_PIECE) == 0)
+                continue;
+            std::memcpy(was + x, in + x, sizeof(Uint16) * SHOW_PIECE);
+            for (int i = x; i < x + SHOW_PIECE; ++i)
+                out[i] = low[in[i] & 0xFF] | high[in[i] >> 8];
+        }
     }
+    shown.known = true;
     windowapi().updatesurface(window);
     lastdirect = true;
+}
+
+void forgetshownscreen() {
+    shown.known = false;
 }
 
 bool showscreendirect() {

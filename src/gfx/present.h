@@ -4,7 +4,10 @@
 // onto it: three passes over the frame where one will do. Where the window shows the
 // screen one to one, the frame is converted straight into the window's surface with
 // the very colours SDL's conversion gives; anywhere else (a scaled or full-screen
-// window, another SDL, BOPFRAY_PRESENT=sdl) it is SDL_Flip.
+// window, another SDL, BOPFRAY_PRESENT=sdl) it is SDL_Flip. Only the pieces of rows that
+// changed since the last frame shown are converted again, so everything the game shows
+// goes through here: a flip elsewhere would leave the window holding pixels this does
+// not know of.
 
 #include <SDL.h>
 
@@ -12,6 +15,9 @@
 
 // Shows surface, the video surface, in the window.
 void showscreen(SDL_Surface* surface);
+// Makes the next showscreen convert the whole frame: the window's surface may be new (the
+// video mode was set again) or hold what something else drew.
+void forgetshownscreen();
 // True when the last showscreen went straight to the window's surface.
 bool showscreendirect();
 // A copy of what the window's own surface holds (w x h pixels of 32 bits) under

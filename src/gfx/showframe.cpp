@@ -14,8 +14,8 @@ bool flipifchanged(SDL_Surface* surface) {
     if (!surface) return false;
     size_t bytes = static_cast<size_t>(surface->h) * surface->pitch;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0) {
-        SDL_Flip(surface);
-        mustflip = true; // nothing could be compared, so nothing is known to be shown
+        showscreen(surface); // flipped, as the surface could not be read
+        mustflip = true;     // nothing could be compared, so nothing is known to be shown
         return true;
     }
     bool same = !mustflip && surface == lastsurface && surface->w == lastw && surface->h == lasth &&
@@ -38,6 +38,7 @@ bool flipifchanged(SDL_Surface* surface) {
 
 void forceflip() {
     mustflip = true;
+    forgetshownscreen();
 }
 
 bool flipdue() {

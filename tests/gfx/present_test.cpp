@@ -21,10 +21,12 @@ void fillallcolours(SDL_Surface* s) {
     }
 }
 
-// The window after sdl12-compat's flip of the all-colours screen.
+// The window after sdl12-compat's own flip of the screen as it is, asked for the way a
+// player asks for it.
 std::vector<Uint32> flippedbysdl() {
-    fillallcolours(screen);
-    SDL_Flip(screen);
+    setenv("BOPFRAY_PRESENT", "sdl", 1);
+    showscreen(screen);
+    unsetenv("BOPFRAY_PRESENT");
     std::vector<Uint32> shown;
     int w = 0, h = 0;
     EXPECT_TRUE(windowframe(shown, w, h));
@@ -33,16 +35,24 @@ std::vector<Uint32> flippedbysdl() {
     return shown;
 }
 
-// Shows a black frame first, so a show that wrote nothing cannot pass.
-std::vector<Uint32> shownafterblack() {
-    SDL_FillRect(screen, nullptr, 0);
-    SDL_Flip(screen);
-    fillallcolours(screen);
-    showscreen(screen);
+std::vector<Uint32> window() {
     std::vector<Uint32> shown;
     int w = 0, h = 0;
     windowframe(shown, w, h);
     return shown;
+}
+
+// Shows a black frame first, so a show that wrote nothing cannot pass.
+std::vector<Uint32> shownafterblack() {
+    SDL_FillRect(screen, nullptr, 0);
+    showscreen(screen);
+    fillallcolours(screen);
+    showscreen(screen);
+    return window();
+}
+
+void setpixel(int x, int y, Uint16 colour) {
+    reinterpret_cast<Uint16*>(static_cast<Uint8*>(screen->pixels) + y * screen->pitch)[x] = colour;
 }
 
 size_t differences(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
@@ -56,6 +66,7 @@ size_t differences(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
 TEST(Present, DirectShowGivesTheWindowWhatTheFlipGives) {
     testvideo();
     unsetenv("BOPFRAY_PRESENT");
+    fillallcolours(screen);
     std::vector<Uint32> reference = flippedbysdl();
     ASSERT_EQ(reference.size(), static_cast<size_t>(screen->w) * screen->h);
     std::vector<Uint32> shown = shownafterblack();
@@ -63,8 +74,60 @@ TEST(Present, DirectShowGivesTheWindowWhatTheFlipGives) {
     EXPECT_EQ(differences(reference, shown), 0u);
 }
 
+// Only what changed since the last frame is converted again: every change, however
+// small, still reaches the window.
+TEST(Present, EveryChangedPixelReachesTheWindow) {
+    testvideo();
+    unsetenv("BOPFRAY_PRESENT");
+    struct CEdit {
+        const char* what;
+        int x, y, w, h; // the pixels changed
+    };
+    const CEdit edits[] = {
+        {"the first pixel", 0, 0, 1, 1},
+        {"the last pixel", screen->w - 1, screen->h - 1, 1, 1},
+        {"one pixel inside a piece of a row", screen->w / 2 + 5, screen->h / 2, 1, 1},
+        {"two pieces apart in one row", 3, 7, screen->w - 6, 1},
+        {"whole rows", 0, 100, screen->w, 40},
+        {"nothing", 0, 0, 0, 0},
+    };
+    for (const CEdit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        fillallcolours(screen);
+        for (int y = edit.y; y < edit.y + edit.h; ++y)
+            for (int x = edit.x; x < edit.x + edit.w; ++x)
+                setpixel(x, y, static_cast<Uint16>(x * 7 + y));
+        std::vector<Uint32> reference = flippedbysdl();
+        fillallcolours(screen);
+        showscreen(screen); // whole: the flip drew the window last
+        for (int y = edit.y; y < edit.y + edit.h; ++y)
+            for (int x = edit.x; x < edit.x + edit.w; ++x)
+                setpixel(x, y, static_cast<Uint16>(x * 7 + y));
+        showscreen(screen);
+        ASSERT_TRUE(showscreendirect());
+        EXPECT_EQ(differences(reference, window()), 0u);
+    }
+}
+
+// A frame the flip showed in between leaves the window holding other pixels: the next
+// frame is converted whole, even where it equals the frame shown before the flip.
+TEST(Present, AFlipInBetweenIsNotTakenForTheLastFrame) {
+    testvideo();
+    unsetenv("BOPFRAY_PRESENT");
+    fillallcolours(screen);
+    std::vector<Uint32> reference = flippedbysdl();
+    showscreen(screen);
+    SDL_FillRect(screen, nullptr, 0);
+    flippedbysdl();
+    fillallcolours(screen);
+    showscreen(screen);
+    ASSERT_TRUE(showscreendirect());
+    EXPECT_EQ(differences(reference, window()), 0u);
+}
+
 TEST(Present, ThePlayerCanKeepTheFlip) {
     testvideo();
+    fillallcolours(screen);
     std::vector<Uint32> reference = flippedbysdl();
     setenv("BOPFRAY_PRESENT", "sdl", 1);
     std::vector<Uint32> shown = shownafterblack();
