@@ -1,5 +1,4 @@
 #include "gfx/font.h"
-#include "gfx/present.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/map.h"
@@ -30,7 +29,7 @@ void showloadingline(const char* text) {
     SDL_Rect r = {0, 0, SCREEN_WIDTH, strip};
     SDL_FillRect(screen, &r, SDL_MapRGB(screen->format, 208, 216, 248));
     font0.draw(0, 0, lastloadingline);
-    showscreen(screen); // the rest of the screen is what the window shows already
+    SDL_UpdateRect(screen, 0, 0, SCREEN_WIDTH, strip);
 }
 
 // Returns at a key press, a quit signal or, when closeends, a window close request.
@@ -137,7 +136,7 @@ static void drawsplash(CSprite& splash) {
     int h = font0.height();
     for (const CCreditLine& credit : CREDITS)
         font0.draw(SPLASH_CREDITS_X, SPLASH_CREDITS_Y + credit.line * h, credit.text);
-    showscreen(screen);
+    SDL_Flip(screen);
 }
 
 // Every file loader of the loading screen, up to the first failure.

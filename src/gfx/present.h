@@ -5,9 +5,8 @@
 // screen one to one, the frame is converted straight into the window's surface with
 // the very colours SDL's conversion gives; anywhere else (a scaled or full-screen
 // window, another SDL, BOPFRAY_PRESENT=sdl) it is SDL_Flip. Only the pieces of rows that
-// changed since the last frame shown are converted again, so everything the game shows
-// goes through here: a flip elsewhere would leave the window holding pixels this does
-// not know of.
+// changed since the last frame shown are converted again, so after a flip made elsewhere
+// (the loading screen's) forgetshownscreen must come before the next showscreen.
 
 #include <SDL.h>
 
