@@ -191,6 +191,13 @@ void showscreen(SDL_Surface* surface) {
         shown = CShownRows{target, target->pixels, target->w, target->h, target->pitch, {}, false};
         shown.rows.resize(static_cast<size_t>(target->w) * target->h);
     }
+    if (!shown.known) {
+        // sdl12-compat holds back an update of part of the screen (the loading line) and
+        // shows it at the next SDL_Delay or event poll: that would be over this frame,
+        // and for good, as only changes are written from now on. A delay of nothing
+        // shows it now.
+        SDL_Delay(0);
+    }
     const Uint32* low = table.low.data();
     const Uint32* high = table.high.data();
     for (int y = 0; y < surface->h; ++y) {

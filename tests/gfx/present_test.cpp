@@ -125,6 +125,25 @@ TEST(Present, AFlipInBetweenIsNotTakenForTheLastFrame) {
     EXPECT_EQ(differences(reference, window()), 0u);
 }
 
+// An update of a strip (the loading line) is shown by sdl12-compat only at the next
+// delay or event poll: that must not be after the next frame shown here, or the old
+// picture would stay in the window.
+TEST(Present, AHeldBackUpdateDoesNotLandOverTheNextFrame) {
+    testvideo();
+    unsetenv("BOPFRAY_PRESENT");
+    fillallcolours(screen);
+    std::vector<Uint32> reference = flippedbysdl();
+    SDL_FillRect(screen, nullptr, 0);
+    SDL_Flip(screen);
+    SDL_UpdateRect(screen, 0, 0, screen->w, 16);
+    fillallcolours(screen);
+    forgetshownscreen();
+    showscreen(screen);
+    ASSERT_TRUE(showscreendirect());
+    SDL_Delay(1);
+    EXPECT_EQ(differences(reference, window()), 0u);
+}
+
 TEST(Present, ThePlayerCanKeepTheFlip) {
     testvideo();
     fillallcolours(screen);
