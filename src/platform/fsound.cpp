@@ -1,9 +1,9 @@
 #include "platform/fsound.h"
 
+#include "platform/mixerlib.h"
 #include "platform/sounddecode.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -26,11 +26,16 @@ struct FSOUND_SAMPLE {
 
 static bool audiosubsystem;                // SDL audio started by FSOUND_Init
 static bool mixeropen;                     // SDL_mixer opened by FSOUND_Init
+static const CMixerLib* mixer;             // its calls, while open
 static std::vector<FSOUND_SAMPLE*> loaded; // every sample since start; freed by FSOUND_Close
 static int volumepercent = 100;            // set by FSOUND_SetVolumePercent
 
 static void applyvolume() {
-    if (mixeropen) Mix_Volume(-1, MIX_MAX_VOLUME * volumepercent / 100);
+    if (mixeropen) mixer->volume(-1, MIX_MAX_VOLUME * volumepercent / 100);
+}
+
+void FSOUND_Preload() {
+    startloadingmixer();
 }
 
 void FSOUND_SetVolumePercent(int percent) {
@@ -40,20 +45,21 @@ void FSOUND_SetVolumePercent(int percent) {
 
 signed char FSOUND_Init(int mixrate, int maxchannels, unsigned int /*flags*/) {
     if (mixeropen) return 1;
+    mixer = mixerlib();
     // The game only starts video, so audio is started here.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return 0;
+    if (!mixer || SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return 0;
     audiosubsystem = true;
     // Asked for less, SDL runs the device at its lowest rate anyway and resamples the
     // whole mix to it while the game plays; mixing at the device's rate instead leaves
     // that to the one conversion of each sample at load.
     int devicerate = mixrate < FSOUND_DEVICERATE ? FSOUND_DEVICERATE : mixrate;
-    if (Mix_OpenAudio(devicerate, AUDIO_S16SYS, 2, FSOUND_CHUNKFRAMES) < 0) {
+    if (mixer->openaudio(devicerate, AUDIO_S16SYS, 2, FSOUND_CHUNKFRAMES) < 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audiosubsystem = false;
         return 0;
     }
     mixeropen = true;
-    Mix_AllocateChannels(maxchannels > 0 ? maxchannels : 1);
+    mixer->allocatechannels(maxchannels > 0 ? maxchannels : 1);
     applyvolume();
     return 1;
 }
@@ -72,7 +78,7 @@ struct CMixSpec {
 
 bool mixspec(CMixSpec& spec) {
     spec = CMixSpec();
-    return !mixeropen || Mix_QuerySpec(&spec.rate, &spec.format, &spec.channels);
+    return !mixeropen || mixer->queryspec(&spec.rate, &spec.format, &spec.channels);
 }
 
 bool decodefile(const char* path, const CMixSpec& spec, std::vector<Uint8>& audio) {
@@ -189,14 +195,14 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int /*index*/, const char* path, unsigned int 
 int FSOUND_PlaySound(int /*channel*/, FSOUND_SAMPLE* sample) {
     // Without a device every sound is silent; only "any free channel" is offered.
     if (!sample || !mixeropen) return -1;
-    return Mix_PlayChannel(-1, &sample->chunk, 0);
+    return mixer->playchanneltimed(-1, &sample->chunk, 0, -1);
 }
 
 void FSOUND_Close() {
     endprefetch();
     if (mixeropen) {
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio(); // the mixing thread has stopped: the audio may go
+        mixer->haltchannel(-1);
+        mixer->closeaudio(); // the mixing thread has stopped: the audio may go
         mixeropen = false;
     }
     for (FSOUND_SAMPLE* sample : loaded)

@@ -6,6 +6,9 @@ struct FSOUND_SAMPLE; // a loaded sample; opaque to the game
 
 #define FSOUND_FREE (-1) // "any free slot or channel"
 
+// Starts loading the mixing library in the background, so that FSOUND_Init finds it
+// loaded; FSOUND_Init loads it itself when this was not called.
+void FSOUND_Preload();
 // Opens audio at mixrate Hz, or at the lowest rate SDL runs a device at when that is
 // more (44100 Hz), 16-bit stereo, with maxchannels mixing channels.
 // Without an audio device samples still load and playing is silent. True when audio opened.

@@ -93,6 +93,7 @@ int bopfraymain(int argc, char** argv) {
     ensurestdfds();
     int status = parsecommandline(argc, argv);
     if (status != CMDLINE_CONTINUE) return status;
+    FSOUND_Preload(); // while the window opens
     // The level ring scanned maps/ before main, where the game was started.
     bool moved = false;
     if (enterdatadir(commandline.datadir, &moved) != 0) return 2;

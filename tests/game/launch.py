@@ -314,7 +314,7 @@ def debian_package_installs_plays_and_removes(binary, datadir, build):
         expect(fields.get("Section") == "games" and fields.get("Version") == "1.10",
                f"package fields: {fields}")
         depends = fields.get("Depends", "")
-        for lib in ("libc6", "libmpg123", "libsdl"):
+        for lib in ("libc6", "libmpg123", "libsdl1.2", "libsdl-mixer1.2"):
             expect(lib in depends, f"Depends lacks {lib}: {depends}")
         contents = run(["dpkg-deb", "-c", deb]).stdout
         for path in ("./usr/games/bopfray", "./usr/share/games/bopfray/maps/arena.map",
