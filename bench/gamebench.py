@@ -292,8 +292,14 @@ def gameenv(xserver):
 FLOORLINE = b"window and sound open"  # bench/startfloor's line once its window is open
 
 
+STARTGAP = 0.3  # seconds between starts: the X server is done with the last window
+
+
 def startuptime(binary, datadir, env, lastline=LASTLOGLINE):
-    """Milliseconds from spawning the game to its last loading line, or None."""
+    """Milliseconds from spawning the game to its last loading line, or None. Each start
+    finds the X server idle, as a player's does: started right after another client was
+    killed, the server is still tearing that one's window down and the start is slower."""
+    time.sleep(STARTGAP)
     t0 = time.perf_counter()
     p = subprocess.Popen([binary], cwd=datadir, env=env, stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL)
