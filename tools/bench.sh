@@ -10,6 +10,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BOPFRAY_BENCH_BUILD:-$root/build-bench}"
+bash "$root/tools/install-deps.sh" bench
 
 cmake -S "$root" -B "$build" -DBOPFRAY_BENCH=ON -DBOPFRAY_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=Release >/dev/null

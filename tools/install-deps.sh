@@ -4,6 +4,7 @@
 #
 #   tools/install-deps.sh play    # what building and playing need (tools/play.sh)
 #   tools/install-deps.sh         # that and what the tests need (tools/test.sh)
+#   tools/install-deps.sh bench   # that and what the benchmarks need (tools/bench.sh)
 set -euo pipefail
 
 # Building the game and its data, and playing it.
@@ -21,12 +22,15 @@ test_packages=(
     xvfb xdotool imagemagick python3 python3-xlib lame
     desktop-file-utils appstream man-db dpkg-dev
 )
+# The benchmarks' measuring of the recorded sound mix.
+bench_packages=(sox)
 
 case "${1:-test}" in
 play) packages=("${play_packages[@]}") ;;
 test) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
+bench) packages=("${play_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
 *)
-    echo "usage: tools/install-deps.sh [play|test]" >&2
+    echo "usage: tools/install-deps.sh [play|test|bench]" >&2
     exit 2
     ;;
 esac
