@@ -20,14 +20,7 @@ class OnlineDrawTest : public CHeadlessMatchTest {};
 
 TEST_F(OnlineDrawTest, DrawingASteppedFrameLeavesTheMatchAsItWas) {
     loadfixturefonts();
-    SDL_Surface* image = makesurface(32, 32, 16, 200, 0, 0);
-    SDL_Surface* background = makesurface(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0, 0, 80);
-    for (CSprite& s : spr_player)
-        s.surface = image;
-    for (CSprite& s : spr_cloud)
-        s.surface = image;
-    spr_levelbg.surface = background;
-    spr_chicken.surface = image;
+    usestandinpictures();
     showfps = true; // the frame-rate line too
     loadshippedlevel(shippedlevels()[1]);
     std::unique_ptr<CMode> mode = makemode("chicken");
@@ -49,14 +42,6 @@ TEST_F(OnlineDrawTest, DrawingASteppedFrameLeavesTheMatchAsItWas) {
         before.restore();
     }
     EXPECT_GT(changedbymatchdraw, 0) << "the check above could not have failed";
-    for (CSprite& s : spr_player)
-        s.surface = nullptr;
-    for (CSprite& s : spr_cloud)
-        s.surface = nullptr;
-    spr_levelbg.surface = nullptr;
-    spr_chicken.surface = nullptr;
-    SDL_FreeSurface(image);
-    SDL_FreeSurface(background);
     showfps = false;
 }
 

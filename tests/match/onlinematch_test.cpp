@@ -218,14 +218,7 @@ class DesyncDemoTest : public CHeadlessMatchTest {};
 // replays it through the drawn match frame, and must reach every checksum it holds.
 TEST_F(DesyncDemoTest, ReplaysExactlyThroughTheDrawnMatch) {
     loadfixturefonts();
-    SDL_Surface* image = makesurface(32, 32, 16, 200, 0, 0);
-    SDL_Surface* background = makesurface(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0, 0, 80);
-    for (CSprite& s : spr_player)
-        s.surface = image;
-    for (CSprite& s : spr_cloud)
-        s.surface = image;
-    spr_levelbg.surface = background;
-    spr_chicken.surface = image;
+    usestandinpictures();
     loadshippedlevel(shippedlevels()[0]);
     std::unique_ptr<CMode> mode = makemode("chicken");
     currentmode = mode.get();
@@ -252,14 +245,6 @@ TEST_F(DesyncDemoTest, ReplaysExactlyThroughTheDrawnMatch) {
     EXPECT_EQ(r.firstbadblock, 0);
     EXPECT_EQ(r.checksum, demo.finalchecksum);
 
-    for (CSprite& s : spr_player)
-        s.surface = nullptr;
-    for (CSprite& s : spr_cloud)
-        s.surface = nullptr;
-    spr_levelbg.surface = nullptr;
-    spr_chicken.surface = nullptr;
-    SDL_FreeSurface(image);
-    SDL_FreeSurface(background);
     numplayers = 2;
     numcpus = 0;
 }

@@ -132,14 +132,7 @@ TEST_F(SnapshotTest, TextsAreCopiedNotShared) {
 // Stepping without a screen changes the state exactly as drawing every frame does.
 TEST_F(SnapshotTest, StepframeMatchesDrawnFrames) {
     loadfixturefonts();
-    SDL_Surface* image = makesurface(32, 32, 16, 200, 0, 0);
-    SDL_Surface* background = makesurface(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0, 0, 80);
-    for (CSprite& s : spr_player)
-        s.surface = image;
-    for (CSprite& s : spr_cloud)
-        s.surface = image;
-    spr_levelbg.surface = background;
-    spr_chicken.surface = image;
+    usestandinpictures();
     showfps = false;
     loadshippedlevel(shippedlevels()[1]);
     std::unique_ptr<CMode> mode = makemode("chicken");
@@ -154,14 +147,6 @@ TEST_F(SnapshotTest, StepframeMatchesDrawnFrames) {
     cleanupmatch();
     startmatch(mode.get(), 2, 17);
     const std::vector<uint64_t> stepped = runframes(8, 0, 1500);
-    for (CSprite& s : spr_player)
-        s.surface = nullptr;
-    for (CSprite& s : spr_cloud)
-        s.surface = nullptr;
-    spr_levelbg.surface = nullptr;
-    spr_chicken.surface = nullptr;
-    SDL_FreeSurface(image);
-    SDL_FreeSurface(background);
     for (size_t i = 0; i < drawn.size(); i++)
         ASSERT_EQ(stepped[i], drawn[i]) << "frame " << i;
 }
