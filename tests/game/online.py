@@ -1,6 +1,7 @@
 """Whole-game tests of online play: two real game windows side by side in one X server,
 one hosting and one joining over 127.0.0.1: online.py CASE BINARY DATADIR."""
 
+import contextlib
 import os
 import shutil
 import socket
@@ -102,6 +103,23 @@ def stop_all(*games):
             g.stop()
 
 
+@contextlib.contextmanager
+def joined(binary, hostdata, joinerdata):
+    """A host and a machine joined to it, side by side in an X server of their own, both
+    in their menus; both are stopped and the server closed afterwards."""
+    port = free_udp_port()
+    x = Xserver(size="1300x500")
+    host = joiner = None
+    try:
+        host = start(binary, hostdata, x, 0, ["--host", str(port)])
+        joiner = start(binary, joinerdata, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
+        host.wait_for_log("online: 2 machines in the game\n")
+        yield host, joiner
+    finally:
+        stop_all(host, joiner)
+        x.stop()
+
+
 @case
 def two_windows_play_one_online_match(binary, datadir):
     """The host's start plays the match in both windows; ESC leaves it on the joiner
@@ -173,7 +191,6 @@ def two_windows_play_one_online_match(binary, datadir):
 def a_joiner_with_another_level_is_refused_on_both_sides(binary, datadir):
     """Every level file of the joiner's data differs from the host's by one byte: the
     host's start is refused with the reason in both logs, and both stay in the menu."""
-    port = free_udp_port()
     other = tempfile.mkdtemp(prefix="bopfray-otherlevels-")
     shutil.copytree(datadir, other, dirs_exist_ok=True)
     maps = os.path.join(other, "maps")
@@ -184,28 +201,22 @@ def a_joiner_with_another_level_is_refused_on_both_sides(binary, datadir):
                 first = f.read(1)
                 f.seek(0)
                 f.write(bytes([first[0] ^ 1]))
-    x = Xserver(size="1300x500")
-    host = joiner = None
     try:
-        host = start(binary, datadir, x, 0, ["--host", str(port)])
-        joiner = start(binary, other, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
-        host.wait_for_log("online: 2 machines in the game\n")
-        press(host, "Return")
-        joiner.wait_for_log("differs from the host's\n")
-        refusal = [l for l in joiner.log().splitlines() if "differs from the host's" in l][0]
-        host.wait_for_log("differs", timeout=10)
-        time.sleep(1.0)
-        host.screenshot("online-refused.png")
-        expect(host.running() and joiner.running(), "a refusal ended a game")
-        expect("online: the match begins" not in joiner.log(), "the joiner played anyway")
-        print("joiner: " + refusal)
-        print("host: " + [l for l in host.log().splitlines() if "differs" in l][0])
-        host.close_window()
-        joiner.close_window()
-        expect(host.wait_exit() == 0 and joiner.wait_exit() == 0, "an exit status is not 0")
+        with joined(binary, datadir, other) as (host, joiner):
+            press(host, "Return")
+            joiner.wait_for_log("differs from the host's\n")
+            refusal = [l for l in joiner.log().splitlines() if "differs from the host's" in l][0]
+            host.wait_for_log("differs", timeout=10)
+            time.sleep(1.0)
+            host.screenshot("online-refused.png")
+            expect(host.running() and joiner.running(), "a refusal ended a game")
+            expect("online: the match begins" not in joiner.log(), "the joiner played anyway")
+            print("joiner: " + refusal)
+            print("host: " + [l for l in host.log().splitlines() if "differs" in l][0])
+            host.close_window()
+            joiner.close_window()
+            expect(host.wait_exit() == 0 and joiner.wait_exit() == 0, "an exit status is not 0")
     finally:
-        stop_all(host, joiner)
-        x.stop()
         shutil.rmtree(other, ignore_errors=True)
 
 
@@ -213,13 +224,7 @@ def a_joiner_with_another_level_is_refused_on_both_sides(binary, datadir):
 def the_host_leaving_ends_the_match_for_the_joiner(binary, datadir):
     """ESC on the host ends the online match on the joiner too, which shows why and goes
     back to its menu; a window close on the joiner then ends it as in the menu."""
-    port = free_udp_port()
-    x = Xserver(size="1300x500")
-    host = joiner = None
-    try:
-        host = start(binary, datadir, x, 0, ["--host", str(port)])
-        joiner = start(binary, datadir, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
-        host.wait_for_log("online: 2 machines in the game\n")
+    with joined(binary, datadir, datadir) as (host, joiner):
         press(host, "Return")
         joiner.wait_for_log("online: the match begins")
         time.sleep(1.0)
@@ -235,9 +240,6 @@ def the_host_leaving_ends_the_match_for_the_joiner(binary, datadir):
         expect(joiner.wait_exit() == 0, "the joiner's exit status is not 0")
         host.close_window()
         expect(host.wait_exit() == 0, "the host's exit status is not 0")
-    finally:
-        stop_all(host, joiner)
-        x.stop()
 
 
 @case
@@ -291,45 +293,38 @@ def a_match_out_of_step_stops_everywhere_and_leaves_a_demo(binary, datadir):
     """The joiner's clouds differ from the host's: the first checksum compared stops the
     match on both machines with the frame named, and each writes a demo of what it
     played, next to its settings file, that replays exactly."""
-    port = free_udp_port()
     other = widen_clouds(datadir)
-    x = Xserver(size="1300x500")
-    host = joiner = None
     try:
-        host = start(binary, datadir, x, 0, ["--host", str(port)])
-        joiner = start(binary, other, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
-        host.wait_for_log("online: 2 machines in the game\n")
-        press(host, "Return")
-        host.wait_for_log("online: the match went out of step at frame ")
-        joiner.wait_for_log("online: the match went out of step at frame ")
-        time.sleep(0.5)
-        host.screenshot("online-out-of-step.png")
-        demos = []
-        for game, data in ((host, datadir), (joiner, other)):
-            game.wait_for_log("online: the match out of step is in ")
-            path = demo_line(game)
-            expect(path.startswith(os.path.join(game.workdir, "config", "bopfray", "desync-")),
-                   f"the demo is not next to the settings file: {path}")
-            expect(os.path.exists(path), f"{path} was not written")
-            demos.append((path, data))
-        # Each machine's demo replays its own side of the match exactly, through the
-        # same replay --play uses.
-        for path, data in demos:
-            replay = subprocess.run([binary, "--timedemo", path], cwd=data, capture_output=True,
-                                    text=True, timeout=60)
-            expect(replay.returncode == 0 and "replayed exactly" in replay.stdout,
-                   f"{path} does not replay: {replay.returncode}\n{replay.stdout[-600:]}")
-        time.sleep(2.0)  # the line stays over the last frame, then the menu shows it
-        host.screenshot("online-out-of-step-menus.png")
-        expect(host.running() and joiner.running(), "a game ended with the match")
-        print("host: " + [l for l in host.log().splitlines() if "out of step" in l][0])
-        print("joiner: " + [l for l in joiner.log().splitlines() if "out of step" in l][0])
-        host.close_window()
-        joiner.close_window()
-        expect(host.wait_exit() == 0 and joiner.wait_exit() == 0, "an exit status is not 0")
+        with joined(binary, datadir, other) as (host, joiner):
+            press(host, "Return")
+            host.wait_for_log("online: the match went out of step at frame ")
+            joiner.wait_for_log("online: the match went out of step at frame ")
+            time.sleep(0.5)
+            host.screenshot("online-out-of-step.png")
+            demos = []
+            for game, data in ((host, datadir), (joiner, other)):
+                game.wait_for_log("online: the match out of step is in ")
+                path = demo_line(game)
+                expect(path.startswith(os.path.join(game.workdir, "config", "bopfray", "desync-")),
+                       f"the demo is not next to the settings file: {path}")
+                expect(os.path.exists(path), f"{path} was not written")
+                demos.append((path, data))
+            # Each machine's demo replays its own side of the match exactly, through the
+            # same replay --play uses.
+            for path, data in demos:
+                replay = subprocess.run([binary, "--timedemo", path], cwd=data, capture_output=True,
+                                        text=True, timeout=60)
+                expect(replay.returncode == 0 and "replayed exactly" in replay.stdout,
+                       f"{path} does not replay: {replay.returncode}\n{replay.stdout[-600:]}")
+            time.sleep(2.0)  # the line stays over the last frame, then the menu shows it
+            host.screenshot("online-out-of-step-menus.png")
+            expect(host.running() and joiner.running(), "a game ended with the match")
+            print("host: " + [l for l in host.log().splitlines() if "out of step" in l][0])
+            print("joiner: " + [l for l in joiner.log().splitlines() if "out of step" in l][0])
+            host.close_window()
+            joiner.close_window()
+            expect(host.wait_exit() == 0 and joiner.wait_exit() == 0, "an exit status is not 0")
     finally:
-        stop_all(host, joiner)
-        x.stop()
         shutil.rmtree(other, ignore_errors=True)
 
 
