@@ -16,25 +16,25 @@ void CHeadlessMatchTest::SetUp() {
     soundon = false;
 }
 
+// The pictures a match draws: block for the players, clouds and chicken.
+static void pointmatchpictures(SDL_Surface* block, SDL_Surface* background) {
+    for (CSprite& s : spr_player)
+        s.surface = block;
+    for (CSprite& s : spr_cloud)
+        s.surface = block;
+    spr_levelbg.surface = background;
+    spr_chicken.surface = block;
+}
+
 void CHeadlessMatchTest::usestandinpictures() {
     standin = makesurface(32, 32, 16, 200, 0, 0);
     standinbackground = makesurface(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0, 0, 80);
-    for (CSprite& s : spr_player)
-        s.surface = standin;
-    for (CSprite& s : spr_cloud)
-        s.surface = standin;
-    spr_levelbg.surface = standinbackground;
-    spr_chicken.surface = standin;
+    pointmatchpictures(standin, standinbackground);
 }
 
 void CHeadlessMatchTest::TearDown() {
     if (standin || standinbackground) {
-        for (CSprite& s : spr_player)
-            s.surface = nullptr;
-        for (CSprite& s : spr_cloud)
-            s.surface = nullptr;
-        spr_levelbg.surface = nullptr;
-        spr_chicken.surface = nullptr;
+        pointmatchpictures(nullptr, nullptr);
         SDL_FreeSurface(standin);
         SDL_FreeSurface(standinbackground);
         standin = standinbackground = nullptr;
