@@ -1,9 +1,12 @@
 #include "effects/cloud.h"
 
+#include "gfx/resources.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "match/bounce.h"
-#include "match/checksum.h"
+#include "match/statehash.h"
+
+#include <new>
 
 CEyecandyCloud::CEyecandyCloud(CSprite* sprite, float x, float y, float velx)
     : sprite(sprite), x(x), y(y), velx(velx),
@@ -34,13 +37,15 @@ void CEyecandyCloud::update() {
 void CEyecandyCloud::hashstate(CStateHash& hash) const {
     hash.add(static_cast<uint32_t>(EFFECTKIND_CLOUD));
     CEyecandy::hashstate(hash);
-    hash.addsprite(sprite);
+    hashsprite(hash, sprite);
     hash.add(x);
     hash.add(y);
     hash.add(velx);
     hash.add(w);
 }
 
-CEyecandy* CEyecandyCloud::clone() const {
-    return new CEyecandyCloud(*this);
+static_assert(sizeof(CEyecandyCloud) <= sizeof(CEffectSlot), "fits an effect slot");
+
+CEyecandy* CEyecandyCloud::cloneinto(CEffectSlot* slot) const {
+    return ::new (slot) CEyecandyCloud(*this);
 }

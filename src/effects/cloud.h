@@ -10,7 +10,7 @@ class CEyecandyCloud : public CEyecandy {
     void draw() override;
     void update() override;
     void hashstate(CStateHash& hash) const override;
-    CEyecandy* clone() const override;
+    CEyecandy* cloneinto(CEffectSlot* slot) const override;
 
     CSprite* sprite;
     float x;

@@ -1,11 +1,14 @@
 #include "effects/corpse.h"
 
+#include "gfx/resources.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "level/map.h"
 #include "match/bounce.h"
-#include "match/checksum.h"
+#include "match/statehash.h"
+
 #include "match/physics.h"
+#include <new>
 
 #define CORPSE_MAXVELY 20.0f // pixels per frame: the fastest fall
 #define CORPSE_LIETIME 200   // frames a landed corpse stays
@@ -74,7 +77,7 @@ void CEyecandyFlyingCorpse::update() {
 void CEyecandyCorpse::hashstate(CStateHash& hash) const {
     hash.add(static_cast<uint32_t>(EFFECTKIND_CORPSE));
     CEyecandy::hashstate(hash);
-    hash.addsprite(sprite);
+    hashsprite(hash, sprite);
     hash.add(x);
     hash.add(y);
     hash.add(vely);
@@ -84,16 +87,20 @@ void CEyecandyCorpse::hashstate(CStateHash& hash) const {
 void CEyecandyFlyingCorpse::hashstate(CStateHash& hash) const {
     hash.add(static_cast<uint32_t>(EFFECTKIND_FLYINGCORPSE));
     CEyecandy::hashstate(hash);
-    hash.addsprite(sprite);
+    hashsprite(hash, sprite);
     hash.add(x);
     hash.add(y);
     hash.add(vely);
 }
 
-CEyecandy* CEyecandyCorpse::clone() const {
-    return new CEyecandyCorpse(*this);
+static_assert(sizeof(CEyecandyCorpse) <= sizeof(CEffectSlot), "fits an effect slot");
+
+CEyecandy* CEyecandyCorpse::cloneinto(CEffectSlot* slot) const {
+    return ::new (slot) CEyecandyCorpse(*this);
 }
 
-CEyecandy* CEyecandyFlyingCorpse::clone() const {
-    return new CEyecandyFlyingCorpse(*this);
+static_assert(sizeof(CEyecandyFlyingCorpse) <= sizeof(CEffectSlot), "fits an effect slot");
+
+CEyecandy* CEyecandyFlyingCorpse::cloneinto(CEffectSlot* slot) const {
+    return ::new (slot) CEyecandyFlyingCorpse(*this);
 }

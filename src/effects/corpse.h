@@ -10,7 +10,7 @@ class CEyecandyCorpse : public CEyecandy {
     void draw() override;
     void update() override;
     void hashstate(CStateHash& hash) const override;
-    CEyecandy* clone() const override;
+    CEyecandy* cloneinto(CEffectSlot* slot) const override;
 
     CSprite* sprite;
     float x;
@@ -26,7 +26,7 @@ class CEyecandyFlyingCorpse : public CEyecandy {
     void draw() override;
     void update() override;
     void hashstate(CStateHash& hash) const override;
-    CEyecandy* clone() const override;
+    CEyecandy* cloneinto(CEffectSlot* slot) const override;
 
     CSprite* sprite;
     float x;

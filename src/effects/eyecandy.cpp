@@ -1,8 +1,9 @@
 #include "effects/eyecandy.h"
 
-#include "match/checksum.h"
+#include "match/statehash.h"
 
 #include <cstdio>
+#include <new>
 
 CEyecandyList eyecandy; // every live effect of the match; emptied when a match ends
 
@@ -70,6 +71,33 @@ void CEyecandy::hashstate(CStateHash& hash) const {
     hash.add(index);
 }
 
+CEyecandy* CEyecandy::cloneinto(CEffectSlot* slot) const {
+    return ::new (slot) CEyecandy(*this);
+}
+
 CEyecandy* CEyecandy::clone() const {
-    return new CEyecandy(*this);
+    return cloneinto(static_cast<CEffectSlot*>(operator new(sizeof(CEffectSlot))));
+}
+
+// The effect pool and which of its slots are taken; written only by the two operators.
+static CEffectSlot effectpool[EFFECT_POOLSLOTS];
+static bool effectslottaken[EFFECT_POOLSLOTS];
+
+void* CEyecandy::operator new(size_t size) {
+    if (size <= sizeof(CEffectSlot))
+        for (int i = 0; i < EFFECT_POOLSLOTS; i++)
+            if (!effectslottaken[i]) {
+                effectslottaken[i] = true;
+                return &effectpool[i];
+            }
+    return ::operator new(size);
+}
+
+void CEyecandy::operator delete(void* effect) {
+    CEffectSlot* slot = static_cast<CEffectSlot*>(effect);
+    if (slot >= effectpool && slot < effectpool + EFFECT_POOLSLOTS) {
+        effectslottaken[slot - effectpool] = false;
+        return;
+    }
+    ::operator delete(effect);
 }

@@ -1,6 +1,7 @@
 #include "gfx/resources.h"
 
 #include "gfx/font.h"
+#include "match/statehash.h"
 #include "shell/settings.h"
 
 CSprite spr_player[PLAYER_SLOTS * POSE_COUNT]; // the poses of the four slots, loaded once
@@ -36,4 +37,21 @@ void (*soundplayer)(FSOUND_SAMPLE* sample) = playonfreechannel; // replaced only
 
 void playsound(FSOUND_SAMPLE* sample) {
     if (soundon) soundplayer(sample);
+}
+
+void hashsprite(CStateHash& h, const CSprite* sprite) {
+    const int players = PLAYER_SLOTS * POSE_COUNT;
+    int32_t id = -1;
+    if (sprite >= spr_player && sprite < spr_player + players)
+        id = static_cast<int32_t>(sprite - spr_player);
+    else if (sprite >= spr_cloud && sprite < spr_cloud + CLOUD_KINDS)
+        id = players + static_cast<int32_t>(sprite - spr_cloud);
+    h.add(id);
+}
+
+void hashfont(CStateHash& h, const CFont* font) {
+    int32_t id = -1;
+    for (int i = 0; i < 3; i++)
+        if (font == &fonts[i]) id = i;
+    h.add(id);
 }

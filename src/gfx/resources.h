@@ -34,6 +34,11 @@ struct CKillStreak {
 #define KILLSTREAK_COUNT 9
 extern CKillStreak killstreaks[KILLSTREAK_COUNT];
 
+class CStateHash;
+// An image or font in a match checksum: its place in the tables above (-1 for others).
+void hashsprite(CStateHash& h, const CSprite* sprite);
+void hashfont(CStateHash& h, const CFont* font);
+
 #define LOADING_LINESIZE 512 // bytes of a loading-line text, the terminator included
 
 // Loads every font, image and sound, the tileset and the first level behind the

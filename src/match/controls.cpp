@@ -61,11 +61,6 @@ CFrameControls gathercontrols() {
     return c;
 }
 
-int playerslot(const CPlayer* player) {
-    const long slot = player->score - scores;
-    return slot >= 0 && slot < PLAYER_SLOTS ? static_cast<int>(slot) : -1;
-}
-
 bool controlheld(const CPlayer* player, int control) {
     const int slot = playerslot(player);
     if (framecontrols && slot >= 0) return (slotcontrols(*framecontrols, slot) & control) != 0;

@@ -59,5 +59,3 @@ CFrameControls gathercontrols();
 // Whether one of CONTROL_ is held for the player this frame: from the record of the
 // frame being simulated, or from its key when no frame is.
 bool controlheld(const CPlayer* player, int control);
-// The slot (0..3) a player plays in, from its score record; -1 for a player outside.
-int playerslot(const CPlayer* player);

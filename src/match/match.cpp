@@ -8,6 +8,7 @@
 #include "match/controls.h"
 #include "match/demorecord.h"
 #include "match/framepace.h"
+#include "match/matchstate.h"
 #include "match/onlinematch.h"
 #include "match/pause.h"
 #include "match/scoreboard.h"
@@ -71,22 +72,15 @@ void setupmatch() {
 }
 
 void cleanupmatch() {
-    for (int i = 0; i < players.count; i++) {
-        delete players.list[i];
-        players.list[i] = nullptr;
-    }
-    players.count = 0;
+    clearplayers();
     eyecandy.clear();
 }
 
 void resetmatch() {
-    cleanupmatch();
-    startplayercount = 0;
-    gameover = false;
-    resetbounce();
+    resetmatchparts();
+    // What the screen shows of a match, not part of it.
     realfps = 0.0f;
     flipfps = 0.0f;
-    topscore = 1;
     paused = false;
 }
 

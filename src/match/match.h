@@ -20,8 +20,8 @@ float framerate(Uint32 elapsed);
 void runmatch();
 // Deletes the players and empties the effect container.
 void cleanupmatch();
-// Ends whatever is left of a match and puts every match global back to its start value:
-// no players or effects, no result, the playfield at rest, no frame rates, topscore 1.
+// Ends whatever is left of a match and puts every part of the match state with a start
+// back to it (match/matchstate.h), and the frame rates and pause as a new match shows them.
 // setupmatch begins with it; tests and benchmarks call it to start from the same state.
 void resetmatch();
 

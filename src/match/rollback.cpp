@@ -1,5 +1,8 @@
 #include "match/rollback.h"
 
+#include "modes/mode.h"
+#include "player/player.h"
+
 #include "gfx/resources.h"
 #include "match/checksum.h"
 #include "match/framestep.h"

@@ -6,8 +6,7 @@
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "match/bounce.h"
-#include "match/checksum.h"
-#include "match/snapshot.h"
+#include "match/statehash.h"
 #include "player/player.h"
 
 #include <cstdio>
@@ -75,8 +74,8 @@ void CModeChicken::cyclelimit() {
 }
 
 void CModeChicken::hashstate(CStateHash& hash) const {
-    hash.addplayer(winner);
-    hash.addplayer(chicken);
+    hashplayerslot(hash, winner);
+    hashplayerslot(hash, chicken);
     hash.add(limit);
 }
 

@@ -1,8 +1,7 @@
 #include "modes/fragmode.h"
 
 #include "match/bounce.h"
-#include "match/checksum.h"
-#include "match/snapshot.h"
+#include "match/statehash.h"
 #include "player/player.h"
 
 #include <cstdio>
@@ -40,7 +39,7 @@ void CModeFrag::cyclelimit() {
 }
 
 void CModeFrag::hashstate(CStateHash& hash) const {
-    hash.addplayer(winner);
+    hashplayerslot(hash, winner);
     hash.add(limit);
 }
 

@@ -1,8 +1,7 @@
 #include "modes/livesmode.h"
 
 #include "match/bounce.h"
-#include "match/checksum.h"
-#include "match/snapshot.h"
+#include "match/statehash.h"
 #include "player/player.h"
 
 #include <cstdio>
@@ -46,7 +45,7 @@ void CModeLives::cyclelimit() {
 }
 
 void CModeLives::hashstate(CStateHash& hash) const {
-    hash.addplayer(winner);
+    hashplayerslot(hash, winner);
     hash.add(limit);
 }
 

@@ -3,8 +3,7 @@
 #include "gfx/font.h"
 #include "gfx/video.h"
 #include "match/bounce.h"
-#include "match/checksum.h"
-#include "match/snapshot.h"
+#include "match/statehash.h"
 #include "player/player.h"
 
 #include <cstdio>

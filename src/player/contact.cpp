@@ -23,6 +23,9 @@ static const float TEXT_STREAK_VELY = -9.0f;
 #define STREAK_TEXTSIZE 128 // bytes of a kill-streak announcement
 // Characters of a streak name that fit its table field, read no further.
 static const int NAME_CHARS = static_cast<int>(sizeof(killstreaks[0].name)) - 1;
+// "99 - NAME" and "NAME stopped!" with the longest name keep every character on screen.
+static_assert(sizeof(killstreaks[0].name) + sizeof " stopped!" <= TEXT_SIZE,
+              "a streak announcement fits a flying text");
 
 // Float to integer, truncating toward zero as every position test of the game does.
 static int toint(float v) {

@@ -4,6 +4,7 @@
 #include "effects/eyecandy.h"
 #include "gfx/resources.h"
 #include "match/controls.h"
+#include "match/statehash.h"
 #include "player/smartsteer.h"
 #include "shell/settings.h"
 
@@ -177,6 +178,14 @@ void removeplayer(CPlayer* player) {
     }
 }
 
+void clearplayers() {
+    for (int i = 0; i < players.count; i++) {
+        delete players.list[i];
+        players.list[i] = nullptr;
+    }
+    players.count = 0;
+}
+
 void removeallplayersbut(CPlayer* player) {
     bool found = false;
     for (int i = 0; i < players.count; i++) {
@@ -192,4 +201,48 @@ void removeallplayersbut(CPlayer* player) {
     }
     // A player that was not in the list leaves it empty rather than holding a null entry.
     players.count = found ? 1 : 0;
+}
+
+int playerslot(const CPlayer* player) {
+    const long slot = player->score - scores;
+    return slot >= 0 && slot < PLAYER_SLOTS ? static_cast<int>(slot) : -1;
+}
+
+void hashplayerslot(CStateHash& h, const CPlayer* player) {
+    h.add(static_cast<int32_t>(player ? playerslot(player) : -2));
+}
+
+int32_t snapshotslot(const CPlayer* player) {
+    return player ? playerslot(player) : -1;
+}
+
+CPlayer* snapshotplayer(int32_t slot) {
+    if (slot < 0) return nullptr;
+    for (int i = 0; i < players.count; i++)
+        if (playerslot(players.list[i]) == slot) return players.list[i];
+    return nullptr;
+}
+
+// The player pool: a slot for every player of a match; written only by the two operators.
+alignas(CPlayer) static unsigned char playerpool[PLAYER_SLOTS][sizeof(CPlayer)];
+static bool playerslottaken[PLAYER_SLOTS];
+
+void* CPlayer::operator new(size_t size) {
+    if (size <= sizeof(CPlayer))
+        for (int i = 0; i < PLAYER_SLOTS; i++)
+            if (!playerslottaken[i]) {
+                playerslottaken[i] = true;
+                return playerpool[i];
+            }
+    return ::operator new(size);
+}
+
+void CPlayer::operator delete(void* player) {
+    unsigned char* at = static_cast<unsigned char*>(player);
+    for (int i = 0; i < PLAYER_SLOTS; i++)
+        if (at == playerpool[i]) {
+            playerslottaken[i] = false;
+            return;
+        }
+    ::operator delete(player);
 }

@@ -4,9 +4,11 @@
 #include "gfx/video.h"
 #include "player/poses.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CSprite;
+class CStateHash;
 
 #define PLAYER_WIDTH 30  // pixels; the box spans x .. x+29
 #define PLAYER_HEIGHT 26 // pixels; the box spans y .. y+25
@@ -34,6 +36,12 @@ extern CScore scores[4]; // "cursor", "awd", "huk", "mouse/NUM"
 // set first by the constructor and then written where its comment says.
 class CPlayer {
   public:
+    // Players live in a pool of a match's worth of slots rather than on the heap, so
+    // that a snapshot restored over a match that lost players allocates nothing. A
+    // pool that runs out (only tests hold that many) falls back to the heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* player);
+
     // player/player.cpp: creation, controls, the computer's steering, leaving the match.
     CPlayer(int32_t keyleft, int32_t keyright, int32_t keyjump, CSprite* sprites, CScore* score,
             bool cpu);
@@ -110,5 +118,16 @@ extern CPlayerList players;
 // entry afresh after calling them, and no pointer to a removed player may be used again.
 // Takes player out of the match; a player not in the list is left alone.
 void removeplayer(CPlayer* player);
+// Deletes every player at once, leaving no corpses: the match is over or starts afresh.
+void clearplayers();
 // Leaves only player in the match, as entry 0 (or nobody, if it was not in the list).
 void removeallplayersbut(CPlayer* player);
+
+// The slot (0..3) a player plays in, from its score record; -1 for a player outside.
+int playerslot(const CPlayer* player);
+// A player in a match checksum: its slot, or -2 for none.
+void hashplayerslot(CStateHash& h, const CPlayer* player);
+// A mode's player pointer as a slot for its saved state: -1 for none; and back, the
+// player of the running match in that slot, or null.
+int32_t snapshotslot(const CPlayer* player);
+CPlayer* snapshotplayer(int32_t slot);

@@ -39,6 +39,7 @@
 #include "modes/mode.h"
 #include "net/onlinesession.h"
 #include "player/player.h"
+#include "player/smartsteer.h"
 #include "shell/settings.h"
 
 #include <time.h>
