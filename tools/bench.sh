@@ -30,6 +30,21 @@ cmake --build "$build" --target bench playsim hudshots bopfray_netpeer -j "$(npr
 (cd "$build/data" && "$build/bench/bopfray_soundcheck" >"$build/soundcheck.json" \
     2>"$build/soundcheck.log") || true
 
+# One rollback of depth 8 counted by callgrind (instructions do not depend on the load of
+# the machine), and the heap allocations of a snapshot's save and restore.
+rollback=PASS
+rollbackout="$build/rollback.callgrind"
+(cd "$build/data" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy valgrind --tool=callgrind \
+    --toggle-collect=onerollback --callgrind-out-file="$rollbackout" \
+    "$build/bench/bopfray_rollbackcost" 2>"$build/rollback.log") || rollback=MISS
+rollbackir=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$rollbackout" 2>/dev/null)
+rollbackir=${rollbackir:-0}
+echo "one rollback of depth 8: $rollbackir instructions (target 60000)"
+[ "$rollbackir" -gt 0 ] && [ "$rollbackir" -le 60000 ] || rollback=MISS
+grep '^heap allocations' "$build/rollback.log" || true
+grep -q '^heap allocations: save 0, restore 0$' "$build/rollback.log" || rollback=MISS
+echo "rollback cost: $rollback"
+
 # An older commit, built from its own sources in a folder of its own.
 baseline=()
 if [ -n "${BOPFRAY_BENCH_BASELINE:-}" ]; then

@@ -22,8 +22,8 @@ test_packages=(
     xvfb xdotool imagemagick python3 python3-xlib lame
     desktop-file-utils appstream man-db dpkg-dev
 )
-# The benchmarks' measuring of the recorded sound mix.
-bench_packages=(sox)
+# The benchmarks' measuring of the recorded sound mix and the rollback's instructions.
+bench_packages=(sox valgrind)
 
 case "${1:-test}" in
 play) packages=("${play_packages[@]}") ;;
