@@ -6,12 +6,8 @@
 
 #include <cstdint>
 
-class CPlayer;
-
 // The checksum of the running match's state.
 uint64_t matchchecksum();
-// One player's fields, for the players' part of the checksum.
-void hashplayer(CStateHash& h, const CPlayer& p);
 
 // Every this many frames the running match prints its checksum; 0 (the default) never.
 extern int checksumevery;

@@ -3,7 +3,7 @@
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/map.h"
-#include "match/checksum.h"
+#include "match/statehash.h"
 #include "player/player.h"
 
 #include <cstdlib>
