@@ -3,7 +3,7 @@
 
 #include "fuzzsupport.h"
 
-#include "match/demo.h"
+#include "demo/demo.h"
 
 #include <cstdlib>
 #include <cstring>

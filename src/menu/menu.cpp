@@ -8,7 +8,7 @@
 #include "gfx/showframe.h"
 #include "gfx/video.h"
 #include "level/maplist.h"
-#include "match/onlinematch.h"
+#include "online/onlinematch.h"
 #include "platform/quitsignal.h"
 #include "player/gamepad.h"
 #include "shell/settings.h"

@@ -2,8 +2,8 @@
 
 #include "gfx/font.h"
 #include "gfx/video.h"
-#include "match/onlinematch.h"
 #include "menu/menu.h"
+#include "online/onlinematch.h"
 #include "shell/cmdline.h"
 
 #include <cstdio>

@@ -25,7 +25,7 @@
 //   drop     (host to joiner)  u8 the peer dropped, u32 its drop frame F, u8 count,
 //                              u16 controls * count: its controls of frames F-count..F-1
 
-#include "net/onlineterms.h"
+#include "online/onlineterms.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "shell/cmdline.h"
 
-#include "net/onlinesession.h"
+#include "online/onlinesession.h"
 #include "version.h"
 
 #include <getopt.h>

@@ -2,11 +2,11 @@
 // start while this machine waits for a host.
 
 #include "level/maplist.h"
-#include "match/onlinematch.h"
 #include "menu/extraitems.h"
 #include "menu/menu.h"
 #include "menu/onlineitems.h"
 #include "menufixture.h"
+#include "online/onlinematch.h"
 #include "shell/cmdline.h"
 #include "shell/settings.h"
 #include "support/testsupport.h"

@@ -10,11 +10,11 @@
 
 #include "gamesetup.h"
 
+#include "demo/demoplay.h"
+#include "demo/demorecord.h"
 #include "level/maplist.h"
 #include "match/checksum.h"
 #include "match/controls.h"
-#include "match/demoplay.h"
-#include "match/demorecord.h"
 #include "match/match.h"
 #include "match/rng.h"
 #include "modes/mode.h"

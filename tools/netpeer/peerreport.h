@@ -2,8 +2,8 @@
 // What one machine of a test-bed match saw: the checksum of every confirmed frame and
 // the figures of its frames, written as JSON for the test bed's driver to compare.
 
-#include "match/rollback.h"
 #include "net/packet.h"
+#include "online/rollback.h"
 
 #include <cstdint>
 #include <string>

@@ -14,10 +14,10 @@
 // Confirmed checksums are compared every second; a machine that stops answering for
 // 3 s is dropped at one frame on every machine; the host leaving ends the match.
 
-#include "match/demo.h"
-#include "match/rollback.h"
-#include "net/onlineterms.h"
+#include "demo/demo.h"
 #include "net/packet.h"
+#include "online/onlineterms.h"
+#include "online/rollback.h"
 
 #include <cstdint>
 #include <functional>

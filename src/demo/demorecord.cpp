@@ -1,4 +1,4 @@
-#include "match/demorecord.h"
+#include "demo/demorecord.h"
 
 #include "player/smartsteer.h"
 

@@ -1,4 +1,4 @@
-#include "match/demo.h"
+#include "demo/demo.h"
 
 #include <cstdio>
 #include <cstring>

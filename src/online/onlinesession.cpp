@@ -1,6 +1,6 @@
 // An online session's shared core: ENet's start-up, sending, the connections coming
 // and going, servicing, the start of the match and its frame step, for host and joiner.
-#include "net/onlineimpl.h"
+#include "online/onlineimpl.h"
 
 #include <cstdio>
 #include <cstring>

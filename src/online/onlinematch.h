@@ -3,7 +3,7 @@
 // hosts or has joined, what the menu shows of it, and the match loop that plays it.
 // Without a session (no --host or --join, no menu line used) none of this runs.
 
-#include "net/onlinesession.h"
+#include "online/onlinesession.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,17 +1,17 @@
 // The game's side of an online match: a joiner taking the host's terms, and the demo a
 // match out of step leaves behind.
 
+#include "demo/demoplay.h"
+#include "demo/demorecord.h"
 #include "gfx/resources.h"
 #include "level/map.h"
 #include "level/maplist.h"
 #include "match/checksum.h"
-#include "match/demoplay.h"
-#include "match/demorecord.h"
 #include "match/framestep.h"
 #include "match/match.h"
-#include "match/onlinematch.h"
 #include "match/rng.h"
 #include "modes/mode.h"
+#include "online/onlinematch.h"
 #include "player/smartsteer.h"
 #include "shell/cmdline.h"
 #include "shell/settings.h"

@@ -2,7 +2,7 @@
 // The inside of an online session, shared by the files that make it up: the shared core
 // (ENet start-up, sending, servicing, the frame step), the host's side and the joiner's.
 
-#include "net/onlinesession.h"
+#include "online/onlinesession.h"
 
 #include <enet/enet.h>
 

@@ -1,7 +1,7 @@
 // An online session's host side: hello, welcome and refusals, the terms offered at the
 // start, passing each machine's inputs on, the drop of a machine gone and the comparison
 // of checksums that finds a match out of step.
-#include "net/onlineimpl.h"
+#include "online/onlineimpl.h"
 
 #include <algorithm>
 #include <cstdio>

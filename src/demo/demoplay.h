@@ -2,7 +2,7 @@
 // Playing a demo back: in the window at the match's pace with sound (--play), or as
 // fast as the frames can be made, silently, to time them (--timedemo).
 
-#include "match/demo.h"
+#include "demo/demo.h"
 
 struct CMapListEntry;
 

@@ -3,7 +3,7 @@
 // runmatch calls the three hooks; they do nothing unless --record or --checksum-every
 // was given.
 
-#include "match/demo.h"
+#include "demo/demo.h"
 
 #include <cstdint>
 

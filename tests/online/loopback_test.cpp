@@ -8,7 +8,7 @@
 #include "match/framestep.h"
 #include "match/match.h"
 #include "match/snapshot.h"
-#include "net/onlinesession.h"
+#include "online/onlinesession.h"
 #include "player/player.h"
 #include "shell/settings.h"
 #include "support/headlessmatch.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The terms of an online match: what the host decides and every machine plays by.
 
-#include "match/demo.h"
-#include "match/rollback.h"
+#include "demo/demo.h"
+#include "online/rollback.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // The lines an online session leaves in the log and on the menu, shared by the session
 // that lasts across menu visits and the match loop that plays it.
 
-#include "net/onlinesession.h"
+#include "online/onlinesession.h"
 
 extern char lastline[ONLINE_LINESIZE]; // why the last session ended, for the menu
 

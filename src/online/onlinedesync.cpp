@@ -1,15 +1,15 @@
 // The demo of an online match that went out of step: made from the confirmed controls,
 // replayed here for its checksums, and written where --play finds it.
-#include "match/onlinedesync.h"
+#include "online/onlinedesync.h"
 
+#include "demo/demo.h"
 #include "gfx/resources.h"
 #include "match/checksum.h"
-#include "match/demo.h"
 #include "match/framestep.h"
 #include "match/match.h"
-#include "match/onlinematch.h"
 #include "match/rng.h"
 #include "modes/mode.h"
+#include "online/onlinematch.h"
 #include "shell/settingsfile.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The online match loop: the host's start, the frames played with their drawing, and
 // the line that ended the match shown over its last frame.
-#include "match/onlinematch.h"
+#include "online/onlinematch.h"
 
 #include "gfx/font.h"
 #include "gfx/present.h"
@@ -8,9 +8,9 @@
 #include "gfx/video.h"
 #include "match/framepace.h"
 #include "match/match.h"
-#include "match/onlinedesync.h"
-#include "match/onlinelines.h"
 #include "match/rng.h"
+#include "online/onlinedesync.h"
+#include "online/onlinelines.h"
 #include "platform/quitsignal.h"
 #include "player/gamepad.h"
 #include "player/player.h"

@@ -1,13 +1,13 @@
-#include "match/demoplay.h"
+#include "demo/demoplay.h"
 
 #include "player/smartsteer.h"
 
+#include "demo/demorecord.h"
 #include "gfx/resources.h"
 #include "level/map.h"
 #include "level/maplist.h"
 #include "match/checksum.h"
 #include "match/controls.h"
-#include "match/demorecord.h"
 #include "match/match.h"
 #include "match/rng.h"
 #include "modes/mode.h"

@@ -1,4 +1,4 @@
-#include "match/rollback.h"
+#include "online/rollback.h"
 
 #include "modes/mode.h"
 #include "player/player.h"

@@ -1,12 +1,12 @@
 // Online play in the game: the session across menu visits, what the menu shows of it,
 // and the lines it leaves in the log.
-#include "match/onlinematch.h"
+#include "online/onlinematch.h"
 
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "match/match.h"
-#include "match/onlinelines.h"
-#include "match/onlinesettings.h"
+#include "online/onlinelines.h"
+#include "online/onlinesettings.h"
 #include "shell/cmdline.h"
 #include "shell/settings.h"
 

@@ -1,5 +1,5 @@
-#include "match/demo.h"
-#include "match/demorecord.h"
+#include "demo/demo.h"
+#include "demo/demorecord.h"
 
 #include "support/testsupport.h"
 

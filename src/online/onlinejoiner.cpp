@@ -1,6 +1,6 @@
 // An online session's joiner side: connecting to the host, taking its welcome or
 // refusal, answering its terms, and the inputs, drops and end it passes on in the match.
-#include "net/onlineimpl.h"
+#include "online/onlineimpl.h"
 
 #include <cstdio>
 

@@ -1,13 +1,13 @@
 // A joiner's taking of the host's terms, the host's making of them, and the joiner's own
 // settings kept meanwhile and put back after.
-#include "match/onlinesettings.h"
+#include "online/onlinesettings.h"
 
+#include "demo/demo.h"
+#include "demo/demoplay.h"
+#include "demo/demorecord.h"
 #include "level/maplist.h"
-#include "match/demo.h"
-#include "match/demoplay.h"
-#include "match/demorecord.h"
-#include "match/onlinematch.h"
 #include "modes/mode.h"
+#include "online/onlinematch.h"
 #include "player/player.h"
 #include "player/smartsteer.h"
 #include "shell/cmdline.h"
