@@ -19,7 +19,7 @@ struct CRandomState {
 static_assert(RNG_STATE_WORDS == 1 + RNG_DEGREE, "a snapshot holds the position and the table");
 
 // Puts the generator at the start of seed 1 (as glibc's rand is before any srand) the
-// first time; later calls do nothing. Every function below calls it.
+// first time; later calls do nothing. Drawing and saving call it, so no caller must.
 void rnginit();
 // Starts the sequence of the seed (as srand does), remembering the seed for a demo recording.
 void seedrandom(unsigned seed);
