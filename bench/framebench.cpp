@@ -13,13 +13,12 @@
 #include "level/maplist.h"
 #include "match/checksum.h"
 #include "match/match.h"
+#include "match/rng.h"
 #include "menu/menu.h"
 #include "modes/mode.h"
 #include "shell/settings.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -30,14 +29,14 @@ const int BENCH_EFFECTS = 40;
 // Adds tossed texts and corpses until the container holds BENCH_EFFECTS effects.
 void topupeffects() {
     while (eyecandy.count < BENCH_EFFECTS) {
-        int x = rand() % SCREEN_WIDTH;
+        int x = randomnumber() % SCREEN_WIDTH;
         if (eyecandy.count % 2) {
-            eyecandy.add(new CEyecandyText(&font0, x, 300 + rand() % 100, "killingspree",
-                                           -static_cast<float>(3 + rand() % 5)));
+            eyecandy.add(new CEyecandyText(&font0, x, 300 + randomnumber() % 100, "killingspree",
+                                           -static_cast<float>(3 + randomnumber() % 5)));
         } else {
-            CSprite* body = &spr_player[(rand() % PLAYER_SLOTS) * POSE_COUNT + POSE_DEAD];
-            eyecandy.add(
-                new CEyecandyCorpse(body, static_cast<float>(x), static_cast<float>(rand() % 200)));
+            CSprite* body = &spr_player[(randomnumber() % PLAYER_SLOTS) * POSE_COUNT + POSE_DEAD];
+            eyecandy.add(new CEyecandyCorpse(body, static_cast<float>(x),
+                                             static_cast<float>(randomnumber() % 200)));
         }
     }
 }
@@ -57,7 +56,7 @@ void BM_matchframe(benchmark::State& state) {
     currentmode = gamemodes[currentmodeindex];
     char name[MODE_TEXTSIZE];
     state.SetLabel(currentmode->menutext(name));
-    srand(1);
+    seedrandom(1);
     setupmatch();
     long effects = 0;
     for (auto _ : state) {
@@ -79,7 +78,7 @@ void BM_matchchecksum(benchmark::State& state) {
     numcpus = 4;
     currentmodeindex = 3;
     currentmode = gamemodes[currentmodeindex];
-    srand(1);
+    seedrandom(1);
     setupmatch();
     topupeffects();
     matchupdate();

@@ -9,13 +9,12 @@
 #include "gfx/video.h"
 #include "match/framestep.h"
 #include "match/match.h"
+#include "match/rng.h"
 #include "match/snapshot.h"
 #include "modes/mode.h"
 #include "shell/settings.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -25,17 +24,17 @@ void busymatch() {
     numcpus = 4;
     currentmodeindex = 3;
     currentmode = gamemodes[currentmodeindex];
-    srand(1);
+    seedrandom(1);
     setupmatch();
     for (int i = 0; i < 300; i++)
         stepframe(0);
     while (eyecandy.count < 40) {
-        const int x = rand() % SCREEN_WIDTH;
+        const int x = randomnumber() % SCREEN_WIDTH;
         if (eyecandy.count % 2)
             eyecandy.add(new CEyecandyText(&font0, x, 300, "killingspree", -4.0f));
         else
             eyecandy.add(new CEyecandyCorpse(&spr_player[POSE_DEAD], static_cast<float>(x),
-                                             static_cast<float>(rand() % 200)));
+                                             static_cast<float>(randomnumber() % 200)));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "match/framepace.h"
 #include "match/matchstate.h"
 #include "match/pause.h"
+#include "match/rng.h"
 #include "match/scoreboard.h"
 #include "modes/mode.h"
 #include "online/onlinematch.h"
@@ -20,8 +21,6 @@
 #include "player/player.h"
 #include "shell/cmdline.h"
 #include "shell/settings.h"
-
-#include <cstdlib>
 
 float realfps = 0.0f; // written after each frame's wait
 float flipfps = 0.0f; // written after each frame's flip
@@ -41,12 +40,12 @@ static const int CLOUD_TENTHS = 10;
 static const int CLOUD_BAND = 100; // pixels
 
 static void addcloud() {
-    int kind = rand() % CLOUD_KINDS;
-    int v = rand() % CLOUD_SPAN[kind] - CLOUD_SPAN[kind] / 2;
+    int kind = randomnumber() % CLOUD_KINDS;
+    int v = randomnumber() % CLOUD_SPAN[kind] - CLOUD_SPAN[kind] / 2;
     int speed = v / CLOUD_TENTHS;
     if (speed == 0) speed = 1;
-    int y = rand() % CLOUD_BAND;
-    int x = rand() % SCREEN_WIDTH;
+    int y = randomnumber() % CLOUD_BAND;
+    int x = randomnumber() % SCREEN_WIDTH;
     eyecandy.add(new CEyecandyCloud(&spr_cloud[kind], static_cast<float>(x), static_cast<float>(y),
                                     static_cast<float>(speed)));
 }

@@ -5,6 +5,7 @@
 #include "gfx/resources.h"
 #include "level/map.h"
 #include "match/physics.h"
+#include "match/rng.h"
 #include "player/player.h"
 
 #include <cmath>
@@ -151,8 +152,8 @@ void CPlayer::collidemap() {
 
 void CPlayer::findspawn() {
     for (int i = 0; i < MOTION_SPAWNTRIES; i++) {
-        x = static_cast<float>(rand() % SCREEN_WIDTH);
-        y = static_cast<float>(rand() % MOTION_SPAWNBAND);
+        x = static_cast<float>(randomnumber() % SCREEN_WIDTH);
+        y = static_cast<float>(randomnumber() % MOTION_SPAWNBAND);
         const int c0 = cell(x), c1 = cell(x + PLAYER_RIGHT);
         const int r0 = cell(y), r1 = cell(y + PLAYER_BOTTOM);
         // Platforms count as taken: nobody appears stuck inside one.

@@ -3,10 +3,10 @@
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/map.h"
+#include "match/rng.h"
 #include "match/statehash.h"
 #include "player/player.h"
 
-#include <cstdlib>
 #include <initializer_list>
 
 bool smartcpu = false; // set by setdefaults and the options page's computer line
@@ -70,7 +70,7 @@ void smartsteer(CPlayer& p) {
         s.calm = 0;
         s.breaking = SMART_BREAK;
         s.breakdir = t->x > p.x ? -1 : 1;
-        if (rand() % 2) s.breakdir = -s.breakdir;
+        if (randomnumber() % 2) s.breakdir = -s.breakdir;
     }
 
     if (s.breaking > 0) {

@@ -148,7 +148,7 @@ TEST_F(ControlsTest, TheChecksumSeesEveryPartOfTheMatch) {
         c.undo(a, b, chicken);
         EXPECT_EQ(matchchecksum(), base) << "after undoing " << c.what;
     }
-    rand();
+    randomnumber();
     EXPECT_NE(matchchecksum(), base) << "a number drawn from the generator";
     seedrandom(3);
     eyecandy.add(new CEyecandyCloud(&spr_cloud[0], 10.0f, 20.0f, 1.0f));

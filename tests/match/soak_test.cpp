@@ -5,6 +5,7 @@
 #include "effects/eyecandy.h"
 #include "level/map.h"
 #include "match/match.h"
+#include "match/rng.h"
 #include "modes/chickenmode.h"
 #include "modes/fragmode.h"
 #include "modes/livesmode.h"
@@ -111,7 +112,7 @@ TEST_P(SoakTest, ComputerPlayersOnEveryLevel) {
         currentmode = mode.get();
         numplayers = 4;
         numcpus = 4;
-        srand(1234);
+        seedrandom(1234);
         setupmatch();
         for (int frame = 0; frame < frames; frame++) {
             moveplayers();

@@ -1,6 +1,7 @@
 // Reading the controls, horizontal speed, jumps, the computer's steering and the removals.
 
 #include "effects/corpse.h"
+#include "match/rng.h"
 #include "player/playerfixture.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,10 @@ const int FLOOR = 10;
 
 TEST_F(ControlTest, NewPlayerStartsAirborneLockedAtARandomPlaceWithItsScoreCleared) {
     scores[1].score = 7;
-    srand(5);
-    const float x = static_cast<float>(rand() % 640), y = static_cast<float>(rand() % 416);
-    srand(5);
+    seedrandom(5);
+    const float x = static_cast<float>(randomnumber() % 640),
+                y = static_cast<float>(randomnumber() % 416);
+    seedrandom(5);
     CPlayer p(SDLK_a, SDLK_d, SDLK_w, &spr_player[POSE_COUNT], &scores[1], true);
     EXPECT_FLOAT_EQ(p.x, x) << "the first try of an empty level is taken";
     EXPECT_FLOAT_EQ(p.y, y);

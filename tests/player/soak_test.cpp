@@ -2,13 +2,13 @@
 // must keep them inside the screen's bounds and the effects inside their container.
 
 #include "effects/eyecandy.h"
+#include "match/rng.h"
 #include "player/playerfixture.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,7 +73,7 @@ TEST_F(SoakTest, ComputerPlayersStayInBoundsOnEveryLevel) {
         const std::string name = path.empty() ? "seam fixture" : path;
         cleanupmatch();
         played.clear();
-        srand(static_cast<unsigned>(level) + 1);
+        seedrandom(static_cast<unsigned>(level) + 1);
         for (int slot = 0; slot < 4; slot++)
             players.list[players.count++] =
                 new CPlayer(SDLK_F1 + 3 * slot, SDLK_F2 + 3 * slot, SDLK_F3 + 3 * slot,

@@ -20,6 +20,7 @@
 #include "gfx/video.h"
 #include "level/map.h"
 #include "match/match.h"
+#include "match/rng.h"
 #include "modes/chickenmode.h"
 #include "modes/fragmode.h"
 #include "modes/livesmode.h"
@@ -106,7 +107,7 @@ CRun playmatch(CMode* mode, int players_, int seed, long frames, bool stopwhende
     numplayers = PLAYER_SLOTS;
     numcpus = PLAYER_SLOTS;
     currentmode = &counter;
-    srand(static_cast<unsigned>(seed));
+    seedrandom(static_cast<unsigned>(seed));
     setupmatch();
     while (players.count > players_)
         removeplayer(players.list[players.count - 1]);

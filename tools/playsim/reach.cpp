@@ -3,6 +3,7 @@
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/map.h"
+#include "match/rng.h"
 #include "player/player.h"
 #include "shell/settings.h"
 
@@ -86,7 +87,7 @@ CReach measurereach() {
     soundon = false;
 
     // The same start every time, whatever the matches before left in the generator.
-    srand(1);
+    seedrandom(1);
     CScore score = {"reach", 0};
     CPlayer p(SDLK_LEFT, SDLK_RIGHT, SDLK_UP, &spr_player[0], &score, false);
     // The start: wherever a player dropped at the first free place comes to rest.
