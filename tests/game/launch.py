@@ -247,7 +247,7 @@ def check_tree(root, datadir, prefix, binary):
     want = [binary, "share/applications/" + APP_ID + ".desktop",
             "share/metainfo/" + APP_ID + ".metainfo.xml", "share/man/man6/bopfray.6",
             "share/doc/bopfray/copyright"]
-    for size in (32, 64, 128, 256):
+    for size in (16, 24, 32, 48, 64, 128, 256):
         icon = f"share/icons/hicolor/{size}x{size}/apps/bopfray.png"
         want.append(icon)
         if os.path.exists(at(icon)):
