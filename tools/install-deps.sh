@@ -20,7 +20,7 @@ test_packages=(
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     xvfb xdotool imagemagick python3 python3-xlib lame
-    desktop-file-utils appstream man-db dpkg-dev
+    desktop-file-utils appstream man-db dpkg-dev lintian
 )
 # The benchmarks' measuring of the recorded sound mix and the rollback's instructions.
 bench_packages=(sox valgrind)

@@ -5,7 +5,8 @@
 #   2. the same code built with the address and undefined-behaviour sanitizers:
 #      unit tests, the soak, the broken-data sweep and the hostile-machine cases of
 #      the real binary;
-#   3. every fuzz target for a bounded time (FUZZ_SECONDS each, default 30).
+#   3. every fuzz target for a bounded time (FUZZ_SECONDS each, default 30);
+#   4. the Debian package as a packager builds it, checked by lintian.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh test
@@ -32,3 +33,19 @@ unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 echo "== fuzzing"
 bash tools/fuzz.sh "${FUZZ_SECONDS:-30}"
+
+echo "== package"
+# Debian's hardening flags, a Release build without tests, then lintian with every tag
+# shown: an error, a warning or any hardening tag fails the run.
+cmake -S . -B build-pkg -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DBOPFRAY_PACKAGE_HARDENING=ON >/dev/null
+cmake --build build-pkg -j "$jobs"
+rm -f build-pkg/bopfray_*.deb
+(cd build-pkg && cpack -G DEB >/dev/null)
+report=$(lintian -I -E --pedantic --fail-on error,warning build-pkg/bopfray_*.deb) ||
+    { echo "$report"; echo "lintian: errors or warnings" >&2; exit 1; }
+if [ -n "$report" ]; then echo "$report"; fi
+if grep -q ' hardening-' <<<"$report"; then
+    echo "lintian: the binary lacks a hardening feature" >&2
+    exit 1
+fi

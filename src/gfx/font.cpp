@@ -86,7 +86,7 @@ bool CFont::loadrw(SDL_RWops* rw, const char* path) {
     if (!buildfontdata(surface, *built)) {
         SDL_FreeSurface(surface);
         delete built;
-        printf("\n ERROR: an error occured while loading the font.\n");
+        printf("\n ERROR: an error occurred while loading the font.\n");
         return false;
     }
     free();

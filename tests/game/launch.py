@@ -6,6 +6,7 @@ window options, the installed tree and the Debian package.
 A case that cannot run on this machine exits with SKIP (77) and says why."""
 
 import glob
+import gzip
 import os
 import shutil
 import struct
@@ -22,6 +23,7 @@ READY = "\n---------------- ready, steady, go! ----------------\n"
 SHUTDOWN = "\n---------------- shutdown ----------------\n"
 LOADING_ERROR = "\n---------------- ERROR DURING LOADING - SHUTDOWN ----------------\n\n"
 APP_ID = "io.github.bopfray.Bopfray"
+LICENSE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "LICENSE")
 FONT2_LINE = 26               # menu rows are this far apart
 FULLSCREEN_ROW = (255, 200 + 2 * FONT2_LINE, 640, 200 + 3 * FONT2_LINE)  # on the options page
 
@@ -245,9 +247,9 @@ def check_tree(root, datadir, prefix, binary):
     def at(rel):
         return os.path.join(root, prefix.lstrip("/"), rel)
     want = [binary, "share/applications/" + APP_ID + ".desktop",
-            "share/metainfo/" + APP_ID + ".metainfo.xml", "share/man/man6/bopfray.6",
-            "share/doc/bopfray/copyright"]
-    for size in (32, 64, 128, 256):
+            "share/metainfo/" + APP_ID + ".metainfo.xml", "share/man/man6/bopfray.6.gz",
+            "share/doc/bopfray/copyright", "share/doc/bopfray/changelog.gz"]
+    for size in (16, 24, 32, 48, 64, 128, 256):
         icon = f"share/icons/hicolor/{size}x{size}/apps/bopfray.png"
         want.append(icon)
         if os.path.exists(at(icon)):
@@ -271,6 +273,28 @@ def check_tree(root, datadir, prefix, binary):
     expect(page.returncode == 0 and page.stderr == "", f"man -l: {page.returncode} {page.stderr}")
     for heading in ("OPTIONS", "--scale", "--datadir", "CONTROLS", "FILES", "maps/*.map"):
         expect(heading in page.stdout, f"the manual page lacks {heading!r}")
+
+    # The changelog parses as Debian's and its newest entry is this version.
+    with tempfile.NamedTemporaryFile("wb", suffix=".changelog") as plain:
+        with gzip.open(at(want[5])) as packed:
+            plain.write(packed.read())
+        plain.flush()
+        version = run(["dpkg-parsechangelog", "-l", plain.name, "-S", "Version"])
+    expect(version.returncode == 0 and version.stdout.strip() == "1.10",
+           f"dpkg-parsechangelog: {version.returncode} {version.stdout!r} {version.stderr}")
+    # The copyright file is machine-readable and carries LICENSE's terms word for word.
+    with open(at(want[4])) as f:
+        paragraphs = f.read().split("\n\n")
+    expect(paragraphs[0].startswith(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"),
+        f"the copyright file is not machine-readable:\n{paragraphs[0]}")
+    terms = [p for p in paragraphs if p.startswith("License: Expat\n")]
+    expect(len(terms) == 1, f"{len(terms)} stand-alone Expat licence paragraphs")
+    lines = ["" if line == " ." else line[1:] for line in terms[0].rstrip("\n").split("\n")[1:]]
+    with open(LICENSE) as f:
+        licence = f.read()
+    expect("\n".join(lines) == licence[licence.index("Permission"):].rstrip("\n"),
+           "the copyright file's terms differ from LICENSE")
     return len(want)
 
 
@@ -314,12 +338,13 @@ def debian_package_installs_plays_and_removes(binary, datadir, build):
         expect(fields.get("Section") == "games" and fields.get("Version") == "1.10",
                f"package fields: {fields}")
         depends = fields.get("Depends", "")
-        for lib in ("libc6", "libmpg123", "libsdl1.2", "libsdl-mixer1.2"):
+        for lib in ("libc6", "libmpg123", "libsdl1.2", "libsdl-mixer1.2 (>= 1.2.12)"):
             expect(lib in depends, f"Depends lacks {lib}: {depends}")
         contents = run(["dpkg-deb", "-c", deb]).stdout
         for path in ("./usr/games/bopfray", "./usr/share/games/bopfray/maps/arena.map",
                      f"./usr/share/applications/{APP_ID}.desktop",
-                     "./usr/share/icons/hicolor/256x256/apps/bopfray.png"):
+                     "./usr/share/icons/hicolor/256x256/apps/bopfray.png",
+                     "./usr/share/man/man6/bopfray.6.gz", "./usr/share/doc/bopfray/changelog.gz"):
             expect(path in contents, f"the package lacks {path}")
 
         if os.geteuid() != 0 or not shutil.which("apt-get"):

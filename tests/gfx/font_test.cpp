@@ -215,7 +215,7 @@ TEST_F(FontTest, ImagesWithFewerThanTwoRunsAreNoFont) {
         std::string log = load(font, row.image, 24, &ok);
         EXPECT_FALSE(ok);
         EXPECT_EQ(font.data, nullptr);
-        EXPECT_NE(log.find(" ... \n ERROR: an error occured while loading the font.\n"),
+        EXPECT_NE(log.find(" ... \n ERROR: an error occurred while loading the font.\n"),
                   std::string::npos)
             << log;
     }

@@ -1,15 +1,18 @@
-// icongen <sourcedir> <outdir>: makes the desktop icon, slot 1's standing critter, as
-// <outdir>/<size>x<size>/apps/bopfray.png at 32, 64, 128 and 256 pixels (the freedesktop
-// icon theme layout), from the same drawing as the game's own pose image.
+// icongen <sourcedir> <outdir> <size>...: makes the desktop icon, slot 1's standing
+// critter, as <outdir>/<size>x<size>/apps/bopfray.png at each size in pixels (the
+// freedesktop icon theme layout), from the same drawing as the game's own pose image.
 
 #include "pngfile.h"
 #include "sources.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
-// The pose drawings are this many pixels square; every icon size is a whole multiple.
+// The pose drawings are this many pixels square. Icons of a whole multiple keep sharp
+// pixels; the others (16, 24, 48) blend where a pixel of the drawing falls across two.
 #define ICON_ART_SIZE 32
 
 static bool makedirs(const std::string& path) {
@@ -25,9 +28,19 @@ static bool makedirs(const std::string& path) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: icongen <sourcedir> <outdir>\n");
+    if (argc < 4) {
+        fprintf(stderr, "usage: icongen <sourcedir> <outdir> <size>...\n");
         return 2;
+    }
+    std::vector<int> sizes;
+    for (int i = 3; i < argc; i++) {
+        char* end = nullptr;
+        long size = strtol(argv[i], &end, 10);
+        if (end == argv[i] || *end != '\0' || size < 1 || size > 1024) {
+            fprintf(stderr, "icongen: not an icon size: %s\n", argv[i]);
+            return 2;
+        }
+        sizes.push_back((int)size);
     }
     CSources src;
     if (!loadsources(argv[1], src)) return 1;
@@ -41,10 +54,10 @@ int main(int argc, char** argv) {
                 ICON_ART_SIZE);
         return 1;
     }
-    for (int size : {32, 64, 128, 256}) {
+    for (int size : sizes) {
         std::string dir = std::string(argv[2]) + "/" + std::to_string(size) + "x" +
                           std::to_string(size) + "/apps";
-        if (!makedirs(dir) || !savepng(art, size / ICON_ART_SIZE, dir + "/bopfray.png")) {
+        if (!makedirs(dir) || !savepng(art, size, size, dir + "/bopfray.png")) {
             fprintf(stderr, "icongen: cannot write %s/bopfray.png\n", dir.c_str());
             return 1;
         }

@@ -1,5 +1,6 @@
 #include "image.h"
 
+#include <algorithm>
 #include <cstdio>
 
 static uint8_t clampbyte(float v) {
@@ -48,6 +49,43 @@ CImage CImage::mirrored() const {
     for (int j = 0; j < h; j++)
         for (int i = 0; i < w; i++)
             out.set(w - 1 - i, j, get(i, j));
+    return out;
+}
+
+// How much of source pixel i (of n) output pixel o (of m) covers, in units of 1/(n*m) of
+// the width: source pixel i spans [i*m, (i+1)*m), output pixel o spans [o*n, (o+1)*n).
+static int overlap(int i, int m, int o, int n) {
+    int from = std::max(i * m, o * n), to = std::min((i + 1) * m, (o + 1) * n);
+    return to > from ? to - from : 0;
+}
+
+std::vector<uint8_t> resampledrgba(const CImage& img, int w, int h) {
+    const int sw = img.width(), sh = img.height();
+    std::vector<uint8_t> out((size_t)w * h * 4, 0);
+    for (int oy = 0; oy < h; oy++)
+        for (int ox = 0; ox < w; ox++) {
+            // Only the source pixels under this output pixel can overlap it.
+            const int x0 = ox * sw / w, x1 = std::min(sw - 1, ((ox + 1) * sw - 1) / w);
+            const int y0 = oy * sh / h, y1 = std::min(sh - 1, ((oy + 1) * sh - 1) / h);
+            uint64_t opaque = 0, r = 0, g = 0, b = 0;
+            for (int sy = y0; sy <= y1; sy++)
+                for (int sx = x0; sx <= x1; sx++) {
+                    CColour c = img.get(sx, sy);
+                    if (c == COLOUR_KEY) continue;
+                    uint64_t area = (uint64_t)overlap(sx, w, ox, sw) * overlap(sy, h, oy, sh);
+                    opaque += area;
+                    r += area * c.r;
+                    g += area * c.g;
+                    b += area * c.b;
+                }
+            if (opaque == 0) continue;                // nothing drawn here: fully transparent
+            const uint64_t whole = (uint64_t)sw * sh; // the area of one output pixel
+            uint8_t* p = &out[((size_t)oy * w + ox) * 4];
+            p[0] = (uint8_t)((r + opaque / 2) / opaque);
+            p[1] = (uint8_t)((g + opaque / 2) / opaque);
+            p[2] = (uint8_t)((b + opaque / 2) / opaque);
+            p[3] = (uint8_t)((opaque * 255 + whole / 2) / whole);
+        }
     return out;
 }
 

@@ -41,6 +41,13 @@ class CImage {
     std::vector<CColour> pixels;
 };
 
+// The picture drawn at w x h pixels as 8-bit RGBA rows, top row first: each output pixel
+// averages the source pixels it covers, weighted by the area covered, and COLOUR_KEY
+// pixels count as fully transparent. At a whole multiple of the size every pixel becomes
+// a sharp block; between them edges blend. Integer arithmetic, so every run gives the
+// same bytes.
+std::vector<uint8_t> resampledrgba(const CImage& img, int w, int h);
+
 // A small deterministic random generator so every run writes the same bytes.
 class CRandom {
   public:

@@ -18,19 +18,8 @@ static bool writerows(png_structp png, png_infop info, FILE* f, int w, int h, pn
     return true;
 }
 
-bool savepng(const CImage& img, int scale, const std::string& path) {
-    const int w = img.width() * scale, h = img.height() * scale;
-    std::vector<png_byte> pixels((size_t)w * h * 4);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            CColour c = img.get(x / scale, y / scale);
-            png_byte* p = &pixels[((size_t)y * w + x) * 4];
-            bool clear = c == COLOUR_KEY;
-            p[0] = clear ? 0 : c.r;
-            p[1] = clear ? 0 : c.g;
-            p[2] = clear ? 0 : c.b;
-            p[3] = clear ? 0 : 255;
-        }
+bool savepng(const CImage& img, int w, int h, const std::string& path) {
+    std::vector<png_byte> pixels = resampledrgba(img, w, h);
     std::vector<png_bytep> rows(h);
     for (int y = 0; y < h; y++)
         rows[y] = &pixels[(size_t)y * w * 4];
