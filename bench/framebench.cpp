@@ -4,6 +4,7 @@
 
 #include "gamesetup.h"
 
+#include "core/rng.h"
 #include "effects/corpse.h"
 #include "effects/eyecandy.h"
 #include "effects/text.h"
@@ -13,7 +14,6 @@
 #include "level/maplist.h"
 #include "match/checksum.h"
 #include "match/match.h"
-#include "match/rng.h"
 #include "menu/menu.h"
 #include "modes/mode.h"
 #include "shell/settings.h"

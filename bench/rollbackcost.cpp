@@ -4,6 +4,7 @@
 // (tools/bench.sh: --toggle-collect=onerollback). It also counts the heap allocations
 // of one save and one restore, which should be none.
 
+#include "core/rng.h"
 #include "effects/corpse.h"
 #include "effects/eyecandy.h"
 #include "effects/text.h"
@@ -12,7 +13,6 @@
 #include "gfx/video.h"
 #include "match/framestep.h"
 #include "match/match.h"
-#include "match/rng.h"
 #include "match/snapshot.h"
 #include "modes/mode.h"
 #include "player/player.h"

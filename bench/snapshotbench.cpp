@@ -1,6 +1,7 @@
 // What stepping back in time costs: saving and restoring a match snapshot of a busy
 // match (four computer players, 40 effects), and one unseen frame step of it.
 
+#include "core/rng.h"
 #include "effects/corpse.h"
 #include "effects/eyecandy.h"
 #include "effects/text.h"
@@ -9,7 +10,6 @@
 #include "gfx/video.h"
 #include "match/framestep.h"
 #include "match/match.h"
-#include "match/rng.h"
 #include "match/snapshot.h"
 #include "modes/mode.h"
 #include "shell/settings.h"

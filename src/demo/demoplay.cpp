@@ -2,6 +2,7 @@
 
 #include "player/smartsteer.h"
 
+#include "core/rng.h"
 #include "demo/demorecord.h"
 #include "gfx/resources.h"
 #include "level/map.h"
@@ -9,7 +10,6 @@
 #include "match/checksum.h"
 #include "match/controls.h"
 #include "match/match.h"
-#include "match/rng.h"
 #include "modes/mode.h"
 #include "player/player.h"
 #include "shell/settings.h"

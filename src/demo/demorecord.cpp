@@ -2,11 +2,11 @@
 
 #include "player/smartsteer.h"
 
+#include "core/rng.h"
 #include "level/map.h"
 #include "level/maplist.h"
 #include "match/checksum.h"
 #include "match/controls.h"
-#include "match/rng.h"
 #include "modes/mode.h"
 #include "shell/settings.h"
 

@@ -1,10 +1,10 @@
 #include "effects/cloud.h"
 
+#include "core/bounce.h"
+#include "core/statehash.h"
 #include "gfx/resources.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
-#include "match/bounce.h"
-#include "match/statehash.h"
 
 #include <new>
 

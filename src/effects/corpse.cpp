@@ -1,13 +1,13 @@
 #include "effects/corpse.h"
 
+#include "core/bounce.h"
+#include "core/statehash.h"
 #include "gfx/resources.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "level/map.h"
-#include "match/bounce.h"
-#include "match/statehash.h"
 
-#include "match/physics.h"
+#include "core/physics.h"
 #include <new>
 
 #define CORPSE_MAXVELY 20.0f // pixels per frame: the fastest fall

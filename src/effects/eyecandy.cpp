@@ -1,6 +1,6 @@
 #include "effects/eyecandy.h"
 
-#include "match/statehash.h"
+#include "core/statehash.h"
 
 #include <cstdio>
 #include <new>

@@ -1,11 +1,11 @@
 #include "effects/text.h"
 
+#include "core/bounce.h"
+#include "core/physics.h"
+#include "core/statehash.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
-#include "match/bounce.h"
-#include "match/physics.h"
-#include "match/statehash.h"
 
 #include <cstdio>
 #include <new>

@@ -1,7 +1,7 @@
 #include "gfx/resources.h"
 
+#include "core/statehash.h"
 #include "gfx/font.h"
-#include "match/statehash.h"
 #include "shell/settings.h"
 
 CSprite spr_player[PLAYER_SLOTS * POSE_COUNT]; // the poses of the four slots, loaded once

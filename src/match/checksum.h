@@ -2,7 +2,7 @@
 // The checksum of the whole match state: two runs that agree on it agree on every part
 // of the match (match/matchstate.h), in the order of that list.
 
-#include "match/statehash.h"
+#include "core/statehash.h"
 
 #include <cstdint>
 

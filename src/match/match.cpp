@@ -1,5 +1,6 @@
 #include "match/match.h"
 
+#include "core/rng.h"
 #include "demo/demorecord.h"
 #include "effects/cloud.h"
 #include "effects/eyecandy.h"
@@ -10,7 +11,6 @@
 #include "match/framepace.h"
 #include "match/matchstate.h"
 #include "match/pause.h"
-#include "match/rng.h"
 #include "match/scoreboard.h"
 #include "modes/mode.h"
 #include "online/onlinematch.h"

@@ -1,7 +1,7 @@
 #pragma once
 // One match: set-up, the frame and leaving.
 
-#include "match/bounce.h"
+#include "core/bounce.h"
 
 #include "match/controls.h"
 

@@ -1,9 +1,9 @@
 #include "match/scoreboard.h"
 
+#include "core/bounce.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
-#include "match/bounce.h"
 #include "player/player.h"
 #include "shell/settings.h"
 

@@ -1,12 +1,12 @@
 #include "modes/chickenmode.h"
 
+#include "core/bounce.h"
+#include "core/statehash.h"
 #include "effects/eyecandy.h"
 #include "effects/text.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
-#include "match/bounce.h"
-#include "match/statehash.h"
 #include "player/player.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "modes/livesmode.h"
 
-#include "match/bounce.h"
-#include "match/statehash.h"
+#include "core/bounce.h"
+#include "core/statehash.h"
 #include "player/player.h"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "modes/timemode.h"
 
+#include "core/bounce.h"
+#include "core/statehash.h"
 #include "gfx/font.h"
 #include "gfx/video.h"
-#include "match/bounce.h"
-#include "match/statehash.h"
 #include "player/player.h"
 
 #include <cstdio>

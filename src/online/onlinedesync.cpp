@@ -2,12 +2,12 @@
 // replayed here for its checksums, and written where --play finds it.
 #include "online/onlinedesync.h"
 
+#include "core/rng.h"
 #include "demo/demo.h"
 #include "gfx/resources.h"
 #include "match/checksum.h"
 #include "match/framestep.h"
 #include "match/match.h"
-#include "match/rng.h"
 #include "modes/mode.h"
 #include "online/onlinematch.h"
 #include "shell/settingsfile.h"

@@ -2,13 +2,13 @@
 // the line that ended the match shown over its last frame.
 #include "online/onlinematch.h"
 
+#include "core/rng.h"
 #include "gfx/font.h"
 #include "gfx/present.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "match/framepace.h"
 #include "match/match.h"
-#include "match/rng.h"
 #include "online/onlinedesync.h"
 #include "online/onlinelines.h"
 #include "platform/quitsignal.h"

@@ -1,10 +1,10 @@
 #include "player/contact.h"
 
+#include "core/bounce.h"
 #include "effects/eyecandy.h"
 #include "effects/text.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
-#include "match/bounce.h"
 #include "match/controls.h"
 #include "modes/mode.h"
 #include "player/player.h"

@@ -1,11 +1,11 @@
 // Motion and tile collision of one player per frame, and placing players at free spots.
 
+#include "core/physics.h"
+#include "core/rng.h"
 #include "effects/corpse.h"
 #include "effects/eyecandy.h"
 #include "gfx/resources.h"
 #include "level/map.h"
-#include "match/physics.h"
-#include "match/rng.h"
 #include "player/player.h"
 
 #include <cmath>

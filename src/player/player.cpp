@@ -1,10 +1,10 @@
 #include "player/player.h"
 
+#include "core/statehash.h"
 #include "effects/corpse.h"
 #include "effects/eyecandy.h"
 #include "gfx/resources.h"
 #include "match/controls.h"
-#include "match/statehash.h"
 #include "player/smartsteer.h"
 #include "shell/settings.h"
 

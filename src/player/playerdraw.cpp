@@ -1,9 +1,9 @@
 // Choosing a player's image for the frame and drawing it, twice when it straddles the left edge.
 
+#include "core/bounce.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/sprite.h"
-#include "match/bounce.h"
 #include "player/player.h"
 #include "shell/settings.h"
 

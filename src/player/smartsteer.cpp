@@ -1,10 +1,10 @@
 #include "player/smartsteer.h"
 
+#include "core/rng.h"
+#include "core/statehash.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/map.h"
-#include "match/rng.h"
-#include "match/statehash.h"
 #include "player/player.h"
 
 #include <initializer_list>

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "core/rng.h"
 #include "demo/demoplay.h"
 #include "demo/demorecord.h"
 #include "gfx/resources.h"
@@ -7,7 +8,6 @@
 #include "level/maplist.h"
 #include "match/checksum.h"
 #include "match/match.h"
-#include "match/rng.h"
 #include "menu/menu.h"
 #include "modes/chickenmode.h"
 #include "modes/fragmode.h"

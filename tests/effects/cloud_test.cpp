@@ -1,9 +1,9 @@
 // Clouds: the wrapped second copy at either screen edge and the position series while
 // a cloud straddles an edge.
 
+#include "core/bounce.h"
 #include "effectfixture.h"
 #include "effects/cloud.h"
-#include "match/bounce.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Corpses: landing on blocking and platform tiles, lying and going, falling off the
 // screen, and the flying corpse that meets nothing.
 
+#include "core/bounce.h"
 #include "effectfixture.h"
 #include "effects/corpse.h"
 #include "effects/eyecandy.h"
 #include "level/map.h"
-#include "match/bounce.h"
 
 #include <gtest/gtest.h>
 

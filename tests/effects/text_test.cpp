@@ -1,11 +1,11 @@
 // Text effects: centring with the font's width, drawing at the pen, the speed clamp and
 // removal below the screen.
 
+#include "core/bounce.h"
 #include "effectfixture.h"
 #include "effects/eyecandy.h"
 #include "effects/text.h"
 #include "gfx/font.h"
-#include "match/bounce.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // (changing it changes the checksum, restoring undoes the change), a snapshot allocates
 // nothing, and the machine's own key bindings stay out of the checksum.
 
+#include "core/bounce.h"
+#include "core/rng.h"
 #include "effects/eyecandy.h"
 #include "effects/text.h"
 #include "gfx/font.h"
-#include "match/bounce.h"
 #include "match/checksum.h"
 #include "match/framestep.h"
 #include "match/match.h"
 #include "match/matchstate.h"
-#include "match/rng.h"
 #include "match/scoreboard.h"
 #include "match/snapshot.h"
 #include "modes/mode.h"

@@ -1,4 +1,4 @@
-#include "match/bounce.h"
+#include "core/bounce.h"
 #include "match/scoreboard.h"
 #include "player/player.h"
 #include "shell/settings.h"

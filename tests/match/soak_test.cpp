@@ -2,10 +2,10 @@
 // shipped level in every mode, checking after every frame what must always hold, and
 // that the match is decided exactly from the frame its mode's rule is met.
 
+#include "core/rng.h"
 #include "effects/eyecandy.h"
 #include "level/map.h"
 #include "match/match.h"
-#include "match/rng.h"
 #include "modes/chickenmode.h"
 #include "modes/fragmode.h"
 #include "modes/livesmode.h"

@@ -1,6 +1,6 @@
+#include "core/bounce.h"
 #include "effects/corpse.h"
 #include "effects/text.h"
-#include "match/bounce.h"
 #include "modes/livesmode.h"
 #include "player/contact.h"
 #include "player/player.h"

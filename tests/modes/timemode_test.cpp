@@ -1,5 +1,5 @@
+#include "core/bounce.h"
 #include "effects/corpse.h"
-#include "match/bounce.h"
 #include "modes/timemode.h"
 #include "player/contact.h"
 #include "player/player.h"

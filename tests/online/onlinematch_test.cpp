@@ -1,6 +1,7 @@
 // The game's side of an online match: a joiner taking the host's terms, and the demo a
 // match out of step leaves behind.
 
+#include "core/rng.h"
 #include "demo/demoplay.h"
 #include "demo/demorecord.h"
 #include "gfx/resources.h"
@@ -9,7 +10,6 @@
 #include "match/checksum.h"
 #include "match/framestep.h"
 #include "match/match.h"
-#include "match/rng.h"
 #include "modes/mode.h"
 #include "online/onlinematch.h"
 #include "player/smartsteer.h"

@@ -1,7 +1,7 @@
 // Reading the controls, horizontal speed, jumps, the computer's steering and the removals.
 
+#include "core/rng.h"
 #include "effects/corpse.h"
-#include "match/rng.h"
 #include "player/playerfixture.h"
 
 #include <gtest/gtest.h>

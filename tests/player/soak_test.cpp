@@ -1,8 +1,8 @@
 // Four computer players run on every shipped level and on a seam fixture; the motion step
 // must keep them inside the screen's bounds and the effects inside their container.
 
+#include "core/rng.h"
 #include "effects/eyecandy.h"
-#include "match/rng.h"
 #include "player/playerfixture.h"
 #include "support/testsupport.h"
 

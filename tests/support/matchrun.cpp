@@ -1,8 +1,8 @@
 #include "support/matchrun.h"
 
+#include "core/rng.h"
 #include "level/map.h"
 #include "match/match.h"
-#include "match/rng.h"
 #include "modes/chickenmode.h"
 #include "modes/fragmode.h"
 #include "modes/livesmode.h"

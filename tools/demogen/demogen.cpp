@@ -10,13 +10,13 @@
 
 #include "gamesetup.h"
 
+#include "core/rng.h"
 #include "demo/demoplay.h"
 #include "demo/demorecord.h"
 #include "level/maplist.h"
 #include "match/checksum.h"
 #include "match/controls.h"
 #include "match/match.h"
-#include "match/rng.h"
 #include "modes/mode.h"
 #include "player/player.h"
 #include "shell/settings.h"

@@ -27,6 +27,7 @@
 
 #include "../../bench/gamesetup.h"
 
+#include "core/rng.h"
 #include "demo/demoplay.h"
 #include "demo/demorecord.h"
 #include "level/maplist.h"
@@ -34,7 +35,6 @@
 #include "match/framepace.h"
 #include "match/framestep.h"
 #include "match/match.h"
-#include "match/rng.h"
 #include "match/snapshot.h"
 #include "modes/mode.h"
 #include "online/onlinesession.h"

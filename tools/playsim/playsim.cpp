@@ -16,11 +16,11 @@
 #include "../../bench/gamesetup.h"
 #include "reach.h"
 
+#include "core/rng.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/map.h"
 #include "match/match.h"
-#include "match/rng.h"
 #include "modes/chickenmode.h"
 #include "modes/fragmode.h"
 #include "modes/livesmode.h"

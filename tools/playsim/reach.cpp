@@ -1,9 +1,9 @@
 #include "reach.h"
 
+#include "core/rng.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/map.h"
-#include "match/rng.h"
 #include "player/player.h"
 #include "shell/settings.h"
 

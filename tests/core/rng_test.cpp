@@ -3,7 +3,7 @@
 // Where the host is glibc the test compares with the library itself; everywhere it
 // compares with fingerprints of the library's sequences.
 
-#include "match/rng.h"
+#include "core/rng.h"
 
 #include <gtest/gtest.h>
 

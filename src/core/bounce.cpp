@@ -1,4 +1,4 @@
-#include "match/bounce.h"
+#include "core/bounce.h"
 
 int startplayercount = 0;  // set by setupmatch
 bool gameover = false;     // set by the game mode, cleared by setupmatch

@@ -1,4 +1,4 @@
-#include "match/rng.h"
+#include "core/rng.h"
 
 #include <cstring>
 
