@@ -1,6 +1,5 @@
 #include "shell/settingsfile.h"
 
-#include "platform/fsound.h"
 #include "shell/settings.h"
 #include "shell/storedsettings.h"
 
@@ -85,7 +84,6 @@ void loadsettingsfile(bool create) {
     CStoredSettings stored;
     parsesettings(text.data(), text.size(), stored);
     applysettings(stored);
-    FSOUND_SetVolumePercent(volume);
     if (stored.firstbad)
         fprintf(stderr, "bopfray: ignored %d setting%s of %s, the first on line %d\n",
                 stored.badlines, stored.badlines == 1 ? "" : "s", path.c_str(), stored.firstbad);

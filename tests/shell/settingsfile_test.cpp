@@ -97,6 +97,43 @@ TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(static_cast<CModeTime*>(gamemodes[1])->limit, 60);
 }
 
+// The lines this game has always written, in their order: read without a complaint,
+// and written back the same, so files go both ways between this game and older ones.
+TEST_F(SettingsFile, TheLinesOfEarlierGamesReadAndWriteTheSame) {
+    const std::string earlier =
+        "# Bopfray's remembered settings; delete this file to forget them.\n"
+        "players = 4\n"
+        "computers = 2\n"
+        "mode = time\n"
+        "limit = 60\n"
+        "sound = off\n"
+        "volume = 30\n"
+        "markers = on\n"
+        "mousecontrol = off\n"
+        "fullscreen = off\n"
+        "showfps = on\n"
+        "computer = smart\n";
+    EXPECT_EQ(apply(earlier), 0);
+    EXPECT_EQ(numplayers, 4);
+    EXPECT_EQ(numcpus, 2);
+    EXPECT_EQ(currentmodeindex, 1);
+    EXPECT_FALSE(soundon);
+    EXPECT_EQ(volume, 30);
+    EXPECT_TRUE(showmarkers);
+    EXPECT_FALSE(mousecontrol);
+    EXPECT_TRUE(showfps);
+    EXPECT_TRUE(smartcpu);
+    // The level (when a level ring was found) and the keys follow as they always did.
+    std::string written;
+    const std::string text = settingstext();
+    for (size_t pos = 0, nl; pos < text.size(); pos = nl + 1) {
+        nl = text.find('\n', pos);
+        const std::string line = text.substr(pos, nl - pos + 1);
+        if (line.compare(0, 8, "level = ") != 0 && line.compare(0, 4, "slot") != 0) written += line;
+    }
+    EXPECT_EQ(written, earlier);
+}
+
 TEST_F(SettingsFile, BrokenLinesAreIgnoredOneByOne) {
     const std::string longline = "players = " + std::string(1 << 20, '3') + "\n";
     struct Row {
