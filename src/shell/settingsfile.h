@@ -9,7 +9,9 @@
 // neither variable gives an absolute folder.
 std::string settingspath();
 // Writes text to path through a temporary file in the same folder and a rename, so
-// the file is always either the old or the new one. True on success.
+// the file is always either the old or the new one. A path that is a symbolic link to
+// a plain file is written through: the link stays and its target is replaced so.
+// True on success.
 bool writesettingsatomically(const std::string& path, const std::string& text);
 
 // Start-up: with create (--remember) makes the file when it is missing; then, when

@@ -1,5 +1,5 @@
 // Remembered settings: the file's round trip, broken and hostile files, the opt-in,
-// and writes that a kill cannot leave half done.
+// links to the file, and writes that a kill cannot leave half done.
 
 #include "modes/fragmode.h"
 #include "modes/timemode.h"
@@ -239,6 +239,52 @@ TEST_F(SettingsFile, AFolderInPlaceOfTheFileIsLeftAlone) {
     EXPECT_FALSE(rememberingsettings());
 }
 
+// The temporary files of writes left in a folder.
+int temporaryfiles(const std::string& folder) {
+    int count = 0;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            count += strstr(e->d_name, ".tmp.") != nullptr;
+        closedir(d);
+    }
+    return count;
+}
+
+// A player who keeps the file elsewhere and links to it keeps the link: the game writes
+// the file it leads to, atomically, beside that file.
+TEST_F(SettingsFile, ALinkToTheFileIsWrittenThrough) {
+    struct Row {
+        const char* shows;
+        const char* link; // what the link says
+    } rows[] = {
+        {"a link to a whole path", nullptr},
+        {"a link relative to its folder", "../kept/mine.conf"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.shows);
+        setdefaults();
+        const std::string target = dir.file("kept/mine.conf");
+        dir.write("kept/mine.conf", "# mine\nplayers = 3\n");
+        mkdir(dir.file("bopfray").c_str(), 0755);
+        remove(path.c_str());
+        ASSERT_EQ(symlink(r.link ? r.link : target.c_str(), path.c_str()), 0);
+
+        loadsettingsfile(false);
+        ASSERT_TRUE(rememberingsettings());
+        EXPECT_EQ(numplayers, 3);
+        numplayers = 4;
+        savesettingsifchanged();
+
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+        EXPECT_EQ(readfile(target), settingstext());
+        EXPECT_NE(readfile(target).find("players = 4\n"), std::string::npos);
+        EXPECT_EQ(temporaryfiles(dir.file("kept")), 0);
+        EXPECT_EQ(temporaryfiles(dir.file("bopfray")), 0);
+    }
+}
+
 TEST_F(SettingsFile, AKillDuringAWriteLeavesTheOldFileOrTheNewOne) {
     mkdir(dir.file("bopfray").c_str(), 0755);
     // Two whole files of about 200 KB each, so that a write takes a while.
@@ -268,12 +314,7 @@ TEST_F(SettingsFile, AKillDuringAWriteLeavesTheOldFileOrTheNewOne) {
     }
     EXPECT_EQ(kills, 20);
     // Temporary files left by kills in mid-write show that the kills hit writes.
-    int leftovers = 0;
-    if (DIR* d = opendir(dir.file("bopfray").c_str())) {
-        while (dirent* e = readdir(d))
-            leftovers += strstr(e->d_name, ".tmp.") != nullptr;
-        closedir(d);
-    }
+    const int leftovers = temporaryfiles(dir.file("bopfray"));
     std::cout << "kills that left a temporary file behind: " << leftovers << "\n";
 }
 
