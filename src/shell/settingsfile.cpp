@@ -78,7 +78,11 @@ static bool readfile(const std::string& path, std::string& out) {
 void loadsettingsfile(bool create) {
     activepath.clear();
     const std::string path = settingspath();
-    if (path.empty()) return;
+    if (path.empty()) {
+        if (create)
+            printf("settings: nowhere to keep them (no HOME or XDG_CONFIG_HOME), not remembered\n");
+        return;
+    }
     struct stat st;
     bool exists = stat(path.c_str(), &st) == 0;
     if (!exists && create) {

@@ -14,9 +14,9 @@ std::string settingspath();
 // True on success.
 bool writesettingsatomically(const std::string& path, const std::string& text);
 
-// Start-up: with create (--remember) makes the file when it is missing; then, when
-// the file exists, reads and applies it and keeps it up to date from then on. One
-// warning on stderr when lines were ignored.
+// Start-up: with create (--remember) makes the file when it is missing, or says in the
+// log that there is nowhere to keep it; then, when the file exists, reads and applies
+// it and keeps it up to date from then on. One warning on stderr when lines were ignored.
 void loadsettingsfile(bool create);
 // Writes the file when it is in use and the settings differ from what it holds.
 void savesettingsifchanged();

@@ -1,5 +1,5 @@
 // Remembered settings: the file's round trip, broken and hostile files, the opt-in,
-// links to the file, and writes that a kill cannot leave half done.
+// links to the file, nowhere to keep it, and writes that a kill cannot leave half done.
 
 #include "modes/fragmode.h"
 #include "modes/timemode.h"
@@ -283,6 +283,44 @@ TEST_F(SettingsFile, ALinkToTheFileIsWrittenThrough) {
         EXPECT_EQ(temporaryfiles(dir.file("kept")), 0);
         EXPECT_EQ(temporaryfiles(dir.file("bopfray")), 0);
     }
+}
+
+// Without a folder to keep the file in, --remember says so once; without the flag the
+// game says nothing, as ever.
+TEST_F(SettingsFile, NowhereToKeepTheFileIsSaidOnceAndOnlyWhenAsked) {
+    const char* oldhome = getenv("HOME");
+    const std::string savedhome = oldhome ? oldhome : "";
+    struct Row {
+        const char* shows;
+        const char* xdg;  // XDG_CONFIG_HOME, or null for none
+        const char* home; // HOME, or null for none
+    } rows[] = {
+        {"neither variable", nullptr, nullptr},
+        {"both empty", "", ""},
+        {"both relative folders", "config", "home"},
+    };
+    const std::string said =
+        "settings: nowhere to keep them (no HOME or XDG_CONFIG_HOME), not remembered\n";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.shows);
+        if (r.xdg)
+            setenv("XDG_CONFIG_HOME", r.xdg, 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        if (r.home)
+            setenv("HOME", r.home, 1);
+        else
+            unsetenv("HOME");
+        EXPECT_EQ(settingspath(), "");
+        EXPECT_EQ(capturelog([] { loadsettingsfile(true); }), said);
+        EXPECT_FALSE(rememberingsettings());
+        EXPECT_EQ(capturelog([] { loadsettingsfile(false); }), "");
+        EXPECT_FALSE(rememberingsettings());
+    }
+    if (oldhome)
+        setenv("HOME", savedhome.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 TEST_F(SettingsFile, AKillDuringAWriteLeavesTheOldFileOrTheNewOne) {
