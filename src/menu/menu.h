@@ -3,7 +3,6 @@
 
 #include "menu/menuitem.h"
 #include "menu/settingitem.h"
-
 #include "shell/settings.h"
 
 #include <SDL.h>

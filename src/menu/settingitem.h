@@ -3,6 +3,7 @@
 // value, as the table names them.
 
 #include "menu/menuitem.h"
+#include "shell/settings.h"
 
 #include <cstddef>
 

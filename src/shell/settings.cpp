@@ -1,5 +1,6 @@
 #include "shell/settings.h"
 
+#include "gfx/resources.h"
 #include "platform/fsound.h"
 #include "player/keybindings.h"
 #include "player/smartsteer.h"
@@ -15,6 +16,8 @@ static const int VOLUME_STEP = 10;
 static const int VOLUME_FULL = 100;
 // The highest limit a file may name; the modes offer far less.
 static const int LIMIT_MAX = 1000000;
+// A match needs at least two players.
+static const int PLAYERS_FEWEST = 2;
 
 // The sound layer plays at the loudness the setting says.
 static void volumechanged() {
@@ -26,40 +29,54 @@ static void modechanged() {
     currentmode = gamemodes[currentmodeindex];
 }
 
+// Rows of each kind, so that the table reads one setting a line.
+static constexpr CSetting onoff(const char* key, bool* flag, bool start, const char* label,
+                                const char* const* names = ONOFF_NAMES) {
+    return {key, SETTING_ONOFF, flag, nullptr, 0, 1, 1, start, names, label, "", nullptr};
+}
+static constexpr CSetting number(const char* key, int* storage, int lo, int hi, int step, int start,
+                                 const char* label = nullptr, const char* unit = "",
+                                 void (*changed)() = nullptr) {
+    return {key,  SETTING_NUMBER, nullptr, storage, lo,   hi,
+            step, start,          nullptr, label,   unit, changed};
+}
+static constexpr CSetting choice(const char* key, int* storage, int count, const char* const* names,
+                                 void (*changed)()) {
+    return {key, SETTING_CHOICE,  nullptr, storage, 0,  count - 1,
+            1,   SETTING_NOSTART, names,   nullptr, "", changed};
+}
+// A setting kept by the modes or the level ring, read and written by the settings file.
+static constexpr CSetting keptelsewhere(const char* key, CSettingType type, int lo, int hi) {
+    return {key, type, nullptr, nullptr, lo, hi, 1, SETTING_NOSTART, nullptr, nullptr, "", nullptr};
+}
+
 constexpr CSetting settingtable[SET_COUNT] = {
-    // key, type, flag, number, lo, hi, step, start, names, label, unit, changed
-    {"players", SETTING_NUMBER, nullptr, &numplayers, 2, 4, 1, 2, nullptr, nullptr, "", nullptr},
-    {"computers", SETTING_NUMBER, nullptr, &numcpus, 0, 4, 1, 0, nullptr, nullptr, "", nullptr},
-    {"mode", SETTING_CHOICE, nullptr, &currentmodeindex, 0, NUM_GAMEMODES - 1, 1, SETTING_NOSTART,
-     MODE_NAMES, nullptr, "", modechanged},
-    {"limit", SETTING_LIMIT, nullptr, nullptr, 1, LIMIT_MAX, 1, SETTING_NOSTART, nullptr, nullptr,
-     "", nullptr},
-    {"level", SETTING_LEVEL, nullptr, nullptr, 0, 0, 0, SETTING_NOSTART, nullptr, nullptr, "",
-     nullptr},
-    {"sound", SETTING_ONOFF, &soundon, nullptr, 0, 1, 1, 1, ONOFF_NAMES, "sound", "", nullptr},
-    {"volume", SETTING_NUMBER, nullptr, &volume, VOLUME_SILENT, VOLUME_FULL, VOLUME_STEP,
-     VOLUME_FULL, nullptr, "volume", "%", volumechanged},
-    {"markers", SETTING_ONOFF, &showmarkers, nullptr, 0, 1, 1, 0, ONOFF_NAMES, "markers", "",
-     nullptr},
-    {"mousecontrol", SETTING_ONOFF, &mousecontrol, nullptr, 0, 1, 1, 1, ONOFF_NAMES, "mousecontrol",
-     "", nullptr},
-    {"fullscreen", SETTING_ONOFF, &fullscreen, nullptr, 0, 1, 1, 0, ONOFF_NAMES, "fullscreen", "",
-     nullptr},
-    {"showfps", SETTING_ONOFF, &showfps, nullptr, 0, 1, 1, 0, ONOFF_NAMES, "show fps", "", nullptr},
-    {"computer", SETTING_ONOFF, &smartcpu, nullptr, 0, 1, 1, 0, STEERING_NAMES, "computer:", "",
-     nullptr},
+    number("players", &numplayers, PLAYERS_FEWEST, PLAYER_SLOTS, 1, PLAYERS_FEWEST),
+    number("computers", &numcpus, 0, PLAYER_SLOTS, 1, 0),
+    choice("mode", &currentmodeindex, NUM_GAMEMODES, MODE_NAMES, modechanged),
+    keptelsewhere("limit", SETTING_LIMIT, 1, LIMIT_MAX),
+    keptelsewhere("level", SETTING_LEVEL, 0, 0),
+    onoff("sound", &soundon, true, "sound"),
+    number("volume", &volume, VOLUME_SILENT, VOLUME_FULL, VOLUME_STEP, VOLUME_FULL, "volume", "%",
+           volumechanged),
+    onoff("markers", &showmarkers, false, "markers"),
+    onoff("mousecontrol", &mousecontrol, true, "mousecontrol"),
+    onoff("fullscreen", &fullscreen, false, "fullscreen"),
+    onoff("showfps", &showfps, false, "show fps"),
+    onoff("computer", &smartcpu, false, "computer:", STEERING_NAMES),
 };
 
-// Each starts at its row's start value, so a test or tool that never calls setdefaults
-// sees the same values as the game.
-int numplayers = settingtable[SET_PLAYERS].start;     // changed through setsetting, the menu
-int numcpus = settingtable[SET_COMPUTERS].start;      // changed through setsetting, the menu
-bool showfps = settingtable[SET_SHOWFPS].start;       // also flipped by F1 in a match
-bool soundon = settingtable[SET_SOUND].start;         // also off for a timed demo
-bool mousecontrol = settingtable[SET_MOUSE].start;    // changed through setsetting
+// Each starts at its row's start value, so that code which never calls setdefaults (a
+// tool, a test) sees the game's start values. The menu, the settings file and the start
+// values write them through setsetting.
+int numplayers = settingtable[SET_PLAYERS].start;
+int numcpus = settingtable[SET_COMPUTERS].start;
+bool showfps = settingtable[SET_SHOWFPS].start; // also flipped by F1 in a match
+bool soundon = settingtable[SET_SOUND].start;   // also off for a timed demo and the tools
+bool mousecontrol = settingtable[SET_MOUSE].start;
 bool fullscreen = settingtable[SET_FULLSCREEN].start; // follows the screen the video layer got
-int volume = settingtable[SET_VOLUME].start;          // changed through setsetting only
-bool showmarkers = settingtable[SET_MARKERS].start;   // changed through setsetting only
+int volume = settingtable[SET_VOLUME].start;
+bool showmarkers = settingtable[SET_MARKERS].start;
 int gamestate = GS_MENU;
 Uint8* keystates = nullptr;
 
