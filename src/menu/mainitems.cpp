@@ -35,23 +35,18 @@ int CMenuItemStart::draw(int x, int y) {
 
 // The player scale runs 2, 3, 4 players, then 4 with 1 to 4 computers, without wrapping.
 bool CMenuItemPlayers::left() {
-    if (numplayers == PLAYER_SLOTS) {
-        if (numcpus > 0)
-            numcpus--;
-        else
-            numplayers = PLAYER_SLOTS - 1;
-    } else if (numplayers > 2) {
-        numplayers--;
-    }
+    if (numplayers == PLAYER_SLOTS && numcpus > 0)
+        stepsetting(SET_COMPUTERS, -1);
+    else
+        stepsetting(SET_PLAYERS, -1);
     return false;
 }
 
 bool CMenuItemPlayers::right() {
-    if (numplayers == PLAYER_SLOTS) {
-        if (numcpus < PLAYER_SLOTS) numcpus++;
-    } else if (numplayers < PLAYER_SLOTS) {
-        numplayers++;
-    }
+    if (numplayers == PLAYER_SLOTS)
+        stepsetting(SET_COMPUTERS, 1);
+    else
+        stepsetting(SET_PLAYERS, 1);
     return false;
 }
 
@@ -104,17 +99,14 @@ int CMenuItemMap::draw(int x, int y) {
     return y + font2.height();
 }
 
+// The modes form a ring: past the last comes the first again.
 bool CMenuItemMode::left() {
-    currentmodeindex--;
-    if (currentmodeindex < 0) currentmodeindex = NUM_GAMEMODES - 1;
-    currentmode = gamemodes[currentmodeindex];
+    setsetting(SET_MODE, (currentmodeindex + NUM_GAMEMODES - 1) % NUM_GAMEMODES);
     return false;
 }
 
 bool CMenuItemMode::right() {
-    currentmodeindex++;
-    if (currentmodeindex >= NUM_GAMEMODES) currentmodeindex = 0;
-    currentmode = gamemodes[currentmodeindex];
+    setsetting(SET_MODE, (currentmodeindex + 1) % NUM_GAMEMODES);
     return false;
 }
 

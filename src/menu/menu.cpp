@@ -1,7 +1,7 @@
 #include "menu/menu.h"
 
-#include "menu/extraitems.h"
 #include "menu/onlineitems.h"
+#include "menu/optionspage.h"
 
 #include "gfx/font.h"
 #include "gfx/resources.h"
@@ -38,9 +38,7 @@ static void linkring(CMenuItem* const* items, int count) {
     }
 }
 
-CMenuRings::CMenuRings(CMapList& levels)
-    : mapline(levels), soundline("sound", &soundon), fpsline("show fps", &showfps),
-      mouseline("mousecontrol", &mousecontrol) {
+CMenuRings::CMenuRings(CMapList& levels) : mapline(levels) {
     CMenuItem* const main[] = {&startline, &playersline, &mapline,
                                &modeline,  &optionsline, &exitline};
     CMenuItem* const opts[] = {&backline, &fullscreenline, &soundline, &fpsline, &mouseline};
@@ -153,7 +151,7 @@ void drawmenu() {
 
 void runmenu() {
     CMenuRings rings(maplist);
-    CMenuExtras extras(rings);
+    CMenuOptionsPage optionspage(rings);
     CMenuOnline onlinelines(rings);
     forceflip(); // the window still shows the loading screen or the match
     for (;;) {

@@ -2,6 +2,8 @@
 // The menu: the main ring and the options ring, driven by the cursor keys, Return and ESC.
 
 #include "menu/menuitem.h"
+#include "menu/settingitem.h"
+#include "shell/settings.h"
 
 #include <SDL.h>
 
@@ -32,9 +34,9 @@ class CMenuRings {
     // The options ring, in drawing order.
     CMenuItemBack backline;
     CMenuItemFullscreen fullscreenline;
-    CMenuItemToggle soundline;
-    CMenuItemToggle fpsline;
-    CMenuItemToggle mouseline;
+    CMenuItemSetting soundline{SET_SOUND, soundlinetext};
+    CMenuItemSetting fpsline{SET_SHOWFPS};
+    CMenuItemSetting mouseline{SET_MOUSE};
 };
 
 // Runs the menu until gamestate is GS_GAME or GS_QUIT.

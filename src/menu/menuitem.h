@@ -81,25 +81,6 @@ class CMenuItemBack : public CMenuItem {
     int draw(int x, int y) override;
 };
 
-class CMenuItemFullscreen : public CMenuItem {
-  public:
-    bool activate() override;
-    int draw(int x, int y) override;
-};
-
-// An on/off setting; every key on the line flips it.
-class CMenuItemToggle : public CMenuItem {
-  public:
-    CMenuItemToggle(const char* label, bool* value) : label(label), value(value) {}
-    bool left() override;
-    bool right() override;
-    bool activate() override;
-    int draw(int x, int y) override;
-
-    const char* label; // names the setting on the line
-    bool* value;       // the setting shown and flipped
-};
-
 // The level's name on the map line: the file name without its "maps/" prefix, or the
 // whole text when it is shorter than the prefix.
 const char* maplevelname(const char* filename);

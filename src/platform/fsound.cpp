@@ -28,19 +28,13 @@ static bool audiosubsystem;                // SDL audio started by FSOUND_Init
 static bool mixeropen;                     // SDL_mixer opened by FSOUND_Init
 static const CMixerLib* mixer;             // its calls, while open
 static std::vector<FSOUND_SAMPLE*> loaded; // every sample since start; freed by FSOUND_Close
-static int volumepercent = 100;            // set by FSOUND_SetVolumePercent
-
-static void applyvolume() {
-    if (mixeropen) mixer->volume(-1, MIX_MAX_VOLUME * volumepercent / 100);
-}
 
 void FSOUND_Preload() {
     startloadingmixer();
 }
 
 void FSOUND_SetVolumePercent(int percent) {
-    volumepercent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
-    applyvolume();
+    if (mixeropen) mixer->volume(-1, MIX_MAX_VOLUME * percent / 100);
 }
 
 signed char FSOUND_Init(int mixrate, int maxchannels, unsigned int /*flags*/) {
@@ -60,7 +54,6 @@ signed char FSOUND_Init(int mixrate, int maxchannels, unsigned int /*flags*/) {
     }
     mixeropen = true;
     mixer->allocatechannels(maxchannels > 0 ? maxchannels : 1);
-    applyvolume();
     return 1;
 }
 

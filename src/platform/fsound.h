@@ -25,7 +25,9 @@ void FSOUND_Sample_Prefetch(const char* const* paths, int count);
 // Plays the whole sample once on a free channel, mixed over what plays. Returns the
 // channel, or -1 when the sample is null, every channel is busy or no device opened.
 int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample);
-// Sets the loudness of every channel, 0..100 percent; kept for a mixer opened later.
+// Sets the loudness of every channel of the open mixer to percent (0..100, the caller's
+// volume setting, which holds it in range). A mixer opens at full loudness, so the
+// setting is applied again after FSOUND_Init (setdefaults does).
 void FSOUND_SetVolumePercent(int percent);
 // Stops audio and frees every loaded sample; every handle is invalid afterwards.
 // Safe when FSOUND_Init failed or was never called, and when called twice.

@@ -1,6 +1,8 @@
 #pragma once
-// Global settings and top-level state. The defaults are set at every start by
-// setdefaults(); the menu and the match change them, nothing stores them.
+// Global settings and top-level state. The table of settings below names each setting
+// the player chooses: where it lives, its range, its options-page label and its key in
+// the settings file. setdefaults() puts them to their start values at every start; the
+// menu and the settings file change them through setsetting().
 
 #include "version.h"
 
@@ -28,6 +30,63 @@ extern Uint8* keystates;  // the media library's per-key state, indexed by key c
 extern CMode* gamemodes[NUM_GAMEMODES]; // the game modes in menu order, owned by the shell
 extern CMode* currentmode;              // the mode the next match uses
 extern int currentmodeindex;            // index of currentmode in gamemodes
+
+// The rows of the settings table, in the order the settings file lists them.
+enum {
+    SET_PLAYERS,
+    SET_COMPUTERS,
+    SET_MODE,
+    SET_LIMIT,
+    SET_LEVEL,
+    SET_SOUND,
+    SET_VOLUME,
+    SET_MARKERS,
+    SET_MOUSE,
+    SET_FULLSCREEN,
+    SET_SHOWFPS,
+    SET_COMPUTER,
+    SET_COUNT
+};
+
+// How a setting is stored and written.
+enum CSettingType {
+    SETTING_ONOFF,  // a bool; the file and the menu say names[0] or names[1]
+    SETTING_NUMBER, // an int from lo to hi in steps of step
+    SETTING_CHOICE, // an int from lo to hi, each value with its name in names
+    SETTING_LIMIT,  // the current mode's limit: only the values the mode offers
+    SETTING_LEVEL,  // the level chosen in the level ring, by its file name
+};
+
+// Marks a setting without a start value of its own: the modes and the level ring set it
+// up when they are made.
+#define SETTING_NOSTART (-1)
+
+// One setting: one row of the table.
+struct CSetting {
+    const char* key;          // its name in the settings file
+    CSettingType type;        // how it is stored
+    bool* flag;               // where an on/off setting lives, or null
+    int* number;              // where a number or a choice lives, or null
+    int lo, hi, step;         // the values it takes
+    int start;                // its value at every start, or SETTING_NOSTART
+    const char* const* names; // the words of its values lo..hi, or null for digits
+    const char* label;        // the words before its value on the options page, or null
+    const char* unit;         // after a number on the options page ("%"), or ""
+    void (*changed)();        // called when setsetting changed it, or null
+};
+
+extern const CSetting settingtable[SET_COUNT]; // every setting the player chooses
+
+// The current value of an on/off, number or choice setting (an on/off one is 0 or 1).
+int settingvalue(int id);
+// Puts an on/off, number or choice setting to value, held within its range: the one
+// place such a setting is written. True when the value changed.
+bool setsetting(int id, int value);
+// The next value of a setting one step up (direction 1) or down (-1), within its range;
+// an on/off setting flips either way.
+void stepsetting(int id, int direction);
+// The word for a value of an on/off or choice setting, or null for a number.
+const char* settingword(int id, int value);
 
 // Puts every setting above (except keystates and the modes) to its start value.
 void setdefaults();

@@ -1,6 +1,5 @@
 #include "shell/settingsfile.h"
 
-#include "platform/fsound.h"
 #include "shell/settings.h"
 #include "shell/storedsettings.h"
 
@@ -22,11 +21,26 @@ std::string settingspath() {
     return "";
 }
 
+// The file a write replaces: a symbolic link's target when the link leads to a plain
+// file (a player who keeps the file elsewhere keeps the link), otherwise path itself.
+static std::string writtenpath(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* target = realpath(path.c_str(), nullptr);
+    if (!target) return path;
+    std::string resolved = target;
+    free(target);
+    if (stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return path;
+    return resolved;
+}
+
 bool writesettingsatomically(const std::string& path, const std::string& text) {
-    // The temporary name carries the process id, so two games never share one.
+    // Written beside the file it replaces, so the rename stays on one file system. The
+    // temporary name carries the process id, so two games never share one.
+    const std::string target = writtenpath(path);
     char suffix[32];
     snprintf(suffix, sizeof suffix, ".tmp.%ld", static_cast<long>(getpid()));
-    const std::string temp = path + suffix;
+    const std::string temp = target + suffix;
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     size_t done = 0;
@@ -38,7 +52,7 @@ bool writesettingsatomically(const std::string& path, const std::string& text) {
     }
     bool ok = done == text.size() && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
+    if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) unlink(temp.c_str());
     return ok;
 }
@@ -64,7 +78,11 @@ static bool readfile(const std::string& path, std::string& out) {
 void loadsettingsfile(bool create) {
     activepath.clear();
     const std::string path = settingspath();
-    if (path.empty()) return;
+    if (path.empty()) {
+        if (create)
+            printf("settings: nowhere to keep them (no HOME or XDG_CONFIG_HOME), not remembered\n");
+        return;
+    }
     struct stat st;
     bool exists = stat(path.c_str(), &st) == 0;
     if (!exists && create) {
@@ -85,7 +103,6 @@ void loadsettingsfile(bool create) {
     CStoredSettings stored;
     parsesettings(text.data(), text.size(), stored);
     applysettings(stored);
-    FSOUND_SetVolumePercent(volume);
     if (stored.firstbad)
         fprintf(stderr, "bopfray: ignored %d setting%s of %s, the first on line %d\n",
                 stored.badlines, stored.badlines == 1 ? "" : "s", path.c_str(), stored.firstbad);

@@ -9,12 +9,14 @@
 // neither variable gives an absolute folder.
 std::string settingspath();
 // Writes text to path through a temporary file in the same folder and a rename, so
-// the file is always either the old or the new one. True on success.
+// the file is always either the old or the new one. A path that is a symbolic link to
+// a plain file is written through: the link stays and its target is replaced so.
+// True on success.
 bool writesettingsatomically(const std::string& path, const std::string& text);
 
-// Start-up: with create (--remember) makes the file when it is missing; then, when
-// the file exists, reads and applies it and keeps it up to date from then on. One
-// warning on stderr when lines were ignored.
+// Start-up: with create (--remember) makes the file when it is missing, or says in the
+// log that there is nowhere to keep it; then, when the file exists, reads and applies
+// it and keeps it up to date from then on. One warning on stderr when lines were ignored.
 void loadsettingsfile(bool create);
 // Writes the file when it is in use and the settings differ from what it holds.
 void savesettingsifchanged();

@@ -115,14 +115,14 @@ int bopfraymain(int argc, char** argv) {
     // The remembered settings (when the player keeps a settings file) and --fullscreen
     // apply before the loading screen shows; full screen as the options line opens it.
     if (!demo) loadsettingsfile(commandline.remember);
-    if (commandline.fullscreen) fullscreen = true;
+    if (commandline.fullscreen) setsetting(SET_FULLSCREEN, 1);
     if (fullscreen) {
         setvideomode(SCREEN_WIDTH, SCREEN_HEIGHT, true);
-        fullscreen = screen && (screen->flags & SDL_FULLSCREEN) != 0;
+        setsetting(SET_FULLSCREEN, screen && (screen->flags & SDL_FULLSCREEN) != 0);
     }
     recordpath = commandline.record;
     checksumevery = commandline.checksumevery;
-    if (commandline.timedemo) soundon = false;
+    if (commandline.timedemo) setsetting(SET_SOUND, 0);
     if (!loadresources()) return shutdownafterloadingerror();
 
     // A quit signal during loading or the splash ends the game before the menu.

@@ -1,5 +1,6 @@
 #include "shell/storedsettings.h"
 
+#include "gfx/resources.h"
 #include "level/maplist.h"
 #include "modes/chickenmode.h"
 #include "modes/fragmode.h"
@@ -14,13 +15,13 @@
 #include <cstdio>
 #include <cstring>
 
-// Names of the game modes in the file, in menu order.
-static const char* const MODE_NAMES[NUM_GAMEMODES] = {"frag", "time", "lives", "chicken",
-                                                      "nolimit"};
 // How many steps of a mode's limit are tried to reach a remembered one.
 static const int LIMIT_SEARCH = 64;
-// Volume steps the menu offers, percent.
-static const int VOLUME_STEP = 10;
+
+CStoredSettings::CStoredSettings() {
+    for (int& v : values)
+        v = STORED_NONE;
+}
 
 // Blanks around names and values; a carriage return too, for files saved with CRLF.
 static bool spaceortab(char c) {
@@ -41,9 +42,38 @@ static bool readint(const char* text, int lo, int hi, int* out) {
     return true;
 }
 
-static bool readonoff(const char* text, int* out) {
-    if (strcmp(text, "on") == 0) return *out = 1, true;
-    if (strcmp(text, "off") == 0) return *out = 0, true;
+// One of the words of an on/off or choice setting: its value.
+static bool readword(const CSetting& row, const char* text, int* out) {
+    for (int v = row.lo; v <= row.hi; v++)
+        if (strcmp(text, row.names[v - row.lo]) == 0) return *out = v, true;
+    return false;
+}
+
+// The value of a line for one row of the settings table.
+static bool readvalue(int id, const char* value, CStoredSettings& out) {
+    const CSetting& row = settingtable[id];
+    int* slot = &out.values[id];
+    switch (row.type) {
+    case SETTING_ONOFF:
+    case SETTING_CHOICE:
+        return readword(row, value, slot);
+    case SETTING_NUMBER: {
+        int number = 0;
+        if (!readint(value, row.lo, row.hi, &number) || (number - row.lo) % row.step != 0)
+            return false;
+        *slot = number;
+        return true;
+    }
+    case SETTING_LIMIT:
+        return readint(value, row.lo, row.hi, slot);
+    case SETTING_LEVEL: {
+        // A plain file name of the maps folder: no path, nothing hidden.
+        size_t n = strlen(value);
+        if (n == 0 || n >= SETTINGS_LEVELMAX || strchr(value, '/') || value[0] == '.') return false;
+        memcpy(out.level, value, n + 1);
+        return true;
+    }
+    }
     return false;
 }
 
@@ -81,38 +111,9 @@ static bool parseline(char* line, CStoredSettings& out) {
     *end = '\0';
     const char* name = p;
 
+    for (int id = 0; id < SET_COUNT; id++)
+        if (strcmp(name, settingtable[id].key) == 0) return readvalue(id, value, out);
     int slot = 0, action = 0;
-    if (strcmp(name, "players") == 0) return readint(value, 2, 4, &out.players);
-    if (strcmp(name, "computers") == 0) return readint(value, 0, 4, &out.computers);
-    if (strcmp(name, "limit") == 0) return readint(value, 1, 1000000, &out.limit);
-    if (strcmp(name, "volume") == 0) {
-        int percent = 0;
-        if (!readint(value, 0, 100, &percent) || percent % VOLUME_STEP != 0) return false;
-        out.volume = percent;
-        return true;
-    }
-    if (strcmp(name, "sound") == 0) return readonoff(value, &out.sound);
-    if (strcmp(name, "markers") == 0) return readonoff(value, &out.markers);
-    if (strcmp(name, "mousecontrol") == 0) return readonoff(value, &out.mouse);
-    if (strcmp(name, "fullscreen") == 0) return readonoff(value, &out.fullscreen);
-    if (strcmp(name, "showfps") == 0) return readonoff(value, &out.showfps);
-    if (strcmp(name, "computer") == 0) {
-        if (strcmp(value, "classic") == 0) return out.smart = 0, true;
-        if (strcmp(value, "smart") == 0) return out.smart = 1, true;
-        return false;
-    }
-    if (strcmp(name, "mode") == 0) {
-        for (int m = 0; m < NUM_GAMEMODES; m++)
-            if (strcmp(value, MODE_NAMES[m]) == 0) return out.mode = m, true;
-        return false;
-    }
-    if (strcmp(name, "level") == 0) {
-        // A plain file name of the maps folder: no path, nothing hidden.
-        size_t n = strlen(value);
-        if (n == 0 || n >= SETTINGS_LEVELMAX || strchr(value, '/') || value[0] == '.') return false;
-        memcpy(out.level, value, n + 1);
-        return true;
-    }
     if (readkeyname(name, &slot, &action)) {
         SDLKey key = keybyname(value);
         if (key == SDLK_UNKNOWN || keyreserved(key)) return false;
@@ -192,85 +193,97 @@ static void applykeys(CStoredSettings& s) {
     memcpy(keybindings, table, sizeof table);
 }
 
-void applysettings(CStoredSettings& s) {
-    if (s.players >= 0) numplayers = s.players;
-    if (s.computers >= 0) {
-        // The menu lets the computer drive slots only with four players.
-        if (s.computers == 0 || numplayers == 4)
-            numcpus = s.computers;
-        else
-            countbad(s);
-    }
-    if (numcpus > 0 && numplayers != 4) numcpus = 0;
-    if (s.mode >= 0 && gamemodes[s.mode]) {
-        currentmodeindex = s.mode;
-        currentmode = gamemodes[s.mode];
-    }
-    if (s.limit >= 0) {
-        // Only a limit the menu can reach: step through the mode's own values.
-        int32_t* limit = modelimit(currentmode);
-        int32_t start = limit ? *limit : 0;
-        int tries = 0;
-        while (limit && *limit != s.limit && tries++ < LIMIT_SEARCH)
-            currentmode->cyclelimit();
-        if (!limit || *limit != s.limit) {
-            if (limit) *limit = start;
-            countbad(s);
+// Chooses the level of the ring whose file has this name; false when none has.
+static bool chooselevel(const char* name) {
+    CMapListEntry* e = maplist.root;
+    for (int guard = 0; e && guard < 100000; guard++) {
+        const char* slash = strrchr(e->filename, '/');
+        if (strcmp(slash ? slash + 1 : e->filename, name) == 0) {
+            maplist.current = e;
+            return true;
         }
+        e = e->next;
+        if (e == maplist.root) break;
     }
-    if (s.level[0]) {
-        CMapListEntry* found = nullptr;
-        CMapListEntry* e = maplist.root;
-        for (int guard = 0; e && guard < 100000; guard++) {
-            const char* slash = strrchr(e->filename, '/');
-            if (strcmp(slash ? slash + 1 : e->filename, s.level) == 0) {
-                found = e;
+    return false;
+}
+
+// Sets the current mode's limit to one the menu can reach by stepping through the
+// mode's own values; false (and the limit as it was) when there is none such.
+static bool chooselimit(int value) {
+    int32_t* limit = modelimit(currentmode);
+    if (!limit) return false;
+    int32_t start = *limit;
+    for (int tries = 0; *limit != value && tries < LIMIT_SEARCH; tries++)
+        currentmode->cyclelimit();
+    if (*limit == value) return true;
+    *limit = start;
+    return false;
+}
+
+void applysettings(CStoredSettings& s) {
+    for (int id = 0; id < SET_COUNT; id++) {
+        const int value = s.values[id];
+        const bool given = id == SET_LEVEL ? s.level[0] != '\0' : value != STORED_NONE;
+        if (given) {
+            switch (settingtable[id].type) {
+            case SETTING_LIMIT:
+                if (!chooselimit(value)) countbad(s);
+                break;
+            case SETTING_LEVEL:
+                if (!chooselevel(s.level)) countbad(s);
+                break;
+            default:
+                // The menu lets the computer drive slots only with four players.
+                if (id == SET_COMPUTERS && value != 0 && numplayers != PLAYER_SLOTS)
+                    countbad(s);
+                else if (id != SET_MODE || gamemodes[value])
+                    setsetting(id, value);
                 break;
             }
-            e = e->next;
-            if (e == maplist.root) break;
         }
-        if (found)
-            maplist.current = found;
-        else
-            countbad(s);
+        // Players given without computers still leave the computers only with four.
+        if (id == SET_COMPUTERS && numcpus > 0 && numplayers != PLAYER_SLOTS)
+            setsetting(SET_COMPUTERS, 0);
     }
-    if (s.volume >= 0) volume = s.volume;
-    if (s.sound >= 0) soundon = s.sound;
-    if (s.markers >= 0) showmarkers = s.markers;
-    if (s.mouse >= 0) mousecontrol = s.mouse;
-    if (s.fullscreen >= 0) fullscreen = s.fullscreen;
-    if (s.showfps >= 0) showfps = s.showfps;
-    if (s.smart >= 0) smartcpu = s.smart;
     applykeys(s);
 }
 
-static const char* onoff(bool v) {
-    return v ? "on" : "off";
+// The value of one row of the settings table as its line says it, or "" when the row
+// has nothing to say (no limit in a mode without one, no level ring).
+static std::string valuetext(int id) {
+    char buf[16] = ""; // a number's digits
+    const CSetting& row = settingtable[id];
+    switch (row.type) {
+    case SETTING_ONOFF:
+    case SETTING_CHOICE: {
+        const char* word = settingword(id, settingvalue(id));
+        return word ? word : row.names[0];
+    }
+    case SETTING_NUMBER:
+        snprintf(buf, sizeof buf, "%d", settingvalue(id));
+        break;
+    case SETTING_LIMIT:
+        if (int32_t* limit = modelimit(currentmode))
+            snprintf(buf, sizeof buf, "%d", static_cast<int>(*limit));
+        break;
+    case SETTING_LEVEL:
+        if (maplist.current && maplist.current->filename) {
+            const char* slash = strrchr(maplist.current->filename, '/');
+            return slash ? slash + 1 : maplist.current->filename;
+        }
+        break;
+    }
+    return buf;
 }
 
 std::string settingstext() {
     char buf[512];
     std::string t = "# Bopfray's remembered settings; delete this file to forget them.\n";
-    snprintf(buf, sizeof buf, "players = %d\ncomputers = %d\nmode = %s\n", numplayers, numcpus,
-             MODE_NAMES[currentmodeindex >= 0 && currentmodeindex < NUM_GAMEMODES ? currentmodeindex
-                                                                                  : 0]);
-    t += buf;
-    if (int32_t* limit = modelimit(currentmode)) {
-        snprintf(buf, sizeof buf, "limit = %d\n", static_cast<int>(*limit));
-        t += buf;
+    for (int id = 0; id < SET_COUNT; id++) {
+        const std::string value = valuetext(id);
+        if (!value.empty()) t += std::string(settingtable[id].key) + " = " + value + "\n";
     }
-    if (maplist.current && maplist.current->filename) {
-        const char* slash = strrchr(maplist.current->filename, '/');
-        snprintf(buf, sizeof buf, "level = %s\n", slash ? slash + 1 : maplist.current->filename);
-        t += buf;
-    }
-    snprintf(buf, sizeof buf,
-             "sound = %s\nvolume = %d\nmarkers = %s\nmousecontrol = %s\nfullscreen = %s\n"
-             "showfps = %s\ncomputer = %s\n",
-             onoff(soundon), volume, onoff(showmarkers), onoff(mousecontrol), onoff(fullscreen),
-             onoff(showfps), smartcpu ? "smart" : "classic");
-    t += buf;
     for (int s = 0; s < KEYBIND_SLOTS; s++)
         for (int a = 0; a < ACTION_COUNT; a++) {
             snprintf(buf, sizeof buf, "slot%d.%s = %s\n", s + 1, ACTION_NAMES[a],

@@ -3,6 +3,7 @@
 // settings, and the text that holds the current settings.
 
 #include "player/keybindings.h"
+#include "shell/settings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +13,14 @@
 #define SETTINGS_FILEMAX (4 << 20) // bytes read at most from the file
 #define SETTINGS_LEVELMAX 128      // bytes of a level name, the terminator included
 
-// What a settings file holds; -1 (or an empty level, a key 0) where it says nothing.
+// Marks a setting the file says nothing about.
+#define STORED_NONE (-1)
+
+// What a settings file holds, by row of the settings table; STORED_NONE (or an empty
+// level, a key 0) where it says nothing.
 struct CStoredSettings {
-    int players = -1, computers = -1, mode = -1, limit = -1, volume = -1;
-    int sound = -1, markers = -1, mouse = -1, fullscreen = -1, showfps = -1; // 0 or 1
-    int smart = -1; // the computer's steering: 0 classic, 1 smart
+    CStoredSettings();
+    int values[SET_COUNT]; // an on/off setting as 0 or 1, a choice as its index
     char level[SETTINGS_LEVELMAX] = "";
     int32_t keys[KEYBIND_SLOTS][ACTION_COUNT] = {};
     int badlines = 0; // lines ignored

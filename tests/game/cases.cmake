@@ -11,6 +11,7 @@ set(GAME_CASES
     the_mouse_drives_slot_four
     a_gamepad_runs_the_menu_and_slot_one
     remembered_settings_come_back_after_a_restart
+    remember_keeps_a_linked_file_a_link_and_says_when_it_has_nowhere
     p_and_focus_loss_pause_the_match
 )
 foreach(case ${GAME_CASES})

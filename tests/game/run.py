@@ -533,6 +533,51 @@ def remembered_settings_come_back_after_a_restart(binary, datadir):
         shutil.rmtree(config, ignore_errors=True)
 
 
+@case
+def remember_keeps_a_linked_file_a_link_and_says_when_it_has_nowhere(binary, datadir):
+    """--remember with the settings file a link to a file kept elsewhere writes the menu's
+    change into that file and leaves the link; with neither HOME nor XDG_CONFIG_HOME it
+    says in one log line that nothing is remembered, and plays as ever."""
+    config = tempfile.mkdtemp(prefix="bopfray-config-")
+    kept = os.path.join(config, "kept", "mine.conf")
+    conf = os.path.join(config, "bopfray", "bopfray.conf")
+    nowhere = "settings: nowhere to keep them (no HOME or XDG_CONFIG_HOME), not remembered\n"
+    try:
+        os.makedirs(os.path.dirname(kept))
+        os.makedirs(os.path.dirname(conf))
+        with open(kept, "w") as f:
+            f.write("# kept with my other files\nplayers = 3\n")
+        os.symlink("../kept/mine.conf", conf)
+        game = Game(binary, datadir, extra_env={"XDG_CONFIG_HOME": config}, args=["--remember"])
+        try:
+            start_to_menu(game)
+            game.key("Down", "Right")  # 4 players
+            game.close_window()
+            expect(game.wait_exit() == 0, "exit status is not 0")
+            expect(nowhere not in game.log(), "said nowhere with a file to keep")
+        finally:
+            game.stop()
+        expect(os.path.islink(conf), "the link was replaced by a file")
+        with open(kept) as f:
+            text = f.read()
+        expect("players = 4\n" in text, f"the change is not in the linked file:\n{text}")
+        expect(sorted(os.listdir(os.path.dirname(kept))) == ["mine.conf"],
+               f"left beside the file: {os.listdir(os.path.dirname(kept))}")
+
+        game = Game(binary, datadir, extra_env={"XDG_CONFIG_HOME": "", "HOME": ""},
+                    args=["--remember"])
+        try:
+            start_to_menu(game)
+            game.close_window()
+            expect(game.wait_exit() == 0, "exit status is not 0")
+            expect(game.log().count(nowhere) == 1, f"not said once:\n{game.log()}")
+            expect(game.stderr() == "", f"warnings:\n{game.stderr()}")
+        finally:
+            game.stop()
+    finally:
+        shutil.rmtree(config, ignore_errors=True)
+
+
 def take_focus_away(game):
     """Maps a window of our own and gives it the keyboard focus, as clicking another
     program's window would."""

@@ -2,9 +2,9 @@
 // start while this machine waits for a host.
 
 #include "level/maplist.h"
-#include "menu/extraitems.h"
 #include "menu/menu.h"
 #include "menu/onlineitems.h"
+#include "menu/optionspage.h"
 #include "menufixture.h"
 #include "online/onlinematch.h"
 #include "shell/cmdline.h"
@@ -51,13 +51,13 @@ void typetext(const char* text) {
 
 TEST_F(MenuOnline, TheOnlineLineClosesTheOptionsRingAndOpensItsPage) {
     CMenuRings rings(levels);
-    CMenuExtras extras(rings);
+    CMenuOptionsPage page(rings);
     CMenuOnline online(rings);
     setmenu(optionsmenu);
     ASSERT_FALSE(menukey(SDLK_UP));
     EXPECT_EQ(selecteditem, &online.onlineline);
     ASSERT_FALSE(menukey(SDLK_UP));
-    EXPECT_EQ(selecteditem, &extras.computerline);
+    EXPECT_EQ(selecteditem, &page.computerline);
     ASSERT_FALSE(menukey(SDLK_DOWN));
     ASSERT_FALSE(menukey(SDLK_DOWN));
     EXPECT_EQ(selecteditem, &rings.backline);
@@ -93,7 +93,7 @@ TEST_F(MenuOnline, TheOnlineLineClosesTheOptionsRingAndOpensItsPage) {
 
 TEST_F(MenuOnline, TheAddressIsTypedOnTheJoinLineAndEscCancelsIt) {
     CMenuRings rings(levels);
-    CMenuExtras extras(rings);
+    CMenuOptionsPage page(rings);
     CMenuOnline online(rings);
     setmenu(onlinemenu);
     ASSERT_FALSE(menukey(SDLK_UP));

@@ -1,5 +1,5 @@
 // Remembered settings: the file's round trip, broken and hostile files, the opt-in,
-// and writes that a kill cannot leave half done.
+// links to the file, nowhere to keep it, and writes that a kill cannot leave half done.
 
 #include "modes/fragmode.h"
 #include "modes/timemode.h"
@@ -95,6 +95,43 @@ TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(apply(written), 0);
     EXPECT_EQ(everything(), written);
     EXPECT_EQ(static_cast<CModeTime*>(gamemodes[1])->limit, 60);
+}
+
+// The lines this game has always written, in their order: read without a complaint,
+// and written back the same, so files go both ways between this game and older ones.
+TEST_F(SettingsFile, TheLinesOfEarlierGamesReadAndWriteTheSame) {
+    const std::string earlier =
+        "# Bopfray's remembered settings; delete this file to forget them.\n"
+        "players = 4\n"
+        "computers = 2\n"
+        "mode = time\n"
+        "limit = 60\n"
+        "sound = off\n"
+        "volume = 30\n"
+        "markers = on\n"
+        "mousecontrol = off\n"
+        "fullscreen = off\n"
+        "showfps = on\n"
+        "computer = smart\n";
+    EXPECT_EQ(apply(earlier), 0);
+    EXPECT_EQ(numplayers, 4);
+    EXPECT_EQ(numcpus, 2);
+    EXPECT_EQ(currentmodeindex, 1);
+    EXPECT_FALSE(soundon);
+    EXPECT_EQ(volume, 30);
+    EXPECT_TRUE(showmarkers);
+    EXPECT_FALSE(mousecontrol);
+    EXPECT_TRUE(showfps);
+    EXPECT_TRUE(smartcpu);
+    // The level (when a level ring was found) and the keys follow as they always did.
+    std::string written;
+    const std::string text = settingstext();
+    for (size_t pos = 0, nl; pos < text.size(); pos = nl + 1) {
+        nl = text.find('\n', pos);
+        const std::string line = text.substr(pos, nl - pos + 1);
+        if (line.compare(0, 8, "level = ") != 0 && line.compare(0, 4, "slot") != 0) written += line;
+    }
+    EXPECT_EQ(written, earlier);
 }
 
 TEST_F(SettingsFile, BrokenLinesAreIgnoredOneByOne) {
@@ -202,6 +239,90 @@ TEST_F(SettingsFile, AFolderInPlaceOfTheFileIsLeftAlone) {
     EXPECT_FALSE(rememberingsettings());
 }
 
+// The temporary files of writes left in a folder.
+int temporaryfiles(const std::string& folder) {
+    int count = 0;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            count += strstr(e->d_name, ".tmp.") != nullptr;
+        closedir(d);
+    }
+    return count;
+}
+
+// A player who keeps the file elsewhere and links to it keeps the link: the game writes
+// the file it leads to, atomically, beside that file.
+TEST_F(SettingsFile, ALinkToTheFileIsWrittenThrough) {
+    struct Row {
+        const char* shows;
+        const char* link; // what the link says
+    } rows[] = {
+        {"a link to a whole path", nullptr},
+        {"a link relative to its folder", "../kept/mine.conf"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.shows);
+        setdefaults();
+        const std::string target = dir.file("kept/mine.conf");
+        dir.write("kept/mine.conf", "# mine\nplayers = 3\n");
+        mkdir(dir.file("bopfray").c_str(), 0755);
+        remove(path.c_str());
+        ASSERT_EQ(symlink(r.link ? r.link : target.c_str(), path.c_str()), 0);
+
+        loadsettingsfile(false);
+        ASSERT_TRUE(rememberingsettings());
+        EXPECT_EQ(numplayers, 3);
+        numplayers = 4;
+        savesettingsifchanged();
+
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+        EXPECT_EQ(readfile(target), settingstext());
+        EXPECT_NE(readfile(target).find("players = 4\n"), std::string::npos);
+        EXPECT_EQ(temporaryfiles(dir.file("kept")), 0);
+        EXPECT_EQ(temporaryfiles(dir.file("bopfray")), 0);
+    }
+}
+
+// Without a folder to keep the file in, --remember says so once; without the flag the
+// game says nothing, as ever.
+TEST_F(SettingsFile, NowhereToKeepTheFileIsSaidOnceAndOnlyWhenAsked) {
+    const char* oldhome = getenv("HOME");
+    const std::string savedhome = oldhome ? oldhome : "";
+    struct Row {
+        const char* shows;
+        const char* xdg;  // XDG_CONFIG_HOME, or null for none
+        const char* home; // HOME, or null for none
+    } rows[] = {
+        {"neither variable", nullptr, nullptr},
+        {"both empty", "", ""},
+        {"both relative folders", "config", "home"},
+    };
+    const std::string said =
+        "settings: nowhere to keep them (no HOME or XDG_CONFIG_HOME), not remembered\n";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.shows);
+        if (r.xdg)
+            setenv("XDG_CONFIG_HOME", r.xdg, 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        if (r.home)
+            setenv("HOME", r.home, 1);
+        else
+            unsetenv("HOME");
+        EXPECT_EQ(settingspath(), "");
+        EXPECT_EQ(capturelog([] { loadsettingsfile(true); }), said);
+        EXPECT_FALSE(rememberingsettings());
+        EXPECT_EQ(capturelog([] { loadsettingsfile(false); }), "");
+        EXPECT_FALSE(rememberingsettings());
+    }
+    if (oldhome)
+        setenv("HOME", savedhome.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
 TEST_F(SettingsFile, AKillDuringAWriteLeavesTheOldFileOrTheNewOne) {
     mkdir(dir.file("bopfray").c_str(), 0755);
     // Two whole files of about 200 KB each, so that a write takes a while.
@@ -231,12 +352,7 @@ TEST_F(SettingsFile, AKillDuringAWriteLeavesTheOldFileOrTheNewOne) {
     }
     EXPECT_EQ(kills, 20);
     // Temporary files left by kills in mid-write show that the kills hit writes.
-    int leftovers = 0;
-    if (DIR* d = opendir(dir.file("bopfray").c_str())) {
-        while (dirent* e = readdir(d))
-            leftovers += strstr(e->d_name, ".tmp.") != nullptr;
-        closedir(d);
-    }
+    const int leftovers = temporaryfiles(dir.file("bopfray"));
     std::cout << "kills that left a temporary file behind: " << leftovers << "\n";
 }
 

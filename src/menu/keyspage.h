@@ -1,22 +1,11 @@
 #pragma once
-// Options beyond the classic ones: the volume, the player markers and the key page.
-// They follow the classic lines of the options ring, which stay as they were.
+// The key page: a line of the options ring opens it, and each keyboard slot's line
+// there rebinds the slot's keys.
 
-#include "menu/computeritem.h"
 #include "menu/menuitem.h"
 #include "player/keybindings.h"
 
-class CMenuRings;
-
 extern CMenuItem* keysmenu; // first item of the key page ("back"), while the menu runs
-
-// Loudness in steps of 10 percent with LEFT and RIGHT, 0 to 100.
-class CMenuItemVolume : public CMenuItem {
-  public:
-    bool left() override;
-    bool right() override;
-    int draw(int x, int y) override;
-};
 
 // Opens the key page.
 class CMenuItemKeys : public CMenuItem {
@@ -51,21 +40,3 @@ class CMenuItemSlotKeys : public CMenuItem {
 
 // The short answer of the key page to the last key it refused, or "".
 extern char keypagemessage[64];
-
-// The extra lines of one menu visit, added to the options ring after its classic
-// lines, and the key page ring; the end of the visit clears keysmenu.
-class CMenuExtras {
-  public:
-    explicit CMenuExtras(CMenuRings& rings);
-    ~CMenuExtras();
-    CMenuExtras(const CMenuExtras&) = delete;
-    CMenuExtras& operator=(const CMenuExtras&) = delete;
-
-    CMenuItemVolume volumeline;
-    CMenuItemToggle markersline;
-    CMenuItemKeys keysline;
-    CMenuItemComputer computerline;
-
-    CMenuItemKeysBack keysbackline;
-    CMenuItemSlotKeys slotlines[KEYBIND_SLOTS];
-};

@@ -1,18 +1,19 @@
-// The options after the classic ones: volume, markers, the key page and the steering.
+// The options page's later lines: volume, markers, the key page and the steering.
 
 #include "level/maplist.h"
-#include "menu/extraitems.h"
 #include "menu/menu.h"
+#include "menu/optionspage.h"
 #include "menufixture.h"
 #include "player/keybindings.h"
 #include "player/smartsteer.h"
 #include "shell/settings.h"
+#include "shell/storedsettings.h"
 
 #include <string>
 
 namespace {
 
-class MenuExtras : public MenuTest {
+class MenuOptionsPage : public MenuTest {
   protected:
     void TearDown() override {
         setdefaultkeys();
@@ -28,32 +29,68 @@ void press(SDLKey key, int count = 1) {
         ASSERT_FALSE(menukey(key));
 }
 
-TEST_F(MenuExtras, NewLinesFollowTheClassicOptionsAndCloseTheRing) {
+TEST_F(MenuOptionsPage, LaterLinesFollowTheFirstOptionsAndCloseTheRing) {
     CMenuRings rings(levels);
-    CMenuExtras extras(rings);
+    CMenuOptionsPage page(rings);
     setmenu(optionsmenu);
     press(SDLK_DOWN, 4);
     EXPECT_EQ(selecteditem, &rings.mouseline);
     press(SDLK_DOWN);
-    EXPECT_EQ(selecteditem, &extras.volumeline);
+    EXPECT_EQ(selecteditem, &page.volumeline);
     press(SDLK_DOWN);
-    EXPECT_EQ(selecteditem, &extras.markersline);
+    EXPECT_EQ(selecteditem, &page.markersline);
     press(SDLK_DOWN);
-    EXPECT_EQ(selecteditem, &extras.keysline);
+    EXPECT_EQ(selecteditem, &page.keysline);
     press(SDLK_DOWN);
-    EXPECT_EQ(selecteditem, &extras.computerline);
+    EXPECT_EQ(selecteditem, &page.computerline);
     press(SDLK_DOWN);
     EXPECT_EQ(selecteditem, &rings.backline);
     press(SDLK_UP);
-    EXPECT_EQ(selecteditem, &extras.computerline);
+    EXPECT_EQ(selecteditem, &page.computerline);
 }
 
-TEST_F(MenuExtras, TheComputerLineSwitchesTheSteeringAndNothingElse) {
+// Each line of the options ring that shows a setting changes a line of the settings
+// file, and reading that file back brings the change back.
+TEST_F(MenuOptionsPage, EverySettingOnTheOptionsRingIsRemembered) {
     CMenuRings rings(levels);
-    CMenuExtras extras(rings);
+    CMenuOptionsPage page(rings);
+    int lines = 0;
+    CMenuItem* item = optionsmenu;
+    do {
+        auto* setting = dynamic_cast<CMenuItemSetting*>(item);
+        const bool screenline = item == &rings.fullscreenline;
+        if (setting || screenline) {
+            const char* key = settingtable[screenline ? SET_FULLSCREEN : setting->id].key;
+            SCOPED_TRACE(key);
+            lines++;
+            setdefaults();
+            const std::string before = settingstext();
+            setmenu(optionsmenu);
+            selecteditem = item;
+            // LEFT lowers the volume from full; Return flips every other line.
+            press(setting && settingtable[setting->id].type == SETTING_NUMBER ? SDLK_LEFT
+                                                                              : SDLK_RETURN);
+            const std::string after = settingstext();
+            EXPECT_NE(after, before) << "the line changed nothing the file keeps";
+            setdefaults();
+            CStoredSettings stored;
+            parsesettings(after.data(), after.size(), stored);
+            applysettings(stored);
+            EXPECT_EQ(stored.badlines, 0);
+            EXPECT_EQ(settingstext(), after);
+        }
+        item = item->next;
+    } while (item != optionsmenu);
+    EXPECT_EQ(lines, 7) << "fullscreen, sound, show fps, mousecontrol, volume, markers, computer";
+    if (fullscreen) setsetting(SET_FULLSCREEN, 0);
+}
+
+TEST_F(MenuOptionsPage, TheComputerLineSwitchesTheSteeringAndNothingElse) {
+    CMenuRings rings(levels);
+    CMenuOptionsPage page(rings);
     setmenu(optionsmenu);
     press(SDLK_UP); // up from back: the last line
-    ASSERT_EQ(selecteditem, &extras.computerline);
+    ASSERT_EQ(selecteditem, &page.computerline);
     const bool sound = soundon, fps = showfps, mouse = mousecontrol;
     for (SDLKey key : {SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN}) {
         const bool before = smartcpu;
@@ -66,10 +103,10 @@ TEST_F(MenuExtras, TheComputerLineSwitchesTheSteeringAndNothingElse) {
     smartcpu = false;
 }
 
-TEST_F(MenuExtras, VolumeStepsByTenBetweenSilenceAndFull) {
+TEST_F(MenuOptionsPage, VolumeStepsByTenBetweenSilenceAndFull) {
     CMenuRings rings(levels);
-    CMenuExtras extras(rings);
-    setmenu(&extras.volumeline);
+    CMenuOptionsPage page(rings);
+    setmenu(&page.volumeline);
     const bool sound = soundon;
     struct Step {
         SDLKey key;
@@ -86,25 +123,25 @@ TEST_F(MenuExtras, VolumeStepsByTenBetweenSilenceAndFull) {
     EXPECT_EQ(volume, 10);
 }
 
-TEST_F(MenuExtras, MarkersLineFlips) {
+TEST_F(MenuOptionsPage, MarkersLineFlips) {
     CMenuRings rings(levels);
-    CMenuExtras extras(rings);
-    setmenu(&extras.markersline);
+    CMenuOptionsPage page(rings);
+    setmenu(&page.markersline);
     press(SDLK_RETURN);
     EXPECT_TRUE(showmarkers);
     press(SDLK_LEFT);
     EXPECT_FALSE(showmarkers);
 }
 
-TEST_F(MenuExtras, KeyPageRebindsRefusesAndCancels) {
+TEST_F(MenuOptionsPage, KeyPageRebindsRefusesAndCancels) {
     CMenuRings rings(levels);
-    CMenuExtras extras(rings);
+    CMenuOptionsPage page(rings);
     setmenu(optionsmenu);
     press(SDLK_UP, 2); // keys
     press(SDLK_RETURN);
     ASSERT_EQ(currentmenu, keysmenu);
     press(SDLK_DOWN, 2); // slot 2: a d w
-    ASSERT_EQ(selecteditem, &extras.slotlines[1]);
+    ASSERT_EQ(selecteditem, &page.slotlines[1]);
     struct Step {
         const char* what;
         SDLKey key;

@@ -1,42 +1,18 @@
-#include "menu/extraitems.h"
+#include "menu/keyspage.h"
 
 #include "gfx/font.h"
 #include "gfx/video.h"
 #include "menu/menu.h"
-#include "platform/fsound.h"
-#include "shell/settings.h"
 
 #include <cstdio>
 
-CMenuItem* keysmenu = nullptr; // set by CMenuExtras, cleared when the menu ends
+CMenuItem* keysmenu = nullptr; // set by CMenuOptionsPage, cleared when the menu ends
 char keypagemessage[64] = "";  // written by the slot lines, cleared on every change of page
 
-// One step of the volume line, percent.
-static const int VOLUME_STEP = 10;
 // Room between the key names of a slot line (pixels).
 static const int KEYS_GAP = 14;
 // Column of the key page's answer line (pixels), under the lines of the page.
 static const int MENU_MESSAGE_X = 230;
-
-static void setvolume(int percent) {
-    volume = percent < 0 ? 0 : percent > 100 ? 100 : percent;
-    FSOUND_SetVolumePercent(volume);
-}
-
-bool CMenuItemVolume::left() {
-    setvolume(volume - VOLUME_STEP);
-    return false;
-}
-
-bool CMenuItemVolume::right() {
-    setvolume(volume + VOLUME_STEP);
-    return false;
-}
-
-int CMenuItemVolume::draw(int x, int y) {
-    font2.drawf(x, y, "volume %d%%", volume);
-    return y + font2.height();
-}
 
 bool CMenuItemKeys::activate() {
     keypagemessage[0] = '\0';
@@ -131,21 +107,4 @@ int CMenuItemSlotKeys::draw(int x, int y) {
     if (keypagemessage[0] && selecteditem == this)
         font2.draw(MENU_MESSAGE_X, SCREEN_HEIGHT - 2 * font2.height(), keypagemessage);
     return y + font2.height();
-}
-
-CMenuExtras::CMenuExtras(CMenuRings& rings)
-    : markersline("markers", &showmarkers), slotlines{CMenuItemSlotKeys(0), CMenuItemSlotKeys(1),
-                                                      CMenuItemSlotKeys(2), CMenuItemSlotKeys(3)} {
-    CMenuItem* const options[] = {&volumeline, &markersline, &keysline, &computerline};
-    appendtoring(&rings.backline, options, 4);
-    CMenuItem* const keys[] = {&keysbackline, &slotlines[0], &slotlines[1], &slotlines[2],
-                               &slotlines[3]};
-    keysbackline.prev = keysbackline.next = &keysbackline;
-    appendtoring(&keysbackline, keys + 1, 4);
-    keysmenu = &keysbackline;
-    keypagemessage[0] = '\0';
-}
-
-CMenuExtras::~CMenuExtras() {
-    keysmenu = nullptr;
 }

@@ -1,0 +1,30 @@
+#pragma once
+// The options page: the ring behind the main ring's "options" line. Its first lines
+// (back, fullscreen, sound, show fps, mousecontrol) belong to the menu's rings; the
+// volume, markers, keys and computer lines follow them, and the online line ends it.
+
+#include "menu/keyspage.h"
+#include "menu/menuitem.h"
+#include "menu/settingitem.h"
+#include "player/keybindings.h"
+#include "shell/settings.h"
+
+class CMenuRings;
+
+// The later lines of the options ring of one menu visit, and the key page's ring; the
+// end of the visit clears keysmenu.
+class CMenuOptionsPage {
+  public:
+    explicit CMenuOptionsPage(CMenuRings& rings);
+    ~CMenuOptionsPage();
+    CMenuOptionsPage(const CMenuOptionsPage&) = delete;
+    CMenuOptionsPage& operator=(const CMenuOptionsPage&) = delete;
+
+    CMenuItemSetting volumeline{SET_VOLUME};
+    CMenuItemSetting markersline{SET_MARKERS};
+    CMenuItemKeys keysline;
+    CMenuItemSetting computerline{SET_COMPUTER};
+
+    CMenuItemKeysBack keysbackline;
+    CMenuItemSlotKeys slotlines[KEYBIND_SLOTS];
+};
