@@ -5,6 +5,7 @@
 #include "gamesetup.h"
 
 #include "core/rng.h"
+#include "core/settings.h"
 #include "effects/corpse.h"
 #include "effects/eyecandy.h"
 #include "effects/text.h"
@@ -16,7 +17,6 @@
 #include "match/match.h"
 #include "menu/menu.h"
 #include "modes/mode.h"
-#include "shell/settings.h"
 
 #include <benchmark/benchmark.h>
 

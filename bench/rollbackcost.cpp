@@ -5,6 +5,7 @@
 // of one save and one restore, which should be none.
 
 #include "core/rng.h"
+#include "core/settings.h"
 #include "effects/corpse.h"
 #include "effects/eyecandy.h"
 #include "effects/text.h"
@@ -16,7 +17,6 @@
 #include "match/snapshot.h"
 #include "modes/mode.h"
 #include "player/player.h"
-#include "shell/settings.h"
 
 #include "gamesetup.h"
 

@@ -2,6 +2,7 @@
 // match (four computer players, 40 effects), and one unseen frame step of it.
 
 #include "core/rng.h"
+#include "core/settings.h"
 #include "effects/corpse.h"
 #include "effects/eyecandy.h"
 #include "effects/text.h"
@@ -12,7 +13,6 @@
 #include "match/match.h"
 #include "match/snapshot.h"
 #include "modes/mode.h"
-#include "shell/settings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 
 #include "fuzzsupport.h"
 
-#include "player/keybindings.h"
-#include "shell/settings.h"
+#include "core/keybindings.h"
+#include "core/settings.h"
 #include "shell/settingsfile.h"
 #include "shell/startup.h"
 #include "shell/storedsettings.h"

@@ -3,6 +3,7 @@
 #include "player/smartsteer.h"
 
 #include "core/rng.h"
+#include "core/settings.h"
 #include "demo/demorecord.h"
 #include "gfx/resources.h"
 #include "level/map.h"
@@ -12,7 +13,6 @@
 #include "match/match.h"
 #include "modes/mode.h"
 #include "player/player.h"
-#include "shell/settings.h"
 
 #include <algorithm>
 #include <chrono>

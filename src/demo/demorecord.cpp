@@ -3,12 +3,12 @@
 #include "player/smartsteer.h"
 
 #include "core/rng.h"
+#include "core/settings.h"
 #include "level/map.h"
 #include "level/maplist.h"
 #include "match/checksum.h"
 #include "match/controls.h"
 #include "modes/mode.h"
-#include "shell/settings.h"
 
 #include <cstdio>
 #include <cstring>

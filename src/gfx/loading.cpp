@@ -1,10 +1,10 @@
+#include "core/settings.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/map.h"
 #include "level/maplist.h"
 #include "platform/quitsignal.h"
-#include "shell/settings.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "gfx/resources.h"
 
+#include "core/settings.h"
 #include "core/statehash.h"
 #include "gfx/font.h"
-#include "shell/settings.h"
 
 CSprite spr_player[PLAYER_SLOTS * POSE_COUNT]; // the poses of the four slots, loaded once
 CSprite spr_cloud[2];                          // the two cloud pictures

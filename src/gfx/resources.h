@@ -1,13 +1,13 @@
 #pragma once
 // The global sprites and sounds, the loading screen and the one way sounds are played.
 
+#include "core/settings.h"
 #include "gfx/sprite.h"
 #include "platform/fsound.h"
 #include "player/poses.h"
 
 class CFont;
 
-#define PLAYER_SLOTS 4
 #define CLOUD_KINDS 2 // cloud images: 0 from gfx/cloud1.bmp, 1 from gfx/cloud2.bmp
 
 extern CSprite spr_player[PLAYER_SLOTS * POSE_COUNT]; // slot s, pose p at POSE_COUNT*s + p

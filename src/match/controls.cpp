@@ -1,9 +1,9 @@
 #include "match/controls.h"
 
+#include "core/keybindings.h"
+#include "core/settings.h"
 #include "player/gamepad.h"
-#include "player/keybindings.h"
 #include "player/player.h"
-#include "shell/settings.h"
 
 const CFrameControls* framecontrols = nullptr;     // set by simulateframe for its duration
 CFrameControls (*controlsource)() = nullptr;       // set while a demo plays

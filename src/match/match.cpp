@@ -1,6 +1,8 @@
 #include "match/match.h"
 
+#include "core/keybindings.h"
 #include "core/rng.h"
+#include "core/settings.h"
 #include "demo/demorecord.h"
 #include "effects/cloud.h"
 #include "effects/eyecandy.h"
@@ -17,10 +19,8 @@
 #include "platform/quitsignal.h"
 #include "player/contact.h"
 #include "player/gamepad.h"
-#include "player/keybindings.h"
 #include "player/player.h"
 #include "shell/cmdline.h"
-#include "shell/settings.h"
 
 float realfps = 0.0f; // written after each frame's wait
 float flipfps = 0.0f; // written after each frame's flip

@@ -2,6 +2,7 @@
 
 #include "core/bounce.h"
 #include "core/rng.h"
+#include "core/settings.h"
 #include "core/statehash.h"
 #include "effects/eyecandy.h"
 #include "gfx/resources.h"
@@ -9,7 +10,6 @@
 #include "modes/mode.h"
 #include "player/player.h"
 #include "player/smartsteer.h"
-#include "shell/settings.h"
 
 #include <cstring>
 #include <type_traits>

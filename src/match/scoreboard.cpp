@@ -1,11 +1,11 @@
 #include "match/scoreboard.h"
 
 #include "core/bounce.h"
+#include "core/settings.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "player/player.h"
-#include "shell/settings.h"
 
 int topscore = 1; // set to 1 by the match set-up, raised by scoreboardlines
 

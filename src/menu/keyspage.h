@@ -2,8 +2,8 @@
 // The key page: a line of the options ring opens it, and each keyboard slot's line
 // there rebinds the slot's keys.
 
+#include "core/keybindings.h"
 #include "menu/menuitem.h"
-#include "player/keybindings.h"
 
 extern CMenuItem* keysmenu; // first item of the key page ("back"), while the menu runs
 

@@ -1,10 +1,10 @@
+#include "core/settings.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "level/map.h"
 #include "level/maplist.h"
 #include "menu/menu.h"
 #include "modes/mode.h"
-#include "shell/settings.h"
 
 #include <cstring>
 

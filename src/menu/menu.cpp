@@ -3,6 +3,7 @@
 #include "menu/onlineitems.h"
 #include "menu/optionspage.h"
 
+#include "core/settings.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/showframe.h"
@@ -11,7 +12,6 @@
 #include "online/onlinematch.h"
 #include "platform/quitsignal.h"
 #include "player/gamepad.h"
-#include "shell/settings.h"
 #include "shell/settingsfile.h"
 
 CMenuItem* mainmenu = nullptr;     // set by CMenuRings, cleared when the menu ends

@@ -1,9 +1,9 @@
 #pragma once
 // The menu: the main ring and the options ring, driven by the cursor keys, Return and ESC.
 
+#include "core/settings.h"
 #include "menu/menuitem.h"
 #include "menu/settingitem.h"
-#include "shell/settings.h"
 
 #include <SDL.h>
 

@@ -3,11 +3,11 @@
 // (back, fullscreen, sound, show fps, mousecontrol) belong to the menu's rings; the
 // volume, markers, keys and computer lines follow them, and the online line ends it.
 
+#include "core/keybindings.h"
+#include "core/settings.h"
 #include "menu/keyspage.h"
 #include "menu/menuitem.h"
 #include "menu/settingitem.h"
-#include "player/keybindings.h"
-#include "shell/settings.h"
 
 class CMenuRings;
 

@@ -1,10 +1,10 @@
 #include "menu/settingitem.h"
 
+#include "core/settings.h"
 #include "gfx/font.h"
 #include "gfx/showframe.h"
 #include "gfx/video.h"
 #include "menu/menu.h"
-#include "shell/settings.h"
 
 #include <cstdio>
 

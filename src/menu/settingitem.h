@@ -2,8 +2,8 @@
 // Options-page lines that show one setting of the settings table: its label and its
 // value, as the table names them.
 
+#include "core/settings.h"
 #include "menu/menuitem.h"
-#include "shell/settings.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 #include "net/packet.h"
 
-#include "shell/settings.h"
+#include "core/settings.h"
 
 #include <cstring>
 

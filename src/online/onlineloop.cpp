@@ -3,6 +3,7 @@
 #include "online/onlinematch.h"
 
 #include "core/rng.h"
+#include "core/settings.h"
 #include "gfx/font.h"
 #include "gfx/present.h"
 #include "gfx/resources.h"
@@ -15,7 +16,6 @@
 #include "player/gamepad.h"
 #include "player/player.h"
 #include "shell/cmdline.h"
-#include "shell/settings.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,6 +2,7 @@
 // settings kept meanwhile and put back after.
 #include "online/onlinesettings.h"
 
+#include "core/settings.h"
 #include "demo/demo.h"
 #include "demo/demoplay.h"
 #include "demo/demorecord.h"
@@ -11,7 +12,6 @@
 #include "player/player.h"
 #include "player/smartsteer.h"
 #include "shell/cmdline.h"
-#include "shell/settings.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,10 +3,10 @@
 #include "modes/mode.h"
 #include "player/player.h"
 
+#include "core/settings.h"
 #include "gfx/resources.h"
 #include "match/checksum.h"
 #include "match/framestep.h"
-#include "shell/settings.h"
 
 #include <algorithm>
 

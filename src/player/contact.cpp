@@ -1,6 +1,7 @@
 #include "player/contact.h"
 
 #include "core/bounce.h"
+#include "core/settings.h"
 #include "effects/eyecandy.h"
 #include "effects/text.h"
 #include "gfx/font.h"
@@ -8,7 +9,6 @@
 #include "match/controls.h"
 #include "modes/mode.h"
 #include "player/player.h"
-#include "shell/settings.h"
 
 #include <cstdio>
 

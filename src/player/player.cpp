@@ -1,12 +1,12 @@
 #include "player/player.h"
 
+#include "core/settings.h"
 #include "core/statehash.h"
 #include "effects/corpse.h"
 #include "effects/eyecandy.h"
 #include "gfx/resources.h"
 #include "match/controls.h"
 #include "player/smartsteer.h"
-#include "shell/settings.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 // Choosing a player's image for the frame and drawing it, twice when it straddles the left edge.
 
 #include "core/bounce.h"
+#include "core/settings.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/sprite.h"
 #include "player/player.h"
-#include "shell/settings.h"
 
 // Frames each image of the running cycle shows after the frame of the change.
 static const int32_t DRAW_RUNFRAMES = 4;

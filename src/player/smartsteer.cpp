@@ -9,8 +9,6 @@
 
 #include <initializer_list>
 
-bool smartcpu = false; // set by setdefaults and the options page's computer line
-
 // Frames (about 63 a second) without a kill or a death before a player tries something
 // else: about four seconds.
 static const int SMART_STANDOFF = 250;

@@ -24,8 +24,6 @@ struct CSmartState {
     int detourdir = 0;
 };
 
-extern bool smartcpu; // computer players steer with smartsteer; the options page flips it
-
 // Sets the virtual controls of a computer player for this frame.
 void smartsteer(CPlayer& player);
 // Adds what the steering remembers of every slot to a match checksum.

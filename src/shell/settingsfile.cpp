@@ -1,6 +1,6 @@
 #include "shell/settingsfile.h"
 
-#include "shell/settings.h"
+#include "core/settings.h"
 #include "shell/storedsettings.h"
 
 #include <cerrno>

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "core/rng.h"
+#include "core/settings.h"
 #include "demo/demoplay.h"
 #include "demo/demorecord.h"
 #include "gfx/resources.h"
@@ -21,7 +22,6 @@
 #include "player/gamepad.h"
 #include "shell/cmdline.h"
 #include "shell/datadir.h"
-#include "shell/settings.h"
 #include "shell/settingsfile.h"
 #include "shell/windowscale.h"
 

@@ -1,5 +1,6 @@
 #include "shell/storedsettings.h"
 
+#include "core/settings.h"
 #include "gfx/resources.h"
 #include "level/maplist.h"
 #include "modes/chickenmode.h"
@@ -8,7 +9,6 @@
 #include "modes/mode.h"
 #include "modes/timemode.h"
 #include "player/smartsteer.h"
-#include "shell/settings.h"
 
 #include <SDL.h>
 

@@ -2,8 +2,8 @@
 // The settings file's contents: reading its lines, putting what they say into the
 // settings, and the text that holds the current settings.
 
-#include "player/keybindings.h"
-#include "shell/settings.h"
+#include "core/keybindings.h"
+#include "core/settings.h"
 
 #include <cstddef>
 #include <cstdint>

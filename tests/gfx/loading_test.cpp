@@ -1,13 +1,13 @@
 // The loading screen: the order of everything loaded, where a missing file stops it,
 // and what the strip shows. Each test builds a small complete data folder.
 #include "bmpwriter.h"
+#include "core/settings.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/map.h"
 #include "level/maplist.h"
 #include "platform/quitsignal.h"
-#include "shell/settings.h"
 #include "support/bytes.h"
 #include "support/soundfixture.h"
 #include "support/testsupport.h"

@@ -1,4 +1,5 @@
 #include "core/rng.h"
+#include "core/settings.h"
 #include "effects/cloud.h"
 #include "gfx/resources.h"
 #include "match/checksum.h"
@@ -9,7 +10,6 @@
 #include "modes/mode.h"
 #include "player/player.h"
 #include "player/smartsteer.h"
-#include "shell/settings.h"
 #include "support/matchfixture.h"
 
 #include <gtest/gtest.h>

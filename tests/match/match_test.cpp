@@ -1,10 +1,10 @@
+#include "core/settings.h"
 #include "effects/cloud.h"
 #include "effects/eyecandy.h"
 #include "level/map.h"
 #include "match/match.h"
 #include "modes/nolimitmode.h"
 #include "player/player.h"
-#include "shell/settings.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>

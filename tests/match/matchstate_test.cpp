@@ -3,7 +3,9 @@
 // nothing, and the machine's own key bindings stay out of the checksum.
 
 #include "core/bounce.h"
+#include "core/keybindings.h"
 #include "core/rng.h"
+#include "core/settings.h"
 #include "effects/eyecandy.h"
 #include "effects/text.h"
 #include "gfx/font.h"
@@ -14,10 +16,8 @@
 #include "match/scoreboard.h"
 #include "match/snapshot.h"
 #include "modes/mode.h"
-#include "player/keybindings.h"
 #include "player/player.h"
 #include "player/smartsteer.h"
-#include "shell/settings.h"
 #include "support/headlessmatch.h"
 #include "support/matchrun.h"
 

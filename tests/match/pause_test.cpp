@@ -1,5 +1,6 @@
 // Pausing a match: nothing moves, the picture says so, and the way out still works.
 
+#include "core/settings.h"
 #include "effects/cloud.h"
 #include "effects/corpse.h"
 #include "effects/eyecandy.h"
@@ -10,7 +11,6 @@
 #include "modes/chickenmode.h"
 #include "modes/timemode.h"
 #include "player/player.h"
-#include "shell/settings.h"
 #include "support/matchfixture.h"
 #include "support/testsupport.h"
 

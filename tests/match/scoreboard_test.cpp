@@ -1,7 +1,7 @@
 #include "core/bounce.h"
+#include "core/settings.h"
 #include "match/scoreboard.h"
 #include "player/player.h"
-#include "shell/settings.h"
 #include "support/matchfixture.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // after the save, checksum for checksum, whatever happened in between (kills, players
 // leaving, effects coming and going, the match being decided).
 
+#include "core/settings.h"
 #include "effects/eyecandy.h"
 #include "effects/text.h"
 #include "gfx/font.h"
@@ -12,7 +13,6 @@
 #include "match/snapshot.h"
 #include "player/player.h"
 #include "player/smartsteer.h"
-#include "shell/settings.h"
 #include "support/matchfixture.h"
 #include "support/matchrun.h"
 #include "support/testsupport.h"

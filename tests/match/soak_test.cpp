@@ -3,6 +3,7 @@
 // that the match is decided exactly from the frame its mode's rule is met.
 
 #include "core/rng.h"
+#include "core/settings.h"
 #include "effects/eyecandy.h"
 #include "level/map.h"
 #include "match/match.h"
@@ -13,7 +14,6 @@
 #include "modes/timemode.h"
 #include "platform/dirsearch.h"
 #include "player/player.h"
-#include "shell/settings.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>

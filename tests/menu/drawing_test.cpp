@@ -1,5 +1,6 @@
 // What a menu frame shows: the background, the logo, the lines and the slot icons.
 
+#include "core/settings.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
@@ -7,7 +8,6 @@
 #include "menu/menu.h"
 #include "menufixture.h"
 #include "modes/mode.h"
-#include "shell/settings.h"
 #include "support/testsupport.h"
 
 #include <string>

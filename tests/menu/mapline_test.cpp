@@ -1,12 +1,12 @@
 // The map line: stepping through the level ring, reloading and pre-drawing at once.
 
+#include "core/settings.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/map.h"
 #include "level/maplist.h"
 #include "menu/menu.h"
 #include "menufixture.h"
-#include "shell/settings.h"
 #include "support/testsupport.h"
 
 #include <cstdint>

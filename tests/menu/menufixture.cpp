@@ -1,9 +1,9 @@
 #include "menufixture.h"
 
+#include "core/settings.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 #include "support/testsupport.h"
 

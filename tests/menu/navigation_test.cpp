@@ -1,9 +1,9 @@
 // Moving through the rings, leaving the menu, and the event queue.
 
+#include "core/settings.h"
 #include "level/maplist.h"
 #include "menu/menu.h"
 #include "menufixture.h"
-#include "shell/settings.h"
 
 namespace {
 

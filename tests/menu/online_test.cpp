@@ -1,6 +1,7 @@
 // The online lines: where they sit, the address typed on the join line, and the menu's
 // start while this machine waits for a host.
 
+#include "core/settings.h"
 #include "level/maplist.h"
 #include "menu/menu.h"
 #include "menu/onlineitems.h"
@@ -8,7 +9,6 @@
 #include "menufixture.h"
 #include "online/onlinematch.h"
 #include "shell/cmdline.h"
-#include "shell/settings.h"
 #include "support/testsupport.h"
 
 #include <arpa/inet.h>

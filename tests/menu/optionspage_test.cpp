@@ -1,12 +1,12 @@
 // The options page's later lines: volume, markers, the key page and the steering.
 
+#include "core/keybindings.h"
+#include "core/settings.h"
 #include "level/maplist.h"
 #include "menu/menu.h"
 #include "menu/optionspage.h"
 #include "menufixture.h"
-#include "player/keybindings.h"
 #include "player/smartsteer.h"
-#include "shell/settings.h"
 #include "shell/storedsettings.h"
 
 #include <string>

@@ -1,11 +1,11 @@
 // The lines that change settings: players, mode and the options.
 
+#include "core/settings.h"
 #include "gfx/video.h"
 #include "level/maplist.h"
 #include "menu/menu.h"
 #include "menufixture.h"
 #include "modes/mode.h"
-#include "shell/settings.h"
 
 #include <string>
 

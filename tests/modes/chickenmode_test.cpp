@@ -1,4 +1,5 @@
 #include "core/bounce.h"
+#include "core/settings.h"
 #include "effects/corpse.h"
 #include "effects/text.h"
 #include "gfx/font.h"
@@ -6,7 +7,6 @@
 #include "modes/chickenmode.h"
 #include "player/contact.h"
 #include "player/player.h"
-#include "shell/settings.h"
 #include "support/matchfixture.h"
 #include "support/testsupport.h"
 

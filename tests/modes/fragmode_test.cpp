@@ -1,3 +1,4 @@
+#include "core/settings.h"
 #include "effects/corpse.h"
 #include "effects/text.h"
 #include "gfx/font.h"
@@ -5,7 +6,6 @@
 #include "modes/fragmode.h"
 #include "player/contact.h"
 #include "player/player.h"
-#include "shell/settings.h"
 #include "support/matchfixture.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "core/bounce.h"
+#include "core/settings.h"
 #include "effects/corpse.h"
 #include "effects/text.h"
 #include "modes/livesmode.h"
 #include "player/contact.h"
 #include "player/player.h"
-#include "shell/settings.h"
 #include "support/matchfixture.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // of the match (which deletes it). A wrong false makes the stomp code respawn a deleted
 // player; a wrong true leaves a player in the match that nobody respawns.
 
+#include "core/settings.h"
 #include "match/match.h"
 #include "modes/chickenmode.h"
 #include "modes/fragmode.h"
@@ -9,7 +10,6 @@
 #include "modes/nolimitmode.h"
 #include "modes/timemode.h"
 #include "player/player.h"
-#include "shell/settings.h"
 #include "support/matchfixture.h"
 
 #include <gtest/gtest.h>

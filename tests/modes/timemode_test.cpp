@@ -1,9 +1,9 @@
 #include "core/bounce.h"
+#include "core/settings.h"
 #include "effects/corpse.h"
 #include "modes/timemode.h"
 #include "player/contact.h"
 #include "player/player.h"
-#include "shell/settings.h"
 #include "support/matchfixture.h"
 
 #include <gtest/gtest.h>

@@ -4,13 +4,13 @@
 // host leaving or vanishing, and machines out of step. Each machine has its own copy of
 // the match, put in place for its turn. Every loop is bounded in count and in time.
 
+#include "core/settings.h"
 #include "match/checksum.h"
 #include "match/framestep.h"
 #include "match/match.h"
 #include "match/snapshot.h"
 #include "online/onlinesession.h"
 #include "player/player.h"
-#include "shell/settings.h"
 #include "support/headlessmatch.h"
 #include "support/matchrun.h"
 

@@ -1,12 +1,12 @@
 // Drawing an online match's frame: its state was stepped without a screen (the
 // rollback core may simulate a frame several times), so the picture must change nothing.
 
+#include "core/settings.h"
 #include "gfx/resources.h"
 #include "match/checksum.h"
 #include "match/framestep.h"
 #include "match/match.h"
 #include "match/snapshot.h"
-#include "shell/settings.h"
 #include "support/headlessmatch.h"
 #include "support/matchfixture.h"
 #include "support/matchrun.h"

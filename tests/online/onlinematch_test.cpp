@@ -2,6 +2,7 @@
 // match out of step leaves behind.
 
 #include "core/rng.h"
+#include "core/settings.h"
 #include "demo/demoplay.h"
 #include "demo/demorecord.h"
 #include "gfx/resources.h"
@@ -14,7 +15,6 @@
 #include "online/onlinematch.h"
 #include "player/smartsteer.h"
 #include "shell/cmdline.h"
-#include "shell/settings.h"
 #include "support/headlessmatch.h"
 #include "support/matchfixture.h"
 #include "support/matchrun.h"

@@ -4,6 +4,7 @@
 // peer's confirmed frames must agree with each other and with one plain run of the
 // true controls, and no sound may come from a frame simulated again.
 
+#include "core/settings.h"
 #include "gfx/resources.h"
 #include "match/checksum.h"
 #include "match/framestep.h"
@@ -12,7 +13,6 @@
 #include "online/rollback.h"
 #include "player/player.h"
 #include "player/smartsteer.h"
-#include "shell/settings.h"
 #include "support/matchrun.h"
 #include "support/testsupport.h"
 

@@ -1,7 +1,7 @@
 // What a pad's hat, stick and buttons mean for a player and for the menu.
 
+#include "core/keybindings.h"
 #include "player/gamepad.h"
-#include "player/keybindings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // Small levels and key helpers for the player tests, on top of the match fixture's empty
 // level, private key array and counted sounds.
 
+#include "core/settings.h"
 #include "gfx/resources.h"
 #include "level/map.h"
 #include "match/match.h"
 #include "player/player.h"
-#include "shell/settings.h"
 #include "support/matchfixture.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 // Remembered settings: the file's round trip, broken and hostile files, the opt-in,
 // links to the file, nowhere to keep it, and writes that a kill cannot leave half done.
 
+#include "core/keybindings.h"
+#include "core/settings.h"
 #include "modes/fragmode.h"
 #include "modes/timemode.h"
-#include "player/keybindings.h"
 #include "player/smartsteer.h"
-#include "shell/settings.h"
 #include "shell/settingsfile.h"
 #include "shell/startup.h"
 #include "shell/storedsettings.h"

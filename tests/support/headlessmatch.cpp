@@ -1,10 +1,10 @@
 #include "support/headlessmatch.h"
 
+#include "core/settings.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "match/match.h"
 #include "player/smartsteer.h"
-#include "shell/settings.h"
 #include "support/testsupport.h"
 
 #include <cstring>

@@ -1,5 +1,6 @@
 #include "support/matchfixture.h"
 
+#include "core/settings.h"
 #include "effects/text.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
@@ -7,7 +8,6 @@
 #include "level/map.h"
 #include "match/match.h"
 #include "player/player.h"
-#include "shell/settings.h"
 #include "support/testsupport.h"
 
 #include <cstring>

@@ -1,6 +1,7 @@
 #include "support/matchrun.h"
 
 #include "core/rng.h"
+#include "core/settings.h"
 #include "level/map.h"
 #include "match/match.h"
 #include "modes/chickenmode.h"
@@ -9,7 +10,6 @@
 #include "modes/nolimitmode.h"
 #include "modes/timemode.h"
 #include "platform/dirsearch.h"
-#include "shell/settings.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include "gamesetup.h"
 
 #include "core/rng.h"
+#include "core/settings.h"
 #include "demo/demoplay.h"
 #include "demo/demorecord.h"
 #include "level/maplist.h"
@@ -19,7 +20,6 @@
 #include "match/match.h"
 #include "modes/mode.h"
 #include "player/player.h"
-#include "shell/settings.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -28,6 +28,7 @@
 #include "../../bench/gamesetup.h"
 
 #include "core/rng.h"
+#include "core/settings.h"
 #include "demo/demoplay.h"
 #include "demo/demorecord.h"
 #include "level/maplist.h"
@@ -40,7 +41,6 @@
 #include "online/onlinesession.h"
 #include "player/player.h"
 #include "player/smartsteer.h"
-#include "shell/settings.h"
 
 #include <time.h>
 #include <unistd.h>

@@ -10,6 +10,7 @@
 
 #include "../../bench/gamesetup.h"
 
+#include "core/settings.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
@@ -18,7 +19,6 @@
 #include "match/scoreboard.h"
 #include "platform/dirsearch.h"
 #include "player/player.h"
-#include "shell/settings.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -17,6 +17,7 @@
 #include "reach.h"
 
 #include "core/rng.h"
+#include "core/settings.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/map.h"
@@ -28,7 +29,6 @@
 #include "platform/dirsearch.h"
 #include "player/player.h"
 #include "player/smartsteer.h"
-#include "shell/settings.h"
 
 #include <unistd.h>
 

@@ -1,11 +1,11 @@
 #include "reach.h"
 
 #include "core/rng.h"
+#include "core/settings.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/map.h"
 #include "player/player.h"
-#include "shell/settings.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,10 +1,10 @@
 // The table of settings: every write held in range, the start values, and the volume
 // reaching the sound layer from its one owner.
 
+#include "core/settings.h"
 #include "platform/fsound.h"
-#include "player/smartsteer.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
+#include "support/testsupport.h"
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@ namespace {
 class Settings : public testing::Test {
   protected:
     void SetUp() override {
+        testvideo(); // the dummy drivers, the sound device's too
         setdefaults();
         creategamemodes();
     }

@@ -1,4 +1,4 @@
-#include "player/keybindings.h"
+#include "core/keybindings.h"
 
 #include <cstring>
 

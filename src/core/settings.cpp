@@ -1,9 +1,7 @@
-#include "shell/settings.h"
+#include "core/settings.h"
 
-#include "gfx/resources.h"
+#include "core/keybindings.h"
 #include "platform/fsound.h"
-#include "player/keybindings.h"
-#include "player/smartsteer.h"
 
 static const char* const ONOFF_NAMES[2] = {"off", "on"};
 static const char* const STEERING_NAMES[2] = {"classic", "smart"};
@@ -77,6 +75,7 @@ bool mousecontrol = settingtable[SET_MOUSE].start;
 bool fullscreen = settingtable[SET_FULLSCREEN].start; // follows the screen the video layer got
 int volume = settingtable[SET_VOLUME].start;
 bool showmarkers = settingtable[SET_MARKERS].start;
+bool smartcpu = settingtable[SET_COMPUTER].start; // also set by a demo or online terms
 int gamestate = GS_MENU;
 Uint8* keystates = nullptr;
 

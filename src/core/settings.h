@@ -15,6 +15,7 @@ class CMode;
 enum { GS_MENU = 0, GS_GAME = 1, GS_QUIT = 2 };
 
 #define NUM_GAMEMODES 5
+#define PLAYER_SLOTS 4 // players in a match at most, one to a slot
 
 extern int numplayers;    // player slots in a match, 2..4
 extern int numcpus;       // computer-driven slots, counted from the last slot backwards, 0..4
@@ -23,6 +24,7 @@ extern bool soundon;      // sound effects are played
 extern bool mousecontrol; // the mouse buttons drive player slot 4
 extern bool fullscreen;   // the video mode is full-screen
 extern int volume;        // loudness of the sound effects, percent, 0..100 in steps of 10
+extern bool smartcpu;     // computer players steer with smartsteer (the "computer" line)
 extern bool showmarkers;  // the slot number is shown above each player in a match
 extern int gamestate;     // GS_MENU, GS_GAME or GS_QUIT
 extern Uint8* keystates;  // the media library's per-key state, indexed by key code
