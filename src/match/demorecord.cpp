@@ -1,13 +1,8 @@
 #include "match/demorecord.h"
 
-#include "player/smartsteer.h"
-
 #include "level/map.h"
-#include "level/maplist.h"
 #include "match/checksum.h"
 #include "match/controls.h"
-#include "match/rng.h"
-#include "modes/mode.h"
 #include "shell/settings.h"
 
 #include <cstdio>
@@ -33,26 +28,10 @@ uint64_t tiletypehash() {
 }
 
 bool capturedemoheader(CDemo* demo, char* error, size_t errorsize) {
-    snprintf(demo->gameversion, sizeof demo->gameversion, "%s", DEMO_GAMEVERSION);
-    demo->numplayers = numplayers;
-    demo->numcpus = numcpus;
-    demo->smartcpu = smartcpu;
-    demo->modeindex = currentmodeindex;
-    int32_t* limit = currentmode ? currentmode->limitfield() : nullptr;
-    demo->limit = limit ? *limit : 0;
-    demo->winnertimer = winnertimer;
-    demo->seed = lastseed();
-    const char* level = maplist.current ? maplist.current->filename : "";
-    snprintf(demo->levelname, sizeof demo->levelname, "%s", level);
-    if (!hashfile(level, &demo->levelhash)) {
-        snprintf(error, errorsize, "the level file %s cannot be read", level);
-        return false;
-    }
-    demo->tilesethash = tiletypehash();
     demo->frames.clear();
     demo->blocks.clear();
     demo->finalchecksum = 0;
-    return true;
+    return makematchsettings(&demo->settings, error, errorsize);
 }
 
 void numberedpath(const char* path, int n, char* out, size_t outsize) {
