@@ -168,3 +168,20 @@ TEST(DemoFile, LaterMatchesOfARunAreNumbered) {
         EXPECT_STREQ(out, c.file) << c.path << " match " << c.match;
     }
 }
+
+// The shipped demos read and written again give their very bytes: the file format is
+// the one they were recorded in, both ways.
+TEST(DemoFile, ShippedDemosAreWrittenAsTheyWereRecorded) {
+    for (const char* name : {"chicken", "frag", "lives", "nolimit", "time"}) {
+        const std::string bytes =
+            readfile(std::string(BOPFRAY_SOURCE_DIR) + "/tests/demos/" + name + ".bfd");
+        ASSERT_FALSE(bytes.empty()) << name;
+        CDemo demo;
+        char text[DEMO_ERRORSIZE];
+        ASSERT_TRUE(decodedemo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &demo,
+                               text, sizeof text))
+            << name << ": " << text;
+        const std::vector<uint8_t> again = encodedemo(demo);
+        EXPECT_EQ(std::string(again.begin(), again.end()), bytes) << name;
+    }
+}
