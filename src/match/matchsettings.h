@@ -30,6 +30,10 @@ struct CMatchSettings {
     uint64_t tilesethash = 0;
 };
 
+// Bytes of a record with an empty level path: the version, four bytes, three 32-bit
+// fields, two hashes and the path's length.
+#define SETTINGS_FIXEDSIZE (DEMO_VERSIONSIZE + 4 + 3 * 4 + 2 * 8 + 1)
+
 // Where the level's path sits: a demo writes it before the two hashes, the online start
 // after them, at the end of its packet.
 enum CSettingsOrder { SETTINGS_NAMEFIRST, SETTINGS_HASHESFIRST };

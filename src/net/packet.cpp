@@ -9,8 +9,7 @@ const size_t HELLO_SIZE = HEADER + PACKET_VERSIONSIZE;
 const size_t WELCOME_SIZE = HEADER + 2;
 const size_t REFUSE_SIZE = HEADER + 1;
 const size_t ROSTER_SIZE = HEADER + 1;
-const size_t START_FIXED =
-    HEADER + 5 + 2 * ROLLBACK_PEERS + PACKET_VERSIONSIZE + 4 + 4 + 4 + 4 + 8 + 8 + 1;
+const size_t START_FIXED = HEADER + 5 + 2 * ROLLBACK_PEERS + SETTINGS_FIXEDSIZE;
 const size_t READY_SIZE = HEADER + 1;
 const size_t DECLINE_FIXED = HEADER + 2;
 const size_t GO_SIZE = HEADER;
@@ -21,6 +20,7 @@ const size_t DROP_FIXED = HEADER + 1 + 4 + 1;
 static_assert(INPUT_FIXED + 2 * ROLLBACK_SEND <= PACKET_MAX, "an input fits");
 static_assert(DROP_FIXED + 2 * PACKET_DROPSEND <= PACKET_MAX, "a drop fits");
 static_assert(DECLINE_FIXED + PACKET_WHYSIZE <= PACKET_MAX, "a decline fits");
+static_assert(PACKET_VERSIONSIZE == DEMO_VERSIONSIZE, "a hello's version is the settings' one");
 
 // Reads little-endian fields from a buffer whose size has been checked already.
 struct CReader {

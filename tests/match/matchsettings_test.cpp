@@ -112,6 +112,7 @@ TEST(MatchSettings, ComeBackAsTheyWereWritten) {
             ASSERT_EQ(decodematchsettings(b.data(), b.size(), order, &back, &used), SETTINGS_READ)
                 << s.levelname;
             EXPECT_EQ(used, size);
+            EXPECT_EQ(size, SETTINGS_FIXEDSIZE + strlen(s.levelname));
             EXPECT_TRUE(samesettings(back, s)) << "order " << order << ", level " << s.levelname;
             EXPECT_EQ(encoded(back, order), Bytes(b.begin(), b.end() - 1));
         }
