@@ -1,8 +1,13 @@
 #include "match/demorecord.h"
 
+#include "player/smartsteer.h"
+
 #include "level/map.h"
+#include "level/maplist.h"
 #include "match/checksum.h"
 #include "match/controls.h"
+#include "match/rng.h"
+#include "modes/mode.h"
 #include "shell/settings.h"
 
 #include <cstdio>
@@ -25,6 +30,27 @@ uint64_t tiletypehash() {
     uint8_t bytes[sizeof map.tiletypes];
     memcpy(bytes, map.tiletypes, sizeof bytes);
     return hashbytes(bytes, sizeof bytes);
+}
+
+bool makematchsettings(CMatchSettings* s, char* error, size_t errorsize) {
+    snprintf(s->gameversion, sizeof s->gameversion, "%s", DEMO_GAMEVERSION);
+    s->numplayers = numplayers;
+    s->numcpus = numcpus;
+    s->smartcpu = smartcpu;
+    s->modeindex = currentmodeindex;
+    int32_t* limit = currentmode ? currentmode->limitfield() : nullptr;
+    s->limit = limit ? *limit : 0;
+    s->winnertimer = winnertimer;
+    s->seed = lastseed();
+    const char* level = maplist.current ? maplist.current->filename : "";
+    snprintf(s->levelname, sizeof s->levelname, "%s", level);
+    s->tilesethash = tiletypehash();
+    s->levelhash = 0;
+    if (!hashfile(level, &s->levelhash)) {
+        snprintf(error, errorsize, "the level file %s cannot be read", level);
+        return false;
+    }
+    return true;
 }
 
 bool capturedemoheader(CDemo* demo, char* error, size_t errorsize) {

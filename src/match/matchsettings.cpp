@@ -1,9 +1,6 @@
 #include "match/matchsettings.h"
 
-#include "level/maplist.h"
-#include "match/demo.h"
-#include "match/demorecord.h"
-#include "match/rng.h"
+#include "gfx/resources.h"
 #include "modes/mode.h"
 #include "player/smartsteer.h"
 #include "shell/settings.h"
@@ -152,27 +149,6 @@ unsigned checkmatchsettings(const CMatchSettings& s) {
         namelength == sizeof s.levelname)
         faults |= SETTINGS_OUTOFRANGE;
     return faults;
-}
-
-bool makematchsettings(CMatchSettings* s, char* error, size_t errorsize) {
-    snprintf(s->gameversion, sizeof s->gameversion, "%s", DEMO_GAMEVERSION);
-    s->numplayers = numplayers;
-    s->numcpus = numcpus;
-    s->smartcpu = smartcpu;
-    s->modeindex = currentmodeindex;
-    int32_t* limit = currentmode ? currentmode->limitfield() : nullptr;
-    s->limit = limit ? *limit : 0;
-    s->winnertimer = winnertimer;
-    s->seed = lastseed();
-    const char* level = maplist.current ? maplist.current->filename : "";
-    snprintf(s->levelname, sizeof s->levelname, "%s", level);
-    s->tilesethash = tiletypehash();
-    s->levelhash = 0;
-    if (!hashfile(level, &s->levelhash)) {
-        snprintf(error, errorsize, "the level file %s cannot be read", level);
-        return false;
-    }
-    return true;
 }
 
 void applymatchsettings(const CMatchSettings& s) {

@@ -64,10 +64,6 @@ enum CSettingsFault {
 // inside its field.
 unsigned checkmatchsettings(const CMatchSettings& s);
 
-// The record of the match the current settings make: settings, the selected level and
-// its hashes, the seed the generator was last given. False with the reason in error when
-// the level file cannot be read; the rest of the record is filled all the same.
-bool makematchsettings(CMatchSettings* s, char* error, size_t errorsize);
 // Puts the record's players, computers, steering, mode, limit and winner countdown into
 // the settings; the level and the seed are for the caller to check and use. The record
 // has passed checkmatchsettings.
