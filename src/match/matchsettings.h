@@ -47,9 +47,10 @@ enum CSettingsRead {
     SETTINGS_CUTSHORT,  // the bytes end inside the record
     SETTINGS_MALFORMED, // a field that is no text, or a steering that does not exist
 };
-// Reads a record from the start of data; it is whole, well-formed bytes, not yet checked
-// with checkmatchsettings. Text fields are printable, so writing the record gives the
-// same bytes back.
+// Reads a record from the start of data, leaving out alone on a refusal. It takes only
+// whole, well-formed bytes (text fields printable and NUL-free, so writing the record
+// gives the same bytes back); whether a match can have its values is checkmatchsettings'
+// to say.
 CSettingsRead decodematchsettings(const uint8_t* data, size_t size, CSettingsOrder order,
                                   CMatchSettings* out, size_t* used);
 
@@ -63,6 +64,9 @@ enum CSettingsFault {
 // that exists, no negative limit or countdown, a level path that is not empty and ends
 // inside its field.
 unsigned checkmatchsettings(const CMatchSettings& s);
+
+// The record of the current settings comes from makematchsettings (demorecord.h), which
+// reads the level file for its hash.
 
 // Puts the record's players, computers, steering, mode, limit and winner countdown into
 // the settings; the level and the seed are for the caller to check and use. The record
