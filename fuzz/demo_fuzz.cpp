@@ -28,10 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> again = encodedemo(demo);
     CDemo back;
     if (!decodedemo(again.data(), again.size(), &back, why, sizeof why)) abort();
+    const CMatchSettings& a = demo.settings;
+    const CMatchSettings& b = back.settings;
     if (back.frames != demo.frames || back.blocks != demo.blocks ||
-        back.finalchecksum != demo.finalchecksum || back.seed != demo.seed ||
-        strcmp(back.levelname, demo.levelname) != 0 || back.levelhash != demo.levelhash ||
-        back.limit != demo.limit || back.numplayers != demo.numplayers)
+        back.finalchecksum != demo.finalchecksum || b.seed != a.seed ||
+        strcmp(b.levelname, a.levelname) != 0 || b.levelhash != a.levelhash || b.limit != a.limit ||
+        b.numplayers != a.numplayers)
         abort();
     return 0;
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 static const uint8_t DEMO_MAGIC[8] = {'B', 'F', 'Y', 'D', 'E', 'M', 'O', 26};
-static const uint32_t DEMO_NUMMODES = 5;
 
 uint64_t hashbytes(const uint8_t* data, size_t size) {
     uint64_t h = 0xcbf29ce484222325ull;
@@ -115,21 +114,7 @@ std::vector<uint8_t> encodedemo(const CDemo& demo) {
     CWriter w;
     w.raw(DEMO_MAGIC, sizeof DEMO_MAGIC);
     w.u16(DEMO_FORMAT);
-    char version[DEMO_VERSIONSIZE] = {};
-    memcpy(version, demo.gameversion, strnlen(demo.gameversion, sizeof version));
-    w.raw(version, sizeof version);
-    w.u8(static_cast<uint32_t>(demo.numplayers));
-    w.u8(static_cast<uint32_t>(demo.numcpus));
-    w.u8(static_cast<uint32_t>(demo.modeindex));
-    w.u8(demo.smartcpu ? 1u : 0u);
-    w.u32(static_cast<uint32_t>(demo.limit));
-    w.u32(static_cast<uint32_t>(demo.winnertimer));
-    w.u32(demo.seed);
-    const size_t namelength = strnlen(demo.levelname, DEMO_LEVELNAMESIZE - 1);
-    w.u8(static_cast<uint32_t>(namelength));
-    w.raw(demo.levelname, namelength);
-    w.u64(demo.levelhash);
-    w.u64(demo.tilesethash);
+    encodematchsettings(demo.settings, SETTINGS_NAMEFIRST, &w.bytes);
     w.u32(static_cast<uint32_t>(demo.frames.size()));
 
     CWriter runs;
@@ -165,42 +150,23 @@ bool decodedemo(const uint8_t* data, size_t size, CDemo* demo, char* why, size_t
                  DEMO_FORMAT);
         return false;
     }
-    char version[DEMO_VERSIONSIZE + 1] = {};
-    r.raw(version, DEMO_VERSIONSIZE);
-    if (r.cut) return refuse(why, whysize, "is cut short");
-    for (char& c : version)
-        if (c && (c < ' ' || c > '~')) c = '?'; // the line stays printable
-    if (strcmp(version, DEMO_GAMEVERSION) != 0) {
-        snprintf(why, whysize, "was recorded by Bopfray %s; this is Bopfray %s", version,
-                 DEMO_GAMEVERSION);
+    CMatchSettings& settings = demo->settings;
+    size_t used = 0;
+    const CSettingsRead read =
+        decodematchsettings(data + r.pos, size - r.pos, SETTINGS_NAMEFIRST, &settings, &used);
+    if (read == SETTINGS_CUTSHORT) return refuse(why, whysize, "is cut short");
+    if (read != SETTINGS_READ) return refuse(why, whysize, "has settings no match can have");
+    const unsigned faults = checkmatchsettings(settings);
+    if (faults & SETTINGS_OTHERGAME) {
+        snprintf(why, whysize, "was recorded by Bopfray %s; this is Bopfray %s",
+                 settings.gameversion, DEMO_GAMEVERSION);
         return false;
     }
-    memcpy(demo->gameversion, version, sizeof version);
-
-    demo->numplayers = static_cast<int32_t>(r.u8());
-    demo->numcpus = static_cast<int32_t>(r.u8());
-    demo->modeindex = static_cast<int32_t>(r.u8());
-    const uint32_t steering = r.u8();
-    demo->smartcpu = steering == 1;
-    demo->limit = static_cast<int32_t>(r.u32());
-    demo->winnertimer = static_cast<int32_t>(r.u32());
-    demo->seed = r.u32();
-    const uint32_t namelength = r.u8();
-    memset(demo->levelname, 0, sizeof demo->levelname);
-    r.raw(demo->levelname, namelength);
-    demo->levelhash = r.u64();
-    demo->tilesethash = r.u64();
+    if (faults) return refuse(why, whysize, "has settings no match can have");
+    r.pos += used;
     const uint32_t frames = r.u32();
     const uint32_t runbytes = r.u32();
     if (r.cut) return refuse(why, whysize, "is cut short");
-    if (demo->numplayers < 2 || demo->numplayers > PLAYER_SLOTS || demo->numcpus < 0 ||
-        demo->numcpus > PLAYER_SLOTS || static_cast<uint32_t>(demo->modeindex) >= DEMO_NUMMODES ||
-        steering > 1 || demo->winnertimer < 0 || demo->limit < 0 || namelength == 0 ||
-        memchr(demo->levelname, 0, namelength))
-        return refuse(why, whysize, "has settings no match can have");
-    for (uint32_t i = 0; i < namelength; i++)
-        if (demo->levelname[i] < ' ' || demo->levelname[i] > '~')
-            return refuse(why, whysize, "has settings no match can have");
     if (frames == 0) return refuse(why, whysize, "has no frames");
     if (frames > DEMO_MAX_FRAMES) {
         snprintf(why, whysize, "claims %u frames, more than a day of play (%u)", frames,

@@ -2,44 +2,30 @@
 // Demo files: everything a match is a function of (settings, level, seed and the
 // controls of every frame) plus the checksums a replay must reach.
 //
-// Layout, little-endian: the magic "BFYDEMO" and byte 26; u16 format version; the
-// game version, 16 bytes NUL-padded; u8 players, u8 computer players, u8 mode, u8 steering (0
-// classic, 1 smart); i32 mode limit; i32 winner-text countdown; u32 seed; u8 length and the level's
-// path; u64 hash of the level file; u64 hash of the tile-type file; u32 frames; u32 length of the
-// controls; the controls as runs (u16 record, then the run length as a base-128 varint, lowest 7
-// bits first); u64 final checksum; u32 blocks and one u64 checksum after every DEMO_BLOCK_FRAMES
-// frames; u64 hash of every byte before it.
+// Layout, little-endian: the magic "BFYDEMO" and byte 26; u16 format version; the match's
+// settings (matchsettings.h), the level's path before its two hashes; u32 frames; u32 length of
+// the controls; the controls as runs (u16 record, then the run length as a base-128 varint,
+// lowest 7 bits first); u64 final checksum; u32 blocks and one u64 checksum after every
+// DEMO_BLOCK_FRAMES frames; u64 hash of every byte before it.
 
 #include "match/controls.h"
+#include "match/matchsettings.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #define DEMO_FORMAT 1 // the layout above; a reader refuses any other
-#define DEMO_GAMEVERSION "1.10"
-#define DEMO_VERSIONSIZE 16 // bytes of the game-version field
 #define DEMO_BLOCK_FRAMES 1000
 // A day at the match's 62.5 frames a second: no real match is longer.
 #define DEMO_MAX_FRAMES 5400000u
 #define DEMO_MAX_BYTES (64u << 20) // a larger file is not read at all
-#define DEMO_LEVELNAMESIZE 256     // bytes of the level path, its NUL included
 #define DEMO_ERRORSIZE 512         // bytes of a refusal line
 
 struct CDemo {
-    char gameversion[DEMO_VERSIONSIZE + 1];
-    int32_t numplayers;
-    int32_t numcpus;
-    int32_t modeindex;     // into gamemodes
-    bool smartcpu = false; // the computer players' steering: smart or classic
-    int32_t limit;         // the mode's limit; 0 for a mode without one
-    int32_t winnertimer;
-    uint32_t seed;
-    char levelname[DEMO_LEVELNAMESIZE]; // the level's path as the level ring holds it
-    uint64_t levelhash;
-    uint64_t tilesethash;
+    CMatchSettings settings;            // settings, level and seed of the match
     std::vector<CFrameControls> frames; // one record per frame
-    uint64_t finalchecksum;             // after the last frame
+    uint64_t finalchecksum = 0;         // after the last frame
     std::vector<uint64_t> blocks;       // after frame DEMO_BLOCK_FRAMES * (i + 1)
 };
 

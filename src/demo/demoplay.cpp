@@ -44,37 +44,27 @@ void uselevel(CMapListEntry* level) {
     map.predraw(spr_background, spr_levelbg);
 }
 
-bool applydemo(const CDemo& demo, const char* path, char* error, size_t errorsize) {
-    CMapListEntry* level = findlevel(demo.levelname);
+bool applydemo(const CMatchSettings& settings, const char* path, char* error, size_t errorsize) {
+    CMapListEntry* level = findlevel(settings.levelname);
     if (!level) {
         snprintf(error, errorsize, "demo %s was recorded on level %s, which is not here", path,
-                 demo.levelname);
+                 settings.levelname);
         return false;
     }
     uint64_t hash = 0;
-    if (!hashfile(level->filename, &hash) || hash != demo.levelhash) {
+    if (!hashfile(level->filename, &hash) || hash != settings.levelhash) {
         snprintf(error, errorsize, "demo %s was recorded on level %s with other contents", path,
-                 demo.levelname);
+                 settings.levelname);
         return false;
     }
     uselevel(level);
-    if (tiletypehash() != demo.tilesethash) {
+    if (tiletypehash() != settings.tilesethash) {
         snprintf(error, errorsize, "demo %s was recorded with other tile types", path);
         return false;
     }
-    usedemosettings(demo);
-    seedrandom(demo.seed);
+    applymatchsettings(settings);
+    seedrandom(settings.seed);
     return true;
-}
-
-void usedemosettings(const CDemo& demo) {
-    numplayers = demo.numplayers;
-    numcpus = demo.numcpus;
-    smartcpu = demo.smartcpu;
-    currentmodeindex = demo.modeindex;
-    currentmode = gamemodes[demo.modeindex];
-    if (int32_t* limit = currentmode->limitfield()) *limit = demo.limit;
-    winnertimer = demo.winnertimer;
 }
 
 // Counts the frames the last matchframe simulated and checks the checksums due.
@@ -160,7 +150,7 @@ int playdemofile(const char* path, bool timed) {
     CDemo demo;
     char error[DEMO_ERRORSIZE];
     if (!loaddemo(path, &demo, error, sizeof error) ||
-        !applydemo(demo, path, error, sizeof error)) {
+        !applydemo(demo.settings, path, error, sizeof error)) {
         printf("%s\n", error);
         return 1;
     }

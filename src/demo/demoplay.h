@@ -11,12 +11,9 @@ CMapListEntry* findlevel(const char* filename);
 // Makes the level the selected one, loaded and drawn, as the menu's level line does.
 void uselevel(CMapListEntry* level);
 
-// Puts the game into the demo's settings and level and seeds the generator; false with
-// the refusal line in error when this game cannot replay it.
-bool applydemo(const CDemo& demo, const char* path, char* error, size_t errorsize);
-// The header's settings alone (players, computers, steering, mode, limit, winner
-// countdown), already checked to be in range.
-void usedemosettings(const CDemo& demo);
+// Puts the game into a demo's settings and level and seeds the generator; false with
+// the refusal line, naming the demo path, in error when this game cannot replay it.
+bool applydemo(const CMatchSettings& settings, const char* path, char* error, size_t errorsize);
 
 // What a played-back match reached.
 struct CDemoResult {

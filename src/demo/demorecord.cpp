@@ -32,27 +32,32 @@ uint64_t tiletypehash() {
     return hashbytes(bytes, sizeof bytes);
 }
 
-bool capturedemoheader(CDemo* demo, char* error, size_t errorsize) {
-    snprintf(demo->gameversion, sizeof demo->gameversion, "%s", DEMO_GAMEVERSION);
-    demo->numplayers = numplayers;
-    demo->numcpus = numcpus;
-    demo->smartcpu = smartcpu;
-    demo->modeindex = currentmodeindex;
+bool makematchsettings(CMatchSettings* s, char* error, size_t errorsize) {
+    snprintf(s->gameversion, sizeof s->gameversion, "%s", DEMO_GAMEVERSION);
+    s->numplayers = numplayers;
+    s->numcpus = numcpus;
+    s->smartcpu = smartcpu;
+    s->modeindex = currentmodeindex;
     int32_t* limit = currentmode ? currentmode->limitfield() : nullptr;
-    demo->limit = limit ? *limit : 0;
-    demo->winnertimer = winnertimer;
-    demo->seed = lastseed();
+    s->limit = limit ? *limit : 0;
+    s->winnertimer = winnertimer;
+    s->seed = lastseed();
     const char* level = maplist.current ? maplist.current->filename : "";
-    snprintf(demo->levelname, sizeof demo->levelname, "%s", level);
-    if (!hashfile(level, &demo->levelhash)) {
+    snprintf(s->levelname, sizeof s->levelname, "%s", level);
+    s->tilesethash = tiletypehash();
+    s->levelhash = 0;
+    if (!hashfile(level, &s->levelhash)) {
         snprintf(error, errorsize, "the level file %s cannot be read", level);
         return false;
     }
-    demo->tilesethash = tiletypehash();
+    return true;
+}
+
+bool capturedemoheader(CDemo* demo, char* error, size_t errorsize) {
     demo->frames.clear();
     demo->blocks.clear();
     demo->finalchecksum = 0;
-    return true;
+    return makematchsettings(&demo->settings, error, errorsize);
 }
 
 void numberedpath(const char* path, int n, char* out, size_t outsize) {

@@ -17,6 +17,10 @@ void demoframeend();
 // After the match was left: writes the demo.
 void demomatchend();
 
+// The match-settings record of the match the current settings make: settings, the
+// selected level and its hashes, the seed the generator was last given. False with the
+// reason in error when the level file cannot be read; the rest is filled all the same.
+bool makematchsettings(CMatchSettings* s, char* error, size_t errorsize);
 // The demo header of a match about to start: settings, level and seed; false with the
 // reason in error when the level file cannot be read.
 bool capturedemoheader(CDemo* demo, char* error, size_t errorsize);

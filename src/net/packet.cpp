@@ -1,7 +1,5 @@
 #include "net/packet.h"
 
-#include "core/settings.h"
-
 #include <cstring>
 
 namespace {
@@ -11,8 +9,7 @@ const size_t HELLO_SIZE = HEADER + PACKET_VERSIONSIZE;
 const size_t WELCOME_SIZE = HEADER + 2;
 const size_t REFUSE_SIZE = HEADER + 1;
 const size_t ROSTER_SIZE = HEADER + 1;
-const size_t START_FIXED =
-    HEADER + 5 + 2 * ROLLBACK_PEERS + PACKET_VERSIONSIZE + 4 + 4 + 4 + 4 + 8 + 8 + 1;
+const size_t START_FIXED = HEADER + 5 + 2 * ROLLBACK_PEERS + SETTINGS_FIXEDSIZE;
 const size_t READY_SIZE = HEADER + 1;
 const size_t DECLINE_FIXED = HEADER + 2;
 const size_t GO_SIZE = HEADER;
@@ -23,6 +20,7 @@ const size_t DROP_FIXED = HEADER + 1 + 4 + 1;
 static_assert(INPUT_FIXED + 2 * ROLLBACK_SEND <= PACKET_MAX, "an input fits");
 static_assert(DROP_FIXED + 2 * PACKET_DROPSEND <= PACKET_MAX, "a drop fits");
 static_assert(DECLINE_FIXED + PACKET_WHYSIZE <= PACKET_MAX, "a decline fits");
+static_assert(PACKET_VERSIONSIZE == DEMO_VERSIONSIZE, "a hello's version is the settings' one");
 
 // Reads little-endian fields from a buffer whose size has been checked already.
 struct CReader {
@@ -97,15 +95,14 @@ bool validowners(const CFrameControls* owned, int peers, CFrameControls humans) 
     return true;
 }
 
-CFrameControls humanslots(const CDemo& h) {
+CFrameControls humanslots(const CMatchSettings& h) {
     CFrameControls owned[ROLLBACK_PEERS];
     dealslots(h, 1, owned);
     return owned[0];
 }
 
-CParseResult parsestart(CReader& r, size_t size, CPacket& p) {
+CParseResult parsestart(CReader& r, const uint8_t* end, CPacket& p) {
     COnlineTerms& t = p.terms;
-    CDemo& h = t.header;
     p.round = static_cast<int32_t>(r.u8());
     p.peerindex = static_cast<int32_t>(r.u8());
     t.peers = static_cast<int32_t>(r.u8());
@@ -114,35 +111,24 @@ CParseResult parsestart(CReader& r, size_t size, CPacket& p) {
     t.droppedtocomputer = tocomputer == 1;
     for (int i = 0; i < ROLLBACK_PEERS; i++)
         t.owned[i] = static_cast<CFrameControls>(r.u16());
-    if (!r.version(h.gameversion)) return PARSE_MALFORMED;
-    h.numplayers = static_cast<int32_t>(r.u8());
-    h.numcpus = static_cast<int32_t>(r.u8());
-    h.modeindex = static_cast<int32_t>(r.u8());
-    const uint32_t steering = r.u8();
-    h.smartcpu = steering == 1;
-    h.limit = static_cast<int32_t>(r.u32());
-    h.winnertimer = static_cast<int32_t>(r.u32());
-    h.seed = r.u32();
-    h.levelhash = r.u64();
-    h.tilesethash = r.u64();
-    const size_t namelength = r.u8();
-    if (namelength == 0 || size != START_FIXED + namelength) return PARSE_MALFORMED;
-    memset(h.levelname, 0, sizeof h.levelname);
-    if (!r.text(h.levelname, namelength)) return PARSE_MALFORMED;
-    h.finalchecksum = 0;
-    // The same ranges a demo's reader allows, and the terms of a match of 2 to 4.
-    if (h.numplayers < 2 || h.numplayers > PLAYER_SLOTS || h.numcpus < 0 ||
-        h.numcpus > PLAYER_SLOTS || h.modeindex >= NUM_GAMEMODES || steering > 1 ||
-        h.winnertimer < 0 || h.limit < 0 || tocomputer > 1 || t.peers < 2 ||
+    // The match's settings end the packet.
+    const size_t rest = static_cast<size_t>(end - r.p);
+    size_t used = 0;
+    if (decodematchsettings(r.p, rest, SETTINGS_HASHESFIRST, &t.header, &used) != SETTINGS_READ ||
+        used != rest)
+        return PARSE_MALFORMED;
+    // A start from another version of the game is well-formed: the joiner declines it
+    // with that reason.
+    if ((checkmatchsettings(t.header) & SETTINGS_OUTOFRANGE) || tocomputer > 1 || t.peers < 2 ||
         t.peers > ROLLBACK_PEERS || p.peerindex < 1 || p.peerindex >= t.peers || t.delay > 3 ||
-        p.round == 0 || !validowners(t.owned, t.peers, humanslots(h)))
+        p.round == 0 || !validowners(t.owned, t.peers, humanslots(t.header)))
         return PARSE_MALFORMED;
     return PARSE_OK;
 }
 
 } // namespace
 
-void dealslots(const CDemo& h, int machines, CFrameControls* owned) {
+void dealslots(const CMatchSettings& h, int machines, CFrameControls* owned) {
     for (int i = 0; i < ROLLBACK_PEERS; i++)
         owned[i] = 0;
     if (machines < 1) return;
@@ -193,7 +179,7 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         break;
     case PACKET_START: {
         if (size < START_FIXED) return PARSE_MALFORMED;
-        const CParseResult result = parsestart(r, size, p);
+        const CParseResult result = parsestart(r, data + size, p);
         if (result != PARSE_OK) return result;
         break;
     }
@@ -290,7 +276,6 @@ std::vector<uint8_t> encodepacket(const CPacket& p) {
         break;
     case PACKET_START: {
         const COnlineTerms& t = p.terms;
-        const CDemo& h = t.header;
         put(out, static_cast<uint32_t>(p.round), 1);
         put(out, static_cast<uint32_t>(p.peerindex), 1);
         put(out, static_cast<uint32_t>(t.peers), 1);
@@ -298,17 +283,7 @@ std::vector<uint8_t> encodepacket(const CPacket& p) {
         put(out, t.droppedtocomputer ? 1 : 0, 1);
         for (int i = 0; i < ROLLBACK_PEERS; i++)
             put(out, t.owned[i], 2);
-        putversion(out, h.gameversion);
-        put(out, static_cast<uint32_t>(h.numplayers), 1);
-        put(out, static_cast<uint32_t>(h.numcpus), 1);
-        put(out, static_cast<uint32_t>(h.modeindex), 1);
-        put(out, h.smartcpu ? 1 : 0, 1);
-        put(out, static_cast<uint32_t>(h.limit), 4);
-        put(out, static_cast<uint32_t>(h.winnertimer), 4);
-        put(out, h.seed, 4);
-        put(out, h.levelhash, 8);
-        put(out, h.tilesethash, 8);
-        puttext(out, h.levelname, DEMO_LEVELNAMESIZE - 1);
+        encodematchsettings(t.header, SETTINGS_HASHESFIRST, &out);
         break;
     }
     case PACKET_READY:

@@ -9,11 +9,11 @@
 //   roster   (host to joiner)  u8 machines joined
 //   start    (host to joiner)  u8 round, u8 peer index, u8 peers, u8 input delay,
 //                              u8 dropped players become computer (1) or leave (0),
-//                              u16 control bits of each of 4 peers; the match: game
-//                              version (16 bytes), u8 players, u8 computer players,
-//                              u8 mode, u8 steering, i32 limit, i32 winner countdown,
-//                              u32 seed, u64 level hash, u64 tile-type hash, u8 length
-//                              and the level's path
+//                              u16 control bits of each of 4 peers; the match's
+//                              settings (matchsettings.h): game version (16 bytes),
+//                              u8 players, u8 computer players, u8 mode, u8 steering,
+//                              i32 limit, i32 winner countdown, u32 seed, u64 level
+//                              hash, u64 tile-type hash, u8 length and the level's path
 //   ready    (joiner to host)  u8 round
 //   decline  (joiner to host)  u8 round, u8 length and the reason
 //   go       (host to joiner)  nothing more

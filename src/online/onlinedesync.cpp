@@ -20,14 +20,14 @@
 static void nosound(FSOUND_SAMPLE* /*sample*/) {}
 
 CDemo desyncdemo(const COnlineTerms& terms, const std::vector<CFrameControls>& frames) {
-    CDemo demo = terms.header;
+    CDemo demo;
+    demo.settings = terms.header;
     demo.frames = frames;
-    demo.blocks.clear();
     void (*player)(FSOUND_SAMPLE*) = soundplayer;
     soundplayer = nosound;
     // The match counted the winner's countdown down: it starts again where it began.
-    winnertimer = demo.winnertimer;
-    seedrandom(demo.seed);
+    winnertimer = demo.settings.winnertimer;
+    seedrandom(demo.settings.seed);
     setupmatch();
     demo.finalchecksum = matchchecksum();
     for (size_t f = 0; f < frames.size(); f++) {

@@ -272,7 +272,6 @@ bool COnlineSession::start(const COnlineTerms& terms) {
         return false;
     }
     s.offered = terms;
-    s.offered.header.frames.clear();
     s.offered.delay = std::max(0, std::min(terms.delay, 3));
     s.line[0] = '\0';
     s.offer();

@@ -114,7 +114,6 @@ void COnlineSession::Impl::ondisconnect(ENetPeer* peer, uint32_t why) {
 // Every machine begins the match at frame 0 with these terms.
 void COnlineSession::Impl::begin(const COnlineTerms& t) {
     terms = t;
-    terms.header.frames.clear();
     machines = terms.peers;
     rollback.reset(
         new CRollback(terms.peers, me, terms.owned, terms.delay, terms.droppedtocomputer));

@@ -20,36 +20,25 @@
 // terms change them only for the match.
 struct COwnSettings {
     bool kept = false;
-    int numplayers = 0, numcpus = 0, modeindex = 0;
-    int32_t limit = 0, winnertimer = 0;
-    bool smartcpu = false;
-    CMapListEntry* level = nullptr;
+    CMatchSettings settings;        // players, computers, steering, mode, limit, countdown
+    CMapListEntry* level = nullptr; // the level the menu had selected
 };
 static COwnSettings ownsettings; // filled when a joiner accepts terms, emptied when put back
 
 void keepownsettings() {
     if (ownsettings.kept) return;
     ownsettings.kept = true;
-    ownsettings.numplayers = numplayers;
-    ownsettings.numcpus = numcpus;
-    ownsettings.modeindex = currentmodeindex;
-    int32_t* limit = currentmode ? currentmode->limitfield() : nullptr;
-    ownsettings.limit = limit ? *limit : 0;
-    ownsettings.winnertimer = winnertimer;
-    ownsettings.smartcpu = smartcpu;
+    // Only the settings are put back, and the level by its entry: a level file that
+    // cannot be hashed is no matter here.
+    char unused[DEMO_ERRORSIZE];
+    makematchsettings(&ownsettings.settings, unused, sizeof unused);
     ownsettings.level = maplist.current;
 }
 
 void restoreownsettings() {
     if (!ownsettings.kept) return;
     ownsettings.kept = false;
-    numplayers = ownsettings.numplayers;
-    numcpus = ownsettings.numcpus;
-    currentmodeindex = ownsettings.modeindex;
-    currentmode = gamemodes[currentmodeindex];
-    if (int32_t* limit = currentmode->limitfield()) *limit = ownsettings.limit;
-    winnertimer = ownsettings.winnertimer;
-    smartcpu = ownsettings.smartcpu;
+    applymatchsettings(ownsettings.settings);
     if (ownsettings.level) uselevel(ownsettings.level);
 }
 
@@ -58,23 +47,20 @@ bool onlinetermsheld() {
 }
 
 bool makeonlineterms(COnlineTerms* terms, char* error, size_t errorsize) {
-    if (!capturedemoheader(&terms->header, error, errorsize)) return false;
+    if (!makematchsettings(&terms->header, error, errorsize)) return false;
     if (commandline.inputdelay >= 0) terms->delay = commandline.inputdelay;
     terms->droppedtocomputer = !commandline.droppedleave;
     return true;
 }
 
 bool acceptonlineterms(const COnlineTerms& terms, char* why, size_t whysize) {
-    const CDemo& h = terms.header;
-    if (strncmp(h.gameversion, DEMO_GAMEVERSION, sizeof h.gameversion) != 0) {
+    const CMatchSettings& h = terms.header;
+    const unsigned faults = checkmatchsettings(h);
+    if (faults & SETTINGS_OTHERGAME) {
         snprintf(why, whysize, "the game versions differ");
         return false;
     }
-    const bool settingsok = h.numplayers >= 2 && h.numplayers <= PLAYER_SLOTS && h.numcpus >= 0 &&
-                            h.numcpus <= PLAYER_SLOTS &&
-                            (h.numcpus == 0 || h.numplayers == PLAYER_SLOTS) && h.modeindex >= 0 &&
-                            h.modeindex < NUM_GAMEMODES && h.winnertimer >= 0;
-    if (!settingsok || strnlen(h.levelname, sizeof h.levelname) == sizeof h.levelname) {
+    if (faults) {
         snprintf(why, whysize, "the host's settings are out of range for the joiner");
         return false;
     }
@@ -95,6 +81,6 @@ bool acceptonlineterms(const COnlineTerms& terms, char* why, size_t whysize) {
         snprintf(why, whysize, "the joiner's tile types differ from the host's");
         return false;
     }
-    usedemosettings(h);
+    applymatchsettings(h);
     return true;
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The terms of an online match: what the host decides and every machine plays by.
 
-#include "demo/demo.h"
+#include "match/matchsettings.h"
 #include "online/rollback.h"
 
 #include <cstdint>
 
 // What the host decides for the match; every machine plays by it.
 struct COnlineTerms {
-    CDemo header;                         // settings, level path and hashes, seed; no frames
+    CMatchSettings header;                // settings, level path and hashes, seed
     int32_t peers = 1;                    // machines in the match, the host being peer 0
     int32_t delay = 1;                    // local input delay, frames (0..3)
     CFrameControls owned[ROLLBACK_PEERS]; // the control bits of each machine's slots
@@ -17,4 +17,4 @@ struct COnlineTerms {
 
 // The human slots of a match with these settings, dealt round-robin: human slot k goes
 // to machine k % machines; computer slots and empty ones belong to nobody.
-void dealslots(const CDemo& header, int machines, CFrameControls* owned);
+void dealslots(const CMatchSettings& header, int machines, CFrameControls* owned);

@@ -10,19 +10,25 @@
 
 namespace {
 
+CMatchSettings smallsettings() {
+    CMatchSettings s;
+    snprintf(s.gameversion, sizeof s.gameversion, "%s", DEMO_GAMEVERSION);
+    s.numplayers = 4;
+    s.numcpus = 2;
+    s.modeindex = 3;
+    s.smartcpu = true;
+    s.limit = 4000;
+    s.winnertimer = 7;
+    s.seed = 123456;
+    snprintf(s.levelname, sizeof s.levelname, "maps/arena.map");
+    s.levelhash = 0x1122334455667788ull;
+    s.tilesethash = 0x99aabbccddeeff00ull;
+    return s;
+}
+
 CDemo smalldemo(uint32_t frames) {
     CDemo d;
-    snprintf(d.gameversion, sizeof d.gameversion, "%s", DEMO_GAMEVERSION);
-    d.numplayers = 4;
-    d.numcpus = 2;
-    d.modeindex = 3;
-    d.smartcpu = true;
-    d.limit = 4000;
-    d.winnertimer = 7;
-    d.seed = 123456;
-    snprintf(d.levelname, sizeof d.levelname, "maps/arena.map");
-    d.levelhash = 0x1122334455667788ull;
-    d.tilesethash = 0x99aabbccddeeff00ull;
+    d.settings = smallsettings();
     for (uint32_t i = 0; i < frames; i++)
         d.frames.push_back(static_cast<CFrameControls>((i / 37) % 5 == 0 ? 0 : (i / 11) & 0xfff));
     d.finalchecksum = 0xfeedfacecafebeefull;
@@ -55,17 +61,18 @@ TEST(DemoFile, KeepsEverythingItIsGiven) {
     CDemo out;
     char text[DEMO_ERRORSIZE];
     ASSERT_TRUE(decodedemo(bytes.data(), bytes.size(), &out, text, sizeof text)) << text;
-    EXPECT_STREQ(out.gameversion, DEMO_GAMEVERSION);
-    EXPECT_EQ(out.numplayers, 4);
-    EXPECT_EQ(out.numcpus, 2);
-    EXPECT_EQ(out.modeindex, 3);
-    EXPECT_TRUE(out.smartcpu);
-    EXPECT_EQ(out.limit, 4000);
-    EXPECT_EQ(out.winnertimer, 7);
-    EXPECT_EQ(out.seed, 123456u);
-    EXPECT_STREQ(out.levelname, "maps/arena.map");
-    EXPECT_EQ(out.levelhash, d.levelhash);
-    EXPECT_EQ(out.tilesethash, d.tilesethash);
+    const CMatchSettings& got = out.settings;
+    EXPECT_STREQ(got.gameversion, DEMO_GAMEVERSION);
+    EXPECT_EQ(got.numplayers, 4);
+    EXPECT_EQ(got.numcpus, 2);
+    EXPECT_EQ(got.modeindex, 3);
+    EXPECT_TRUE(got.smartcpu);
+    EXPECT_EQ(got.limit, 4000);
+    EXPECT_EQ(got.winnertimer, 7);
+    EXPECT_EQ(got.seed, 123456u);
+    EXPECT_STREQ(got.levelname, "maps/arena.map");
+    EXPECT_EQ(got.levelhash, d.settings.levelhash);
+    EXPECT_EQ(got.tilesethash, d.settings.tilesethash);
     EXPECT_EQ(out.frames, d.frames);
     EXPECT_EQ(out.finalchecksum, d.finalchecksum);
     EXPECT_EQ(out.blocks, d.blocks);
@@ -159,5 +166,22 @@ TEST(DemoFile, LaterMatchesOfARunAreNumbered) {
         char out[256];
         numberedpath(c.path, c.match, out, sizeof out);
         EXPECT_STREQ(out, c.file) << c.path << " match " << c.match;
+    }
+}
+
+// The shipped demos read and written again give their very bytes: the file format is
+// the one they were recorded in, both ways.
+TEST(DemoFile, ShippedDemosAreWrittenAsTheyWereRecorded) {
+    for (const char* name : {"chicken", "frag", "lives", "nolimit", "time"}) {
+        const std::string bytes =
+            readfile(std::string(BOPFRAY_SOURCE_DIR) + "/tests/demos/" + name + ".bfd");
+        ASSERT_FALSE(bytes.empty()) << name;
+        CDemo demo;
+        char text[DEMO_ERRORSIZE];
+        ASSERT_TRUE(decodedemo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &demo,
+                               text, sizeof text))
+            << name << ": " << text;
+        const std::vector<uint8_t> again = encodedemo(demo);
+        EXPECT_EQ(std::string(again.begin(), again.end()), bytes) << name;
     }
 }

@@ -56,7 +56,7 @@ CPacket startpacket() {
     t.owned[0] = 0x1c7;
     t.owned[1] = 0xe38;
     t.owned[2] = t.owned[3] = 0;
-    CDemo& h = t.header;
+    CMatchSettings& h = t.header;
     memset(h.gameversion, 0, sizeof h.gameversion);
     strcpy(h.gameversion, "1.10");
     h.numplayers = 4;
@@ -317,7 +317,7 @@ TEST(PacketTest, HumanSlotsAreDealtInTurn) {
         {4, 4, 2, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        CDemo h;
+        CMatchSettings h;
         h.numplayers = c.players;
         h.numcpus = c.cpus;
         CFrameControls owned[ROLLBACK_PEERS];

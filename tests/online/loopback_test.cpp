@@ -92,7 +92,7 @@ Machines connect(int joiners) {
 
 COnlineTerms matchterms(int cpus, bool tocomputer = true) {
     COnlineTerms t;
-    CDemo& h = t.header;
+    CMatchSettings& h = t.header;
     memset(h.gameversion, 0, sizeof h.gameversion);
     strcpy(h.gameversion, DEMO_GAMEVERSION);
     h.numplayers = 4;

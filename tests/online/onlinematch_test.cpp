@@ -201,7 +201,8 @@ TEST_F(OnlineTermsTest, TheOutOfStepDemoGoesNextToTheSettingsFile) {
     char path[1024];
     desyncdemopath(4321, path, sizeof path);
     EXPECT_EQ(std::string(path), home.path() + "/deep/config/bopfray/desync-4321.bfd");
-    CDemo demo = hostterms().header;
+    CDemo demo;
+    demo.settings = hostterms().header;
     demo.frames.assign(10, 0);
     demo.finalchecksum = 0;
     char error[DEMO_ERRORSIZE] = "";
@@ -238,8 +239,8 @@ TEST_F(DesyncDemoTest, ReplaysExactlyThroughTheDrawnMatch) {
     ASSERT_EQ(demo.frames.size(), frames.size());
 
     // What applydemo does before --play replays it.
-    seedrandom(demo.seed);
-    winnertimer = demo.winnertimer;
+    seedrandom(demo.settings.seed);
+    winnertimer = demo.settings.winnertimer;
     const CDemoResult r = replaydemo(demo, false);
     EXPECT_EQ(r.frames, frames.size());
     EXPECT_EQ(r.firstbadblock, 0);

@@ -169,7 +169,7 @@ double threadcpums() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// The host's terms: the level, mode, players and seed asked for, as a demo header.
+// The host's terms: the level, mode, players and seed asked for.
 bool hostterms(const COptions& o, COnlineTerms* terms) {
     CMapListEntry* level = findlevel(o.level.c_str());
     if (!level) {
@@ -186,7 +186,7 @@ bool hostterms(const COptions& o, COnlineTerms* terms) {
     currentmode = gamemodes[o.mode];
     seedrandom(static_cast<unsigned>(o.seed));
     char error[DEMO_ERRORSIZE];
-    if (!capturedemoheader(&terms->header, error, sizeof error)) {
+    if (!makematchsettings(&terms->header, error, sizeof error)) {
         fprintf(stderr, "netpeer: %s\n", error);
         return false;
     }
