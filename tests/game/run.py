@@ -69,13 +69,12 @@ def empty_directory(binary, datadir):
 
 @case
 def complete_start_waits_on_splash(binary, datadir):
-    """With every file present the splash waits for a key, which a close request does
-    not end, then the menu shows."""
+    """With every file present the splash waits for a key, then the menu shows. (A
+    close request there ends the game: close.py.)"""
     game = Game(binary, datadir)
     try:
         game.wait_for_log("predrawing map... done!\n")
         game.wait_for_window()
-        game.close_window()
         time.sleep(0.5)
         game.screenshot("splash.png")
         expect(game.running() and "ready, steady" not in game.log(), "did not wait for a key")
