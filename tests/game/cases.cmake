@@ -10,6 +10,7 @@ set(GAME_CASES
     closing_the_window_in_the_menu_quits
     the_mouse_drives_slot_four
     a_gamepad_runs_the_menu_and_slot_one
+    a_gamepad_alone_passes_the_loading_wait_and_back_leaves_the_pages
     remembered_settings_come_back_after_a_restart
     p_and_focus_loss_pause_the_match
 )
