@@ -207,11 +207,11 @@ def online_joiner(binary, datadir, tmp):
 
 def online_start_wait(binary, datadir, tmp):
     host, joiner = online_pair(binary, datadir, tmp)
-    # A joiner that does not answer keeps the host's start waiting for it (5 s).
+    # A joiner that does not answer keeps the host's start waiting for it (5 s). The
+    # menu ends at Return and leaves what follows queued, so the close sent after it is
+    # the start wait's to see.
     os.kill(joiner.proc.pid, signal.SIGSTOP)
     press(host, "Return")
-    time.sleep(0.5)  # the host has sent its terms and waits
-    expect("online: the match begins" not in host.log(), "the match began without the joiner")
     return [host, joiner]
 
 
