@@ -14,7 +14,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Game, GameError, Xserver, expect  # noqa: E402
-from online import JOINER_X, free_udp_port, press, start  # noqa: E402
+from online import JOINER_X, free_udp_port, press, start, window_pixels  # noqa: E402
 
 from Xlib import X, display, protocol  # noqa: E402
 
@@ -222,6 +222,19 @@ def online_end_line(binary, datadir, tmp):
     return [joiner, host]
 
 
+def online_menu_after_host_left(binary, datadir, tmp):
+    joiner, host = online_end_line(binary, datadir, tmp)
+    # The end line gives way to the joiner's menu: its logo band then is the host's.
+    band = slice(30 * 640 * 3, 120 * 640 * 3)
+    deadline = time.time() + 10
+    while True:
+        shot = host.screenshot("pair.png")
+        if window_pixels(host, shot, 0)[band] == window_pixels(host, shot, JOINER_X)[band]:
+            return [joiner, host]
+        expect(time.time() < deadline, "the joiner did not go back to its menu")
+        time.sleep(0.2)
+
+
 SCREENS = {
     "splash": splash,
     "loading key wait": loading_key_wait,
@@ -240,6 +253,7 @@ SCREENS = {
     "online match, joiner": online_joiner,
     "online start wait": online_start_wait,
     "online end line": online_end_line,
+    "online menu after the host left": online_menu_after_host_left,
 }
 
 
