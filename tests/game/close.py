@@ -58,7 +58,8 @@ def wait_for_change(game, before, timeout=10):
 
 
 def keys_to(game, *keys):
-    """Presses the keys and waits until the screen shows what they lead to."""
+    """Presses the keys and waits until the screen changes. The game takes its events
+    in order, so a close sent after this comes after every one of the keys."""
     before = picture(game)
     game.key(*keys, delay=0.05)
     wait_for_change(game, before)
@@ -81,7 +82,8 @@ def menu(binary, datadir, args=(), env=None):
 # --- the screens: each returns the games it started, the one to close first ---------
 
 def splash(binary, datadir, tmp):
-    # The splash picture is on the window from this line on, while the rest loads.
+    # The splash picture is on the window from this line on, while the rest loads (a few
+    # milliseconds here, so the close mostly lands at the key wait below it).
     return [single(binary, datadir, ready="loading sprite gfx/splash.bmp ... done\n")]
 
 
