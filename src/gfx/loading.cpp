@@ -32,22 +32,16 @@ void showloadingline(const char* text) {
     SDL_UpdateRect(screen, 0, 0, SCREEN_WIDTH, strip);
 }
 
-// Returns at a key press, a quit signal or, when closeends, a window close request.
-static void waitforkeyor(bool closeends) {
+bool waitforkey() {
     while (!quitsignal) {
         SDL_Event event;
-        while (SDL_PollEvent(&event))
-            if (event.type == SDL_KEYDOWN || (closeends && event.type == SDL_QUIT)) return;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_KEYDOWN || event.type == SDL_JOYBUTTONDOWN) return true;
+            if (event.type == SDL_QUIT) return false;
+        }
         SDL_Delay(LOADING_KEYPOLL);
     }
-}
-
-void waitforkey() {
-    waitforkeyor(false);
-}
-
-void waitforkeyorclose() {
-    waitforkeyor(true);
+    return false;
 }
 
 // Names a loaded file in the loading line, or formats the failure with its path.
@@ -180,7 +174,7 @@ static bool loadfiles(CSprite& splash) {
 bool loadresources() {
     CSprite splash; // the title picture, only needed while loading
     if (!loadfiles(splash)) {
-        waitforkeyorclose();
+        waitforkey();
         splash.free();
         return false;
     }
@@ -195,7 +189,7 @@ bool loadresources() {
     map.predraw(spr_background, spr_levelbg);
 
     showloadingline("done - press any key to continue");
-    waitforkey();
+    if (!waitforkey()) gamestate = GS_QUIT; // the window was closed: no menu follows
     splash.free();
     return true;
 }

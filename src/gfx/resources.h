@@ -42,20 +42,18 @@ void hashfont(CStateHash& h, const CFont* font);
 #define LOADING_LINESIZE 512 // bytes of a loading-line text, the terminator included
 
 // Loads every font, image and sound, the tileset and the first level behind the
-// loading line and the title splash. False (after a key press or a close request)
-// when a file failed. A quit signal ends either wait; the caller looks at quitsignal.
+// loading line and the title splash, then waits for a key. False (after the wait)
+// when a file failed. A close request at the wait after a full load sets gamestate to
+// GS_QUIT; a quit signal ends either wait, and the caller looks at quitsignal.
 bool loadresources();
 // Shows one status line in the top strip of the window (font0's height); while font0
 // is empty the line goes into the window caption instead, so the wait is explained.
 void showloadingline(const char* text);
 // The text of the last showloadingline, truncated to fit.
 extern char lastloadingline[LOADING_LINESIZE];
-// Returns at the first key press or a quit signal; every other event, a close request
-// too, is dropped. The wait of the title splash.
-void waitforkey();
-// The same, but a window close request ends the wait as well: the wait after a file
-// failed to load, when there is nothing left to show.
-void waitforkeyorclose();
+// The loading screen's wait: true at the first key press or pad button, false at a
+// window close request or a quit signal. Every other event is dropped.
+bool waitforkey();
 // Each loads one file and names it, or its failure, in the loading line.
 bool loadcolorykeysprite(CSprite& sprite, const char* path);
 bool loadsprite(CSprite& sprite, const char* path);

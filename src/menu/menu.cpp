@@ -123,6 +123,10 @@ bool menuevents(bool* handled) {
             return quitgame();
         } else if (SDLKey padkey = gamepadmenukey(event)) {
             if (menukey(padkey)) return true;
+        } else if (gamepadbackpress(event)) {
+            // Back leaves the option pages as ESC does; on the main ring, where ESC
+            // ends the game, a slip of the thumb does nothing.
+            if (currentmenu != mainmenu && menukey(SDLK_ESCAPE)) return true;
         } else if (event.type == SDL_VIDEOEXPOSE || event.type == SDL_ACTIVEEVENT) {
             forceflip(); // the window may have lost what it showed
         }

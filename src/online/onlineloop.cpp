@@ -72,7 +72,8 @@ static bool beginashost() {
         gamestate = GS_MENU;
         return false;
     }
-    if (online->state() != ONLINE_PLAYING) {
+    // A close wins over a start that the last answer completed in the same look.
+    if (online->state() != ONLINE_PLAYING || quit) {
         if (online->state() != ONLINE_ENDED) online->leave();
         finishsession(quit ? "left the online game" : "the joiners did not take the start");
         gamestate = quit ? GS_QUIT : GS_MENU;

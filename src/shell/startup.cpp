@@ -125,8 +125,9 @@ int bopfraymain(int argc, char** argv) {
     if (commandline.timedemo) setsetting(SET_SOUND, 0);
     if (!loadresources()) return shutdownafterloadingerror();
 
-    // A quit signal during loading or the splash ends the game before the menu.
-    if (quitsignal) return shutdowngame();
+    // A quit signal during loading or the splash, or a close at its key wait, ends the
+    // game before the menu.
+    if (quitsignal || gamestate == GS_QUIT) return shutdowngame();
 
     printf("\n---------------- ready, steady, go! ----------------\n");
     if (demo) {

@@ -10,6 +10,7 @@ set(GAME_CASES
     closing_the_window_in_the_menu_quits
     the_mouse_drives_slot_four
     a_gamepad_runs_the_menu_and_slot_one
+    a_gamepad_alone_passes_the_loading_wait_and_back_leaves_the_pages
     remembered_settings_come_back_after_a_restart
     remember_keeps_a_linked_file_a_link_and_says_when_it_has_nowhere
     p_and_focus_loss_pause_the_match
@@ -39,3 +40,4 @@ endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/launch.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/hostile.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/online.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/close.cmake)

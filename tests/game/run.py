@@ -69,13 +69,12 @@ def empty_directory(binary, datadir):
 
 @case
 def complete_start_waits_on_splash(binary, datadir):
-    """With every file present the splash waits for a key, which a close request does
-    not end, then the menu shows."""
+    """With every file present the splash waits for a key, then the menu shows. (A
+    close request there ends the game: close.py.)"""
     game = Game(binary, datadir)
     try:
         game.wait_for_log("predrawing map... done!\n")
         game.wait_for_window()
-        game.close_window()
         time.sleep(0.5)
         game.screenshot("splash.png")
         expect(game.running() and "ready, steady" not in game.log(), "did not wait for a key")
@@ -432,6 +431,78 @@ def a_gamepad_runs_the_menu_and_slot_one(binary, datadir):
         pad.send("button 2 0")
         _, y4 = centre(jumped)
         expect(y4 < y3 - 20, f"button 2 did not jump ({y3} -> {y4})")
+        game.close_window()
+        expect(game.wait_exit() == 0, "exit status is not 0")
+    finally:
+        game.stop()
+
+
+@case
+def a_gamepad_alone_passes_the_loading_wait_and_back_leaves_the_pages(binary, datadir):
+    """With only a pad: any button passes the loading screen's wait, and Back (button 6)
+    leaves the options, the key page (and a key wait), the online page and the address
+    entry as ESC does; on the main ring it does nothing."""
+    game, pad = pad_game(binary, datadir)
+    try:
+        game.wait_for_log("predrawing map... done!\n")
+        game.wait_for_window()
+        pad.send("press 5 100", changes=2)
+        game.wait_for_log("ready, steady, go!")
+        time.sleep(0.3)
+        main = game.pixels(game.screenshot("back-main.png"))
+
+        def down(times):
+            for _ in range(times):
+                pad.send("hat 0 d")
+                pad.send("hat 0 c")
+
+        def shows(name):
+            return game.pixels(game.screenshot(f"back-{name}.png"))
+
+        pad.send("press 6 100", changes=2)
+        expect(game.running() and shows("main-after-back") == main,
+               "Back changed the main ring or ended the game")
+        down(4)
+        pad.send("press 0 100", changes=2)
+        options = shows("options")
+        expect(options != main, "button 0 did not open the options")
+        pad.send("press 6 100", changes=2)
+        expect(shows("options-left") == main, "Back did not leave the options")
+
+        # Each page opens with its cursor on its first line, as ESC leaves it.
+        down(4)
+        pad.send("press 0 100", changes=2)  # the options again
+        down(7)
+        pad.send("press 0 100", changes=2)  # the key page
+        keys = shows("keys")
+        expect(keys != options, "button 0 did not open the key page")
+        pad.send("press 6 100", changes=2)
+        expect(shows("keys-left") == options, "Back did not leave the key page for the options")
+        down(7)
+        pad.send("press 0 100", changes=2)
+        down(1)
+        on_slot = shows("keys-slot1")
+        pad.send("press 0 100", changes=2)  # slot 1's line waits for a key
+        expect(shows("keys-waiting") != on_slot, "the slot line does not wait for a key")
+        pad.send("press 6 100", changes=2)
+        expect(shows("keys-wait-cancelled") == on_slot, "Back did not cancel the key wait")
+        pad.send("press 6 100", changes=2)
+        expect(shows("keys-left-again") == options, "Back did not leave the key page")
+        down(9)
+        pad.send("press 0 100", changes=2)  # the online page
+        online = shows("online")
+        expect(online != options, "button 0 did not open the online page")
+        down(2)
+        on_join = shows("online-join")
+        pad.send("press 0 100", changes=2)  # the address entry opens
+        expect(shows("online-typing") != on_join, "the join line did not open the entry")
+        pad.send("press 6 100", changes=2)
+        expect(shows("online-typing-closed") == on_join, "Back did not close the entry")
+        pad.send("press 6 100", changes=2)
+        expect(shows("online-left") == options, "Back did not leave the online page")
+        pad.send("press 6 100", changes=2)
+        expect(shows("main-again") == main, "Back did not come back to the main ring")
+        expect(game.running(), "the game ended")
         game.close_window()
         expect(game.wait_exit() == 0, "exit status is not 0")
     finally:

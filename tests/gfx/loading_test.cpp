@@ -194,6 +194,29 @@ TEST_F(LoadingTest, CompleteFolderLoadsEverythingInOrder) {
     EXPECT_EQ(screenrow(40, 40, 8), "R");
 }
 
+// A close at the key wait after a full load ends the game: no menu follows. A key
+// there leaves the menu to come.
+TEST_F(LoadingTest, ACloseAtTheKeyWaitEndsTheGame) {
+    for (bool closed : {false, true}) {
+        gamestate = GS_MENU;
+        CWorkDir work(dir.path());
+        CMapList levels;
+        CMapListEntry* saved = maplist.current;
+        maplist.current = levels.current;
+        if (closed)
+            startwithclose();
+        else
+            pushkey();
+        bool ok = false;
+        capturelog([&] { ok = loadresources(); });
+        maplist.current = saved;
+        EXPECT_TRUE(ok) << "closed " << closed;
+        EXPECT_EQ(gamestate, closed ? GS_QUIT : GS_MENU);
+        clearresources();
+    }
+    gamestate = GS_MENU;
+}
+
 TEST_F(LoadingTest, MissingPoseStopsTheLoading) {
     remove("gfx/m3/p_jumping_l.bmp");
     bool ok = true;
@@ -282,31 +305,57 @@ TEST_F(LoadingTest, FailedFontsAreAllTriedAndReported) {
     }
 }
 
-TEST(WaitForKey, OnlyAKeyPressEndsTheWait) {
-    startwithclose();
-    pushkey();
-    pushkey();
-    waitforkey();
-    // The close request and the first key are gone; the second key waits.
-    SDL_Event left;
-    ASSERT_EQ(SDL_PollEvent(&left), 1);
-    EXPECT_EQ(left.type, SDL_KEYDOWN);
-    EXPECT_EQ(SDL_PollEvent(&left), 0);
+// What the loading screen's wait makes of the events before it: each row queues its
+// events after a fresh start and tells what the wait answers and what it leaves queued.
+struct CWaitCase {
+    const char* shows;
+    std::vector<Uint8> queued;
+    bool key;   // the wait's answer: a key (or pad button) rather than a close
+    Uint8 left; // the first event still queued, SDL_NOEVENT for none
+};
+
+void pushevent(Uint8 type) {
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    event.type = type;
+    if (type == SDL_KEYDOWN || type == SDL_KEYUP) event.key.keysym.sym = SDLK_SPACE;
+    if (type == SDL_JOYBUTTONDOWN) event.jbutton.button = 5;
+    SDL_PushEvent(&event);
 }
 
-// The wait after a failed file also ends at a close request; a quit signal ends
-// both waits at once, whatever is queued.
-TEST(WaitForKey, CloseEndsOnlyTheFailureWaitAndASignalEndsBoth) {
-    startwithclose();
-    pushkey();
-    waitforkeyorclose();
-    SDL_Event left;
-    ASSERT_EQ(SDL_PollEvent(&left), 1) << "the close request did not end the wait";
-    EXPECT_EQ(left.type, SDL_KEYDOWN);
+TEST(WaitForKey, AKeyOrPadButtonGoesOnAndACloseEndsTheGame) {
+    const CWaitCase cases[] = {
+        {"a key goes on; the next key waits", {SDL_KEYDOWN, SDL_KEYDOWN}, true, SDL_KEYDOWN},
+        {"any pad button goes on", {SDL_JOYBUTTONDOWN, SDL_KEYDOWN}, true, SDL_KEYDOWN},
+        {"a close request ends the wait", {SDL_QUIT, SDL_KEYDOWN}, false, SDL_KEYDOWN},
+        {"a close after a key is left for later", {SDL_KEYDOWN, SDL_QUIT}, true, SDL_QUIT},
+        {"let-go keys and buttons and the mouse are passed over",
+         {SDL_KEYUP, SDL_JOYBUTTONUP, SDL_MOUSEMOTION, SDL_QUIT},
+         false,
+         SDL_NOEVENT},
+    };
+    for (const CWaitCase& c : cases) {
+        testvideo();
+        SDL_Event drop;
+        while (SDL_PollEvent(&drop)) {
+        }
+        for (Uint8 type : c.queued)
+            pushevent(type);
+        EXPECT_EQ(waitforkey(), c.key) << c.shows;
+        SDL_Event left;
+        if (!SDL_PollEvent(&left)) left.type = SDL_NOEVENT;
+        EXPECT_EQ(left.type, c.left) << c.shows;
+    }
+}
 
+// A quit signal ends the wait at once, with nothing queued.
+TEST(WaitForKey, AQuitSignalEndsTheWait) {
+    testvideo();
+    SDL_Event drop;
+    while (SDL_PollEvent(&drop)) {
+    }
     quitsignal = SIGTERM;
-    waitforkey(); // returns: nothing is queued, only the signal ends it
-    waitforkeyorclose();
+    EXPECT_FALSE(waitforkey());
     quitsignal = 0;
 }
 
