@@ -3,6 +3,7 @@
 // fast as the frames can be made, silently, to time them (--timedemo).
 
 #include "match/demo.h"
+#include "match/frameloop.h"
 
 struct CMapListEntry;
 
@@ -26,6 +27,26 @@ struct CDemoResult {
     int firstbadblock =
         0; // the first DEMO_BLOCK_FRAMES block whose checksum differs, 1-based; 0 for none
     double seconds = 0.0; // wall-clock time of the frames
+};
+
+// A demo's frames handed out in order as a frame source: after each simulated frame
+// the checksums due are taken into result, and the source ends after the last frame,
+// or, unpaced, at the first block whose checksum differs.
+class CDemoFrames : public CFrameSource {
+  public:
+    CDemoFrames(const CDemo& demo, bool paced, CDemoResult* result);
+    bool paced() const override { return pace; }
+    CFrameControls controls() override;
+    bool step() override;
+    bool afterframe() override;
+
+  private:
+    void checkframe();
+
+    const CDemo& demo;
+    bool pace;
+    CDemoResult* result;
+    uint32_t handedout = 0; // frames whose controls were handed out
 };
 
 // Plays an applied demo from setupmatch to its last frame. paced waits out each frame

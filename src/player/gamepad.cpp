@@ -100,3 +100,7 @@ SDLKey padmenukey(const SDL_Event& event, int first) {
 bool gamepadpausepress(const SDL_Event& event) {
     return event.type == SDL_JOYBUTTONDOWN && event.jbutton.button == GAMEPAD_PAUSEBUTTON;
 }
+
+bool gamepadbackpress(const SDL_Event& event) {
+    return event.type == SDL_JOYBUTTONDOWN && event.jbutton.button == GAMEPAD_BACKBUTTON;
+}

@@ -9,6 +9,7 @@
 #define GAMEPAD_DEADZONE (32767 / 3)
 #define GAMEPAD_JUMPBUTTONS 4 // buttons 0-3 all jump
 #define GAMEPAD_PAUSEBUTTON 7 // Start on the usual layouts
+#define GAMEPAD_BACKBUTTON 6  // Back or Select: leaves a match as ESC does
 #define GAMEPAD_MENUOK 0      // acts as Return in the menu
 #define GAMEPAD_MENUBACK 1    // acts as Escape in the menu
 
@@ -37,3 +38,5 @@ SDLKey gamepadmenukey(const SDL_Event& event);
 SDLKey padmenukey(const SDL_Event& event, int pad);
 // Whether the event is a press of any pad's pause button.
 bool gamepadpausepress(const SDL_Event& event);
+// Whether the event is a press of any pad's Back button.
+bool gamepadbackpress(const SDL_Event& event);
