@@ -124,13 +124,13 @@ CDemoResult replaydemo(const CDemo& demo, bool paced) {
     return result;
 }
 
-// The last frame of a played demo, standing on the screen until the match is left as any
-// match is: nothing moves, and the picture is drawn again so that a pause can lift.
-class CHeldFrame : public CFrameSource {
-  public:
-    bool step() override { return true; }
-    void draw(Uint32 t0) override { drawmatchstate(t0); }
-};
+bool CHeldFrame::step() {
+    return true;
+}
+
+void CHeldFrame::draw(Uint32 t0) {
+    drawmatchstate(t0);
+}
 
 static void printscores() {
     printf("final scores:");

@@ -49,6 +49,14 @@ class CDemoFrames : public CFrameSource {
     uint32_t handedout = 0; // frames whose controls were handed out
 };
 
+// The last frame of a played demo, standing on the screen until the match is left as any
+// match is: nothing moves, and the picture is drawn again so that a pause can lift.
+class CHeldFrame : public CFrameSource {
+  public:
+    bool step() override;
+    void draw(Uint32 t0) override;
+};
+
 // Plays an applied demo from setupmatch to its last frame. paced waits out each frame
 // as a match does; otherwise frames follow each other at once, and the replay stops at
 // the first block whose checksum differs.
