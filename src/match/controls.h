@@ -38,7 +38,7 @@ inline uint8_t slotcontrols(CFrameControls c, int slot) {
 // their keys directly (a single player moved on its own, as the tests do).
 extern const CFrameControls* framecontrols;
 
-// Told every gathered record, in frame order; a demo being recorded sets it.
+// Told every counted record, in frame order; a demo being recorded sets it.
 extern void (*controlrecorder)(CFrameControls controls);
 
 // Records gathered since the program started: one per simulated frame.

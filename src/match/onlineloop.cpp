@@ -184,7 +184,8 @@ void runonlinematch() {
         showendline(lastline);
         if (online->desyncframe() >= 0) writedesyncdemo();
         finishsession(lastline);
-        if (gamestate != GS_QUIT) gamestate = GS_MENU;
+        // A quit signal during the end line ends the game as a close request there does.
+        if (gamestate != GS_QUIT) gamestate = quitsignal ? GS_QUIT : GS_MENU;
     }
     cleanupmatch();
 }
