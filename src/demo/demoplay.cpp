@@ -10,6 +10,7 @@
 #include "level/maplist.h"
 #include "match/checksum.h"
 #include "match/controls.h"
+#include "match/frameloop.h"
 #include "match/match.h"
 #include "modes/mode.h"
 #include "player/player.h"
@@ -19,14 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-static const CDemo* playing = nullptr; // the demo whose frames controlsource hands out
-static uint32_t playedframes = 0;      // records handed out so far
-
-static CFrameControls nextdemocontrols() {
-    if (!playing || playedframes >= playing->frames.size()) return 0;
-    return playing->frames[playedframes++];
-}
 
 CMapListEntry* findlevel(const char* filename) {
     CMapListEntry* level = maplist.root;
@@ -67,9 +60,28 @@ bool applydemo(const CMatchSettings& settings, const char* path, char* error, si
     return true;
 }
 
-// Counts the frames the last matchframe simulated and checks the checksums due.
-static void checkframe(const CDemo& demo, CDemoResult* r) {
-    r->frames = playedframes;
+CDemoFrames::CDemoFrames(const CDemo& demo, bool paced, CDemoResult* result)
+    : demo(demo), pace(paced), result(result) {}
+
+bool CDemoFrames::step() {
+    if (handedout >= demo.frames.size()) return false;
+    return CFrameSource::step();
+}
+
+CFrameControls CDemoFrames::controls() {
+    return demo.frames[handedout++];
+}
+
+bool CDemoFrames::afterframe() {
+    if (handedout != result->frames) checkframe();    // else nothing moved
+    if (!pace && result->firstbadblock) return false; // the rest is not the recorded match
+    return result->frames < demo.frames.size();
+}
+
+// Counts the frames simulated so far and checks the checksums due.
+void CDemoFrames::checkframe() {
+    CDemoResult* r = result;
+    r->frames = handedout;
     const uint32_t total = static_cast<uint32_t>(demo.frames.size());
     const bool block = r->frames % DEMO_BLOCK_FRAMES == 0;
     const bool print = checksumevery > 0 && r->frames % checksumevery == 0;
@@ -85,43 +97,29 @@ static void checkframe(const CDemo& demo, CDemoResult* r) {
 
 CDemoResult replaydemo(const CDemo& demo, bool paced) {
     CDemoResult result;
-    playing = &demo;
-    playedframes = 0;
-    controlsource = nextdemocontrols;
     const auto start = std::chrono::steady_clock::now();
     setupmatch();
     result.checksum = matchchecksum();
     const uint32_t total = static_cast<uint32_t>(demo.frames.size());
-    while (result.frames < total) {
-        const Uint32 t0 = SDL_GetTicks();
-        if (!matchframe(t0)) {
-            result.left = true;
-            break;
-        }
-        if (playedframes != result.frames) checkframe(demo, &result); // else nothing moved
-        if (!paced && result.firstbadblock) break; // the rest is not the recorded match
-        if (paced) realfps = 1000.0f / static_cast<float>(waitframeend(t0, SDL_GetTicks) - t0);
+    if (total > 0) {
+        CDemoFrames frames(demo, paced, &result);
+        const int end = playframes(frames);
+        result.left = end == FRAMES_MENU || end == FRAMES_QUIT;
     }
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // The last block may be a part block: the final checksum covers it.
     if (!result.left && !result.firstbadblock && result.checksum != demo.finalchecksum)
         result.firstbadblock = static_cast<int>(total / DEMO_BLOCK_FRAMES) + 1;
-    controlsource = nullptr;
-    playing = nullptr;
     return result;
 }
 
-// The last frame stays on screen until ESC or a close request.
-static void holdlastframe() {
-    for (;;) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) return;
-            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) return;
-        }
-        SDL_Delay(FRAME_MS);
-    }
+bool CHeldFrame::step() {
+    return true;
+}
+
+void CHeldFrame::draw(Uint32 t0) {
+    drawmatchstate(t0);
 }
 
 static void printscores() {
@@ -160,7 +158,8 @@ int playdemofile(const char* path, bool timed) {
         printscores();
         if (!timed) {
             printf("demo %s: played %u frames; ESC to leave\n", path, r.frames);
-            holdlastframe();
+            CHeldFrame held;
+            playframes(held);
         }
     }
     cleanupmatch();

@@ -3,6 +3,7 @@
 // fast as the frames can be made, silently, to time them (--timedemo).
 
 #include "demo/demo.h"
+#include "match/frameloop.h"
 
 struct CMapListEntry;
 
@@ -23,6 +24,34 @@ struct CDemoResult {
     int firstbadblock =
         0; // the first DEMO_BLOCK_FRAMES block whose checksum differs, 1-based; 0 for none
     double seconds = 0.0; // wall-clock time of the frames
+};
+
+// A demo's frames handed out in order as a frame source: after each simulated frame
+// the checksums due are taken into result, and the source ends after the last frame,
+// or, unpaced, at the first block whose checksum differs.
+class CDemoFrames : public CFrameSource {
+  public:
+    CDemoFrames(const CDemo& demo, bool paced, CDemoResult* result);
+    bool paced() const override { return pace; }
+    CFrameControls controls() override;
+    bool step() override;
+    bool afterframe() override;
+
+  private:
+    void checkframe();
+
+    const CDemo& demo;
+    bool pace;
+    CDemoResult* result;
+    uint32_t handedout = 0; // frames whose controls were handed out
+};
+
+// The last frame of a played demo, standing on the screen until the match is left as any
+// match is: nothing moves, and the picture is drawn again so that a pause can lift.
+class CHeldFrame : public CFrameSource {
+  public:
+    bool step() override;
+    void draw(Uint32 t0) override;
 };
 
 // Plays an applied demo from setupmatch to its last frame. paced waits out each frame

@@ -12,6 +12,8 @@
 
 #include "gfx/resources.h"
 
+#include <SDL.h>
+
 #include <cstdint>
 
 class CPlayer;
@@ -36,26 +38,24 @@ inline uint8_t slotcontrols(CFrameControls c, int slot) {
 // their keys directly (a single player moved on its own, as the tests do).
 extern const CFrameControls* framecontrols;
 
-// Where the next frame's controls come from: null takes them from the players' keys
-// (after the mouse has set slot 4's keypad keys); a demo being played sets its own.
-extern CFrameControls (*controlsource)();
-// Told every gathered record, in frame order; a demo being recorded sets it.
+// Told every counted record, in frame order; a demo being recorded sets it.
 extern void (*controlrecorder)(CFrameControls controls);
 
 // Records gathered since the program started: one per simulated frame.
 extern uint32_t gatheredrecords;
 
-// The controls of the match's players as a record: their keys (from keystates) and
-// their pads.
-CFrameControls keycontrols();
-// An online match's local controls: this machine's slots are the bits of owned, and
-// the i-th of them (lowest slot first) plays with key set i and pad i, so a machine
-// that owns slot 3 alone plays it with the first key set and the first pad.
-CFrameControls ownslotcontrols(CFrameControls owned);
-// The same with the controls of each key set and pad given (CONTROL_ bits of set i).
+// This machine's controls for a frame, from its keys, mouse and pads. With mouse control
+// on, the mouse buttons first stand in for slot 4's keypad keys. In a local match (owned
+// null) every player's slot is read from that player's keys and pad. Online, the slots
+// are the bits of *owned and the i-th of them (lowest slot first) plays with key set i
+// and pad i, so a machine that owns slot 3 alone plays it with the first key set and pad.
+CFrameControls readcontrols(const CFrameControls* owned = nullptr);
+// Moves the controls of each key set and pad (CONTROL_ bits of set i) to the owned slots.
 CFrameControls movetoslots(CFrameControls owned, const uint8_t* sets);
-// The next frame's record from controlsource (or the keys), handed to controlrecorder.
-CFrameControls gathercontrols();
+// Counts the record of a frame about to be simulated and hands it to controlrecorder.
+CFrameControls countcontrols(CFrameControls controls);
+// Sets the keypad keys of slot 4 from the mouse buttons (SDL_GetMouseState's mask).
+void mousetokeypad(Uint8 buttons);
 // Whether one of CONTROL_ is held for the player this frame: from the record of the
 // frame being simulated, or from its key when no frame is.
 bool controlheld(const CPlayer* player, int control);

@@ -10,17 +10,15 @@
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "match/controls.h"
-#include "match/framepace.h"
+#include "match/frameloop.h"
 #include "match/matchstate.h"
 #include "match/pause.h"
 #include "match/scoreboard.h"
 #include "modes/mode.h"
 #include "online/onlinematch.h"
-#include "platform/quitsignal.h"
 #include "player/contact.h"
 #include "player/gamepad.h"
 #include "player/player.h"
-#include "shell/cmdline.h"
 
 float realfps = 0.0f; // written after each frame's wait
 float flipfps = 0.0f; // written after each frame's flip
@@ -83,45 +81,6 @@ void resetmatch() {
     paused = false;
 }
 
-// ESC, F1, the window's close button and a quit signal. False when the match was left.
-static bool matchevents() {
-    if (quitsignal) {
-        cleanupmatch();
-        gamestate = GS_QUIT;
-        return false;
-    }
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
-            cleanupmatch();
-            gamestate = GS_MENU;
-            return false;
-        }
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1) showfps = !showfps;
-        pauseevent(event);
-        if (event.type == SDL_QUIT) {
-            cleanupmatch();
-            gamestate = GS_QUIT;
-            return false;
-        }
-    }
-    return true;
-}
-
-// The mouse buttons stand in for the keypad keys of slot 4: left runs left, right
-// runs right, both together jump (and keep whatever run was held).
-void mousetokeypad(Uint8 buttons) {
-    bool left = buttons & SDL_BUTTON(SDL_BUTTON_LEFT);
-    bool right = buttons & SDL_BUTTON(SDL_BUTTON_RIGHT);
-    if (left && right) {
-        keystates[SDLK_KP5] = 1;
-        return;
-    }
-    keystates[SDLK_KP5] = 0;
-    keystates[SDLK_KP1] = left ? 1 : 0;
-    keystates[SDLK_KP3] = right ? 1 : 0;
-}
-
 void moveplayers() {
     for (int i = 0; i < players.count; i++)
         players.list[i]->move();
@@ -146,7 +105,7 @@ void simulateframe(CFrameControls controls) {
 }
 
 void matchupdate() {
-    simulateframe(gathercontrols());
+    simulateframe(countcontrols(readcontrols()));
 }
 
 // The picture of a frame; choose advances the players' images as the frame is drawn.
@@ -175,20 +134,21 @@ void drawmatchstate(Uint32 t0) {
     drawmatch(t0, false);
 }
 
-bool matchframe(Uint32 t0) {
-    if (!matchevents()) return false;
-    if (paused) {
-        // The last frame stays on the screen; nothing moves and the rates stay as they were.
-        drawpaused();
-        showscreen(screen);
+// A match played on this machine: its players' controls, the recording of them, and a
+// host's joiners answered meanwhile.
+class CLocalMatch : public CFrameSource {
+  public:
+    bool afterframe() override {
+        demoframeend();
+        // A host playing a match of its own still answers the machines that join it.
+        if (online) online->service(0);
         return true;
     }
-    if (mousecontrol) mousetokeypad(SDL_GetMouseState(nullptr, nullptr));
-    matchupdate();
-    matchdraw(t0);
-    showscreen(screen);
-    flipfps = framerate(SDL_GetTicks() - t0);
-    return true;
+};
+
+bool matchframe(Uint32 t0) {
+    CFrameSource local; // the frame alone, without what follows it in runmatch
+    return playframe(local, t0) == FRAMES_PLAY;
 }
 
 Uint32 waitframeend(Uint32 t0, Uint32 (*clock)()) {
@@ -202,16 +162,7 @@ void runmatch() {
     opengamepads(); // finds pads plugged in since the last match
     demomatchstart();
     setupmatch();
-    // Both waits end at the same reading; the sleeping one leaves the core idle meanwhile.
-    CFramePacer pacer(SYSTEM_PACECLOCKS);
-    for (;;) {
-        Uint32 t0 = SDL_GetTicks();
-        if (!matchframe(t0)) break;
-        demoframeend();
-        // A host playing a match of its own still answers the machines that join it.
-        if (online) online->service(0);
-        Uint32 end = commandline.busywait ? waitframeend(t0, SDL_GetTicks) : pacer.wait(t0);
-        realfps = framerate(end - t0);
-    }
+    CLocalMatch local;
+    playframes(local);
     demomatchend();
 }

@@ -16,7 +16,8 @@ extern float flipfps; // rate of the previous frame up to the end of its flip
 // within the millisecond it began counts as 1 ms.
 float framerate(Uint32 elapsed);
 
-// Plays one match until ESC (gamestate GS_MENU) or a window close (GS_QUIT).
+// Plays one match until ESC or a pad's Back (gamestate GS_MENU), or a window close or a
+// quit signal (GS_QUIT).
 void runmatch();
 // Deletes the players and empties the effect container.
 void cleanupmatch();
@@ -27,8 +28,8 @@ void resetmatch();
 
 // Creates the players of the chosen slots, starts the mode, scatters the clouds.
 void setupmatch();
-// One frame's work without its pacing wait: events, mouse, motion, contact, bounce,
-// effects, mode, drawing and flip. t0 is the frame's start. False when the match was left.
+// One frame of a local match without its pacing wait or what follows it (recording,
+// answering joiners): see playframe. t0 is the frame's start. False when it was left.
 bool matchframe(Uint32 t0);
 // The game logic of one frame: steps after the input up to the mode's update,
 // that is moveplayers and then settleframe, with the controls gathered for it.
@@ -50,5 +51,3 @@ void drawmatchstate(Uint32 t0);
 // Busy-waits on the given clock until at least FRAME_MS have passed since t0;
 // returns the clock value at which the frame ended.
 Uint32 waitframeend(Uint32 t0, Uint32 (*clock)());
-// Sets the keypad keys of slot 4 from the mouse buttons (SDL_GetMouseState's mask).
-void mousetokeypad(Uint8 buttons);

@@ -4,7 +4,7 @@
 #include "gfx/video.h"
 #include "player/gamepad.h"
 
-bool paused = false; // toggled by pauseevent, cleared by setupmatch
+bool paused = false; // toggled by pauseevent, cleared by resetmatch
 
 bool pauseevent(const SDL_Event& event) {
     if ((event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_p) || gamepadpausepress(event)) {

@@ -123,7 +123,7 @@ bool menuevents(bool* handled) {
             return quitgame();
         } else if (SDLKey padkey = gamepadmenukey(event)) {
             if (menukey(padkey)) return true;
-        } else if (gamepadbackpress(event)) {
+        } else if (padmenuback(event)) {
             // Back leaves the option pages as ESC does; on the main ring, where ESC
             // ends the game, a slip of the thumb does nothing.
             if (currentmenu != mainmenu && menukey(SDLK_ESCAPE)) return true;

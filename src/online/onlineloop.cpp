@@ -8,14 +8,13 @@
 #include "gfx/present.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
-#include "match/framepace.h"
+#include "match/frameloop.h"
 #include "match/match.h"
 #include "online/onlinedesync.h"
 #include "online/onlinelines.h"
 #include "platform/quitsignal.h"
 #include "player/gamepad.h"
 #include "player/player.h"
-#include "shell/cmdline.h"
 
 #include <cstdio>
 #include <cstring>
@@ -82,28 +81,6 @@ static bool beginashost() {
     return true;
 }
 
-// Events of an online frame: ESC or a close leaves (false); F1 as in a match. A match
-// played across machines cannot pause, so P and the loss of focus do nothing here.
-static bool onlineevents() {
-    if (quitsignal) {
-        gamestate = GS_QUIT;
-        return false;
-    }
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
-            gamestate = GS_MENU;
-            return false;
-        }
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1) showfps = !showfps;
-        if (event.type == SDL_QUIT) {
-            gamestate = GS_QUIT;
-            return false;
-        }
-    }
-    return true;
-}
-
 void drawonlineline(const char* line, int bottom) {
     const int margin = 8; // pixels kept free at each side
     const int room = SCREEN_WIDTH - 2 * margin;
@@ -146,6 +123,39 @@ static void showendline(const char* line) {
     }
 }
 
+// The frames of an online match: the session's rollback core simulates them from this
+// machine's controls of its own slots and the others' as they arrive. A match played
+// across machines cannot pause. A line the session writes during the match (a machine
+// dropped) shows over the frames for a while.
+class COnlineFrames : public CFrameSource {
+  public:
+    explicit COnlineFrames(CFrameControls mine) : mine(mine) {
+        snprintf(shown, sizeof shown, "%s", online->line());
+    }
+    bool pauses() const override { return false; }
+    bool step() override {
+        online->step(readcontrols(&mine));
+        logline();
+        return online->state() != ONLINE_ENDED;
+    }
+    void draw(Uint32 t0) override {
+        drawmatchstate(t0);
+        if (strcmp(shown, online->line()) != 0) {
+            snprintf(shown, sizeof shown, "%s", online->line());
+            shownsince = t0;
+            showing = shown[0] != '\0';
+        }
+        if (showing && t0 - shownsince < ONLINE_ENDSHOWMS)
+            drawonlineline(shown, SCREEN_HEIGHT / 2 + font2.height());
+    }
+
+  private:
+    CFrameControls mine;         // the slots this machine plays
+    char shown[ONLINE_LINESIZE]; // the session's line last seen
+    Uint32 shownsince = 0;       // when it changed, milliseconds
+    bool showing = false;        // it changed during the match and is not empty
+};
+
 void runonlinematch() {
     if (!onlinematchdue()) {
         gamestate = GS_MENU;
@@ -161,36 +171,8 @@ void runonlinematch() {
     opengamepads();
     seedrandom(terms.header.seed);
     setupmatch();
-    CFramePacer pacer(SYSTEM_PACECLOCKS);
-    bool left = false;
-    // A line the session writes during the match (a machine dropped) shows for a while.
-    char shown[ONLINE_LINESIZE];
-    snprintf(shown, sizeof shown, "%s", online->line());
-    Uint32 shownsince = 0;
-    bool showing = false;
-    for (;;) {
-        const Uint32 t0 = SDL_GetTicks();
-        if (!onlineevents()) {
-            left = true;
-            break;
-        }
-        if (mousecontrol) mousetokeypad(SDL_GetMouseState(nullptr, nullptr));
-        online->step(static_cast<CFrameControls>(ownslotcontrols(mine)));
-        logline();
-        if (online->state() == ONLINE_ENDED) break;
-        drawmatchstate(t0);
-        if (strcmp(shown, online->line()) != 0) {
-            snprintf(shown, sizeof shown, "%s", online->line());
-            shownsince = t0;
-            showing = shown[0] != '\0';
-        }
-        if (showing && t0 - shownsince < ONLINE_ENDSHOWMS)
-            drawonlineline(shown, SCREEN_HEIGHT / 2 + font2.height());
-        showscreen(screen);
-        flipfps = framerate(SDL_GetTicks() - t0);
-        const Uint32 end = commandline.busywait ? waitframeend(t0, SDL_GetTicks) : pacer.wait(t0);
-        realfps = framerate(end - t0);
-    }
+    COnlineFrames frames(mine);
+    const bool left = playframes(frames) != FRAMES_ENDED;
     const CRollbackStats& stats = online->rollback().stats;
     printf("online: the match ends after %u frames, %u rollbacks, %u stalls\n",
            static_cast<unsigned>(online->rollback().frame()),
@@ -203,7 +185,8 @@ void runonlinematch() {
         showendline(lastline);
         if (online->desyncframe() >= 0) writedesyncdemo();
         finishsession(lastline);
-        if (gamestate != GS_QUIT) gamestate = GS_MENU;
+        // A quit signal during the end line ends the game as a close request there does.
+        if (gamestate != GS_QUIT) gamestate = quitsignal ? GS_QUIT : GS_MENU;
     }
     cleanupmatch();
 }

@@ -97,11 +97,15 @@ SDLKey padmenukey(const SDL_Event& event, int first) {
     }
 }
 
-bool gamepadbackpress(const SDL_Event& event) {
+bool padmenuback(const SDL_Event& event) {
     return event.type == SDL_JOYBUTTONDOWN && event.jbutton.which == firstpadindex() &&
            event.jbutton.button == GAMEPAD_BACKBUTTON;
 }
 
 bool gamepadpausepress(const SDL_Event& event) {
     return event.type == SDL_JOYBUTTONDOWN && event.jbutton.button == GAMEPAD_PAUSEBUTTON;
+}
+
+bool gamepadbackpress(const SDL_Event& event) {
+    return event.type == SDL_JOYBUTTONDOWN && event.jbutton.button == GAMEPAD_BACKBUTTON;
 }

@@ -11,7 +11,7 @@
 #define GAMEPAD_PAUSEBUTTON 7 // Start on the usual layouts
 #define GAMEPAD_MENUOK 0      // acts as Return in the menu
 #define GAMEPAD_MENUBACK 1    // acts as Escape in the menu
-#define GAMEPAD_BACKBUTTON 6  // Back or Select on the usual layouts: leaves a page as ESC does
+#define GAMEPAD_BACKBUTTON 6  // Back or Select on the usual layouts: does what ESC does
 
 // The three controls of a slot as one pad holds them this frame.
 struct CPadControls {
@@ -36,7 +36,9 @@ CPadControls padcontrols(Uint8 hat, Sint16 axis, Uint32 buttons);
 SDLKey gamepadmenukey(const SDL_Event& event);
 // The same for the pad with SDL index `pad`; -1 matches no pad.
 SDLKey padmenukey(const SDL_Event& event, int pad);
-// Whether the event is a press of the first pad's Back button.
-bool gamepadbackpress(const SDL_Event& event);
+// Whether the event is a press of the first pad's Back button: the menu's pad.
+bool padmenuback(const SDL_Event& event);
 // Whether the event is a press of any pad's pause button.
 bool gamepadpausepress(const SDL_Event& event);
+// Whether the event is a press of any pad's Back button: any player leaves a match.
+bool gamepadbackpress(const SDL_Event& event);

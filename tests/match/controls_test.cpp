@@ -4,6 +4,7 @@
 #include "gfx/resources.h"
 #include "match/checksum.h"
 #include "match/controls.h"
+#include "match/frameloop.h"
 #include "match/match.h"
 #include "match/scoreboard.h"
 #include "modes/chickenmode.h"
@@ -16,7 +17,15 @@
 
 namespace {
 
-class ControlsTest : public CMatchFixture {};
+// The key cases hold slot 4's keypad keys themselves: the mouse is off unless a case
+// turns it on.
+class ControlsTest : public CMatchFixture {
+  protected:
+    void SetUp() override {
+        CMatchFixture::SetUp();
+        mousecontrol = false;
+    }
+};
 
 CFrameControls slotbits(int slot, unsigned bits) {
     return static_cast<CFrameControls>(bits << (CONTROL_BITS * slot));
@@ -43,12 +52,41 @@ TEST_F(ControlsTest, TheKeysOfEachSlotMakeTheRecord) {
     for (const Case& c : cases) {
         memset(keys, 0, sizeof keys);
         keys[c.key] = 1;
-        EXPECT_EQ(keycontrols(), c.record) << c.what;
+        EXPECT_EQ(readcontrols(), c.record) << c.what;
     }
     // The mouse sets slot 4's keypad keys before the record is made.
     memset(keys, 0, sizeof keys);
     mousetokeypad(SDL_BUTTON(SDL_BUTTON_LEFT) | SDL_BUTTON(SDL_BUTTON_RIGHT));
-    EXPECT_EQ(keycontrols(), slotbits(3, CONTROL_JUMP));
+    EXPECT_EQ(readcontrols(), slotbits(3, CONTROL_JUMP));
+}
+
+TEST_F(ControlsTest, WithMouseControlTheReaderTakesSlotFourFromTheMouse) {
+    for (int slot = 0; slot < 4; slot++)
+        addplayer(100.0f + 100.0f * slot, 300.0f);
+    // No button is down on the dummy video driver, so the mouse releases the keypad keys
+    // it stands in for, for a local match and for a machine playing slot 4 online alike.
+    const CFrameControls slot4 = slotbits(3, CONTROL_ALL);
+    const CFrameControls* owners[] = {nullptr, &slot4};
+    for (const CFrameControls* owned : owners) {
+        SCOPED_TRACE(owned ? "online, slot 4 owned" : "local match");
+        memset(keys, 0, sizeof keys);
+        keys[SDLK_KP1] = keys[SDLK_KP5] = 1; // slot 4's left and jump
+        keys[SDLK_LEFT] = 1;                 // slot 1's left, key set 1
+        mousecontrol = false;
+        const CFrameControls keyed = readcontrols(owned);
+        mousecontrol = true;
+        const CFrameControls moused = readcontrols(owned);
+        if (!owned) {
+            EXPECT_EQ(keyed, slotbits(0, CONTROL_LEFT) | slotbits(3, CONTROL_LEFT | CONTROL_JUMP));
+            EXPECT_EQ(moused, slotbits(0, CONTROL_LEFT));
+        } else {
+            // Slot 4 online plays with key set 1, which the mouse does not touch.
+            EXPECT_EQ(keyed, slotbits(3, CONTROL_LEFT));
+            EXPECT_EQ(moused, slotbits(3, CONTROL_LEFT));
+        }
+        EXPECT_EQ(keys[SDLK_KP1], 0);
+        EXPECT_EQ(keys[SDLK_KP5], 0);
+    }
 }
 
 TEST_F(ControlsTest, TheRecordFollowsThePlayersOwnKeys) {
@@ -56,12 +94,12 @@ TEST_F(ControlsTest, TheRecordFollowsThePlayersOwnKeys) {
     a->keyleft = SDLK_j; // rebound on the key page
     memset(keys, 0, sizeof keys);
     keys[SDLK_j] = 1;
-    EXPECT_EQ(keycontrols(), slotbits(0, CONTROL_LEFT)) << "the rebound key";
+    EXPECT_EQ(readcontrols(), slotbits(0, CONTROL_LEFT)) << "the rebound key";
     memset(keys, 0, sizeof keys);
     keys[SDLK_LEFT] = 1;
-    EXPECT_EQ(keycontrols(), 0) << "the slot's old key";
+    EXPECT_EQ(readcontrols(), 0) << "the slot's old key";
     keys[SDLK_d] = 1;
-    EXPECT_EQ(keycontrols(), 0) << "a slot with no player records nothing";
+    EXPECT_EQ(readcontrols(), 0) << "a slot with no player records nothing";
 }
 
 TEST_F(ControlsTest, PlayersInASimulatedFrameReadOnlyTheRecord) {
@@ -89,17 +127,20 @@ TEST_F(ControlsTest, PlayersInASimulatedFrameReadOnlyTheRecord) {
     EXPECT_FLOAT_EQ(a->vely, -9.0f);
 }
 
-TEST_F(ControlsTest, GatheringAsksTheSourceAndTellsTheRecorder) {
+TEST_F(ControlsTest, EverySimulatedFrameIsCountedAndToldToTheRecorder) {
     static std::vector<CFrameControls> told;
     told.clear();
     addplayer(100, 300);
     keys[SDLK_RIGHT] = 1;
     controlrecorder = [](CFrameControls c) { told.push_back(c); };
-    EXPECT_EQ(gathercontrols(), slotbits(0, CONTROL_RIGHT));
-    controlsource = [] { return slotbits(2, CONTROL_LEFT); };
-    EXPECT_EQ(gathercontrols(), slotbits(2, CONTROL_LEFT)) << "a demo's record, not the keys";
-    controlsource = nullptr;
+    const uint32_t before = gatheredrecords;
+    matchupdate(); // a local frame: the keys
+    struct CDemoLike : CFrameSource {
+        CFrameControls controls() override { return slotbits(2, CONTROL_LEFT); }
+    } demolike;
+    EXPECT_TRUE(demolike.step()); // another source's record, not the keys
     controlrecorder = nullptr;
+    EXPECT_EQ(gatheredrecords - before, 2u);
     EXPECT_EQ(told,
               (std::vector<CFrameControls>{slotbits(0, CONTROL_RIGHT), slotbits(2, CONTROL_LEFT)}));
 }
@@ -199,12 +240,13 @@ TEST_F(ControlsTest, AnOnlineMachineReadsItsKeySetsWhateverSlotsItOwns) {
     const CFrameControls owned = slotbits(3, CONTROL_ALL);
     keys[SDLK_LEFT] = 1;
     keys[SDLK_UP] = 1;
-    EXPECT_EQ(ownslotcontrols(owned), slotbits(3, CONTROL_LEFT | CONTROL_JUMP));
+    EXPECT_EQ(readcontrols(&owned), slotbits(3, CONTROL_LEFT | CONTROL_JUMP));
     memset(keys, 0, sizeof keys);
     keys[SDLK_KP3] = 1;
-    EXPECT_EQ(ownslotcontrols(owned), 0);
+    EXPECT_EQ(readcontrols(&owned), 0);
     // Owning slots 1 and 2 is the couch's own layout: the a/d/w keys drive slot 2.
     keys[SDLK_d] = 1;
-    EXPECT_EQ(ownslotcontrols(static_cast<CFrameControls>(CONTROL_ALL | slotbits(1, CONTROL_ALL))),
-              slotbits(1, CONTROL_RIGHT));
+    const CFrameControls couch =
+        static_cast<CFrameControls>(CONTROL_ALL | slotbits(1, CONTROL_ALL));
+    EXPECT_EQ(readcontrols(&couch), slotbits(1, CONTROL_RIGHT));
 }

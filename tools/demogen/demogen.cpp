@@ -17,6 +17,7 @@
 #include "level/maplist.h"
 #include "match/checksum.h"
 #include "match/controls.h"
+#include "match/frameloop.h"
 #include "match/match.h"
 #include "modes/mode.h"
 #include "player/player.h"
@@ -93,6 +94,17 @@ CFrameControls scriptedcontrols() {
     return c;
 }
 
+// A golden demo's match: the scripted controls, recorded, as fast as the frames go.
+class CScriptedMatch : public CFrameSource {
+  public:
+    bool paced() const override { return false; }
+    CFrameControls controls() override { return scriptedcontrols(); }
+    bool afterframe() override {
+        demoframeend();
+        return matchframes < DEMO_FRAMES;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -130,17 +142,13 @@ int main(int argc, char** argv) {
 
         const std::string path = std::string(argv[1]) + "/" + g.name + ".bfd";
         recordpath = path.c_str();
-        controlsource = scriptedcontrols;
         demomatchstart();
         setupmatch();
-        for (uint32_t f = 0; f < DEMO_FRAMES; f++) {
-            if (!matchframe(SDL_GetTicks())) break;
-            demoframeend();
-        }
+        CScriptedMatch match;
+        playframes(match);
         const uint64_t sum = matchchecksum();
         cleanupmatch();
         demomatchend();
-        controlsource = nullptr;
         recordpath = nullptr;
         if (matchframes != DEMO_FRAMES) status = 1;
         fprintf(list, "%s.bfd %016llx\n", g.name, (unsigned long long)sum);
