@@ -1,6 +1,6 @@
 #include "demo/demoplay.h"
 
-#include "player/smartsteer.h"
+#include "player/steermemory.h"
 
 #include "core/rng.h"
 #include "core/settings.h"

@@ -5,13 +5,8 @@
 #include "player/gamepad.h"
 #include "player/player.h"
 
-const CFrameControls* framecontrols = nullptr;     // set by simulateframe for its duration
 void (*controlrecorder)(CFrameControls) = nullptr; // set while a demo is recorded
 uint32_t gatheredrecords = 0;                      // counted by countcontrols
-
-static bool keyheld(int32_t code) {
-    return keystates && code >= 0 && code < SDLK_LAST && keystates[code] != 0;
-}
 
 // The CONTROL_ bits the keys and the pad hold; a pad feeds the same three controls as keys.
 static uint8_t heldcontrols(int32_t left, int32_t right, int32_t jump, int pad) {
@@ -71,13 +66,4 @@ CFrameControls countcontrols(CFrameControls controls) {
     gatheredrecords++;
     if (controlrecorder) controlrecorder(controls);
     return controls;
-}
-
-bool controlheld(const CPlayer* player, int control) {
-    const int slot = playerslot(player);
-    if (framecontrols && slot >= 0) return (slotcontrols(*framecontrols, slot) & control) != 0;
-    const int32_t key = control == CONTROL_LEFT    ? player->keyleft
-                        : control == CONTROL_RIGHT ? player->keyright
-                                                   : player->keyjump;
-    return keyheld(key);
 }

@@ -1,42 +1,13 @@
 #pragma once
-// The controls of one simulated frame: left, right and jump of every player slot,
-// gathered once at the start of the frame. While a frame is simulated the players
-// read only this record, so a match is a function of its settings, level, seed and
-// the records of its frames; a demo replays them and a recorder stores them.
-//
-// The computer's steering is not part of the record: it is worked out inside the
-// frame from the match state (after the players before it in the list have moved),
-// so a replay computes it again and comes to the same. A computer slot's keys are
-// still recorded, since a held jump key makes a computer player jump and bounce high.
-// A frame that is not simulated (nothing moves) gathers no record.
+// Reading this machine's keys, mouse and pads into the record of a frame
+// (player/framecontrols.h), and counting and recording the records a match is given.
 
 #include "gfx/resources.h"
+#include "player/framecontrols.h"
 
 #include <SDL.h>
 
 #include <cstdint>
-
-class CPlayer;
-
-enum {
-    CONTROL_LEFT = 1,
-    CONTROL_RIGHT = 2,
-    CONTROL_JUMP = 4,
-    CONTROL_ALL = 7, // the bits of one slot
-};
-
-// Three bits per slot: CONTROL_ values of slot s at bit 3*s.
-typedef uint16_t CFrameControls;
-#define CONTROL_BITS 3
-#define FRAMECONTROLS_MASK 0x0fff // every bit a frame record can hold
-
-inline uint8_t slotcontrols(CFrameControls c, int slot) {
-    return static_cast<uint8_t>(c >> (CONTROL_BITS * slot) & CONTROL_ALL);
-}
-
-// The record of the frame being simulated; null outside one, when the players read
-// their keys directly (a single player moved on its own, as the tests do).
-extern const CFrameControls* framecontrols;
 
 // Told every counted record, in frame order; a demo being recorded sets it.
 extern void (*controlrecorder)(CFrameControls controls);
@@ -56,6 +27,3 @@ CFrameControls movetoslots(CFrameControls owned, const uint8_t* sets);
 CFrameControls countcontrols(CFrameControls controls);
 // Sets the keypad keys of slot 4 from the mouse buttons (SDL_GetMouseState's mask).
 void mousetokeypad(Uint8 buttons);
-// Whether one of CONTROL_ is held for the player this frame: from the record of the
-// frame being simulated, or from its key when no frame is.
-bool controlheld(const CPlayer* player, int control);

@@ -3,7 +3,7 @@
 #include "core/settings.h"
 #include "gfx/resources.h"
 #include "modes/mode.h"
-#include "player/smartsteer.h"
+#include "player/steermemory.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "match/scoreboard.h"
 #include "modes/mode.h"
 #include "player/player.h"
-#include "player/smartsteer.h"
+#include "player/steermemory.h"
 
 #include <cstring>
 #include <type_traits>

@@ -10,7 +10,7 @@
 #include "modes/mode.h"
 #include "online/onlinematch.h"
 #include "player/player.h"
-#include "player/smartsteer.h"
+#include "player/steermemory.h"
 #include "shell/cmdline.h"
 
 #include <cstdio>

@@ -6,8 +6,8 @@
 #include "effects/text.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
-#include "match/controls.h"
 #include "modes/mode.h"
+#include "player/framecontrols.h"
 #include "player/player.h"
 
 #include <cstdio>

@@ -5,8 +5,8 @@
 #include "effects/corpse.h"
 #include "effects/eyecandy.h"
 #include "gfx/resources.h"
-#include "match/controls.h"
-#include "player/smartsteer.h"
+#include "player/framecontrols.h"
+#include "player/steermemory.h"
 
 #include <cstdint>
 
@@ -53,7 +53,7 @@ CPlayer::CPlayer(int32_t keyleft, int32_t keyright, int32_t keyjump, CSprite* sp
     cpujump = false;
     this->score = score;
     score->score = 0;
-    forgetsmartsteer(score);
+    forgetsmartsteer(playerslot(this));
     for (int i = 0; i < POSE_COUNT; i++)
         this->sprites[i] = &sprites[i];
     spriteindex = 0;
@@ -68,7 +68,7 @@ void CPlayer::move() {
     int32_t h = 0;
     if (cpu) {
         if (smartcpu)
-            smartsteer(*this);
+            smartsteer();
         else
             cpusteer();
         if (cpuright)
@@ -245,4 +245,13 @@ void CPlayer::operator delete(void* player) {
             return;
         }
     ::operator delete(player);
+}
+
+bool controlheld(const CPlayer* player, int control) {
+    const int slot = playerslot(player);
+    if (framecontrols && slot >= 0) return (slotcontrols(*framecontrols, slot) & control) != 0;
+    const int32_t key = control == CONTROL_LEFT    ? player->keyleft
+                        : control == CONTROL_RIGHT ? player->keyright
+                                                   : player->keyjump;
+    return keyheld(key);
 }

@@ -45,8 +45,10 @@ class CPlayer {
     // player/player.cpp: creation, controls, the computer's steering, leaving the match.
     CPlayer(int32_t keyleft, int32_t keyright, int32_t keyjump, CSprite* sprites, CScore* score,
             bool cpu);
-    void move();              // controls, horizontal speed, then collidemap
-    void cpusteer();          // sets the virtual controls of a computer player
+    void move();     // controls, horizontal speed, then collidemap
+    void cpusteer(); // sets the virtual controls of a computer player
+    // player/smartsteer.cpp: the same with the smart steering (the "computer" setting).
+    void smartsteer();
     CPlayer* nearestplayer(); // nearest other player, or null
     void spawnflyingcorpse();
 
@@ -123,6 +125,9 @@ void clearplayers();
 // Leaves only player in the match, as entry 0 (or nobody, if it was not in the list).
 void removeallplayersbut(CPlayer* player);
 
+// Whether one of CONTROL_ is held for the player this frame: from the record of the
+// frame being simulated (player/framecontrols.h), or from its key when no frame is.
+bool controlheld(const CPlayer* player, int control);
 // The slot (0..3) a player plays in, from its score record; -1 for a player outside.
 int playerslot(const CPlayer* player);
 // A player in a match checksum: its slot, or -2 for none.

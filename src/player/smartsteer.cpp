@@ -1,11 +1,15 @@
-#include "player/smartsteer.h"
+// The smart steering of computer players: the classic steering's choice, amended so a
+// player jumps walls in its way, goes round what it cannot jump, heads for a target
+// high above instead of waiting under it, and breaks a stand-off after a few seconds.
+// It sets the same three virtual controls, so speeds and jumps stay the game's own.
+
+#include "player/player.h"
 
 #include "core/rng.h"
-#include "core/statehash.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "level/map.h"
-#include "player/player.h"
+#include "player/steermemory.h"
 
 #include <initializer_list>
 
@@ -20,9 +24,6 @@ static const int SMART_BLOCKED = 40;
 static const int SMART_DETOUR = 150;
 // Pixels ahead of the box at which a wall counts as in the way.
 static const int SMART_LOOKAHEAD = 4;
-
-// One per player slot, indexed by the slot's score record; only smartsteer changes them.
-static CSmartState smartstates[PLAYER_SLOTS];
 
 // Whether a blocking tile stands within SMART_LOOKAHEAD pixels ahead of the box at the
 // height of its body; columns wrap as the rows do.
@@ -48,12 +49,13 @@ static void jump(CPlayer& p) {
     p.cpujump = !p.jumplatch;
 }
 
-void smartsteer(CPlayer& p) {
+void CPlayer::smartsteer() {
+    CPlayer& p = *this;
     p.cpusteer();
     const CPlayer* t = p.nearestplayer();
     const int slot = static_cast<int>(p.score - scores);
     if (!t || slot < 0 || slot >= PLAYER_SLOTS) return;
-    CSmartState& s = smartstates[slot];
+    CSmartState& s = steermemory(slot);
     if (!s.started) {
         s.started = true;
         s.score = p.score->score;
@@ -100,33 +102,4 @@ void smartsteer(CPlayer& p) {
     } else {
         s.blocked = 0;
     }
-}
-
-void hashsmartsteer(CStateHash& h) {
-    for (const CSmartState& s : smartstates) {
-        h.add(s.started);
-        h.add(static_cast<int32_t>(s.score));
-        h.add(static_cast<int32_t>(s.streak));
-        h.add(static_cast<int32_t>(s.calm));
-        h.add(static_cast<int32_t>(s.breaking));
-        h.add(static_cast<int32_t>(s.breakdir));
-        h.add(static_cast<int32_t>(s.blocked));
-        h.add(static_cast<int32_t>(s.detour));
-        h.add(static_cast<int32_t>(s.detourdir));
-    }
-}
-
-void forgetsmartsteer(const CScore* score) {
-    const int slot = static_cast<int>(score - scores);
-    if (slot >= 0 && slot < PLAYER_SLOTS) smartstates[slot] = CSmartState();
-}
-
-void savesmartsteer(CSmartState* out) {
-    for (int i = 0; i < PLAYER_SLOTS; i++)
-        out[i] = smartstates[i];
-}
-
-void restoresmartsteer(const CSmartState* in) {
-    for (int i = 0; i < PLAYER_SLOTS; i++)
-        smartstates[i] = in[i];
 }

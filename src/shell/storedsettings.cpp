@@ -8,7 +8,7 @@
 #include "modes/livesmode.h"
 #include "modes/mode.h"
 #include "modes/timemode.h"
-#include "player/smartsteer.h"
+#include "player/steermemory.h"
 
 #include <SDL.h>
 

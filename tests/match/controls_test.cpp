@@ -10,7 +10,7 @@
 #include "modes/chickenmode.h"
 #include "modes/mode.h"
 #include "player/player.h"
-#include "player/smartsteer.h"
+#include "player/steermemory.h"
 #include "support/matchfixture.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "match/snapshot.h"
 #include "modes/mode.h"
 #include "player/player.h"
-#include "player/smartsteer.h"
+#include "player/steermemory.h"
 #include "support/headlessmatch.h"
 #include "support/matchrun.h"
 

@@ -12,7 +12,7 @@
 #include "match/match.h"
 #include "match/snapshot.h"
 #include "player/player.h"
-#include "player/smartsteer.h"
+#include "player/steermemory.h"
 #include "support/matchfixture.h"
 #include "support/matchrun.h"
 #include "support/testsupport.h"

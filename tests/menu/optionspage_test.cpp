@@ -6,7 +6,7 @@
 #include "menu/menu.h"
 #include "menu/optionspage.h"
 #include "menufixture.h"
-#include "player/smartsteer.h"
+#include "player/steermemory.h"
 #include "shell/storedsettings.h"
 
 #include <string>

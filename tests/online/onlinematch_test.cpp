@@ -13,7 +13,7 @@
 #include "match/match.h"
 #include "modes/mode.h"
 #include "online/onlinematch.h"
-#include "player/smartsteer.h"
+#include "player/steermemory.h"
 #include "shell/cmdline.h"
 #include "support/headlessmatch.h"
 #include "support/matchfixture.h"

@@ -12,7 +12,7 @@
 #include "match/snapshot.h"
 #include "online/rollback.h"
 #include "player/player.h"
-#include "player/smartsteer.h"
+#include "player/steermemory.h"
 #include "support/matchrun.h"
 #include "support/testsupport.h"
 

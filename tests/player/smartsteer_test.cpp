@@ -1,7 +1,7 @@
 // The smart steering of computer players against the classic one, on small levels where
 // the classic steering gets stuck: it must get past what stops the classic one.
 
-#include "player/smartsteer.h"
+#include "player/steermemory.h"
 #include "playerfixture.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ TEST_F(SmartSteer, HeadsForATargetHighAboveInsteadOfWaiting) {
     for (bool smart : {false, true}) {
         smartcpu = smart;
         me->cpusteer();
-        if (smart) smartsteer(*me);
+        if (smart) me->smartsteer();
         EXPECT_EQ(me->cpuright, smart) << (smart ? "smart" : "classic");
         EXPECT_FALSE(me->cpuleft);
     }

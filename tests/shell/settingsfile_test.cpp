@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "modes/fragmode.h"
 #include "modes/timemode.h"
-#include "player/smartsteer.h"
+#include "player/steermemory.h"
 #include "shell/settingsfile.h"
 #include "shell/startup.h"
 #include "shell/storedsettings.h"

@@ -4,7 +4,7 @@
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "match/match.h"
-#include "player/smartsteer.h"
+#include "player/steermemory.h"
 #include "support/testsupport.h"
 
 #include <cstring>

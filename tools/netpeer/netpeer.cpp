@@ -40,7 +40,7 @@
 #include "modes/mode.h"
 #include "online/onlinesession.h"
 #include "player/player.h"
-#include "player/smartsteer.h"
+#include "player/steermemory.h"
 
 #include <time.h>
 #include <unistd.h>

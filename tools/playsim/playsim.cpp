@@ -28,7 +28,7 @@
 #include "modes/mode.h"
 #include "platform/dirsearch.h"
 #include "player/player.h"
-#include "player/smartsteer.h"
+#include "player/steermemory.h"
 
 #include <unistd.h>
 

@@ -1,14 +1,11 @@
 #pragma once
-// The smart steering of computer players: the classic steering's choice, amended so a
-// player jumps walls in its way, goes round what it cannot jump, heads for a target
-// high above instead of waiting under it, and breaks a stand-off after a few seconds.
-// It sets the same three virtual controls, so speeds and jumps stay the game's own.
+// What the smart steering of computer players remembers of each player slot: a new
+// player in the slot starts afresh. It is part of the match state, saved, restored and
+// hashed with it; the steering itself (player/smartsteer.cpp) reads and writes it.
 
-#include "gfx/resources.h"
+#include "core/settings.h"
 
-class CPlayer;
 class CStateHash;
-struct CScore;
 
 // What the smart steering remembers of one player slot; a new player in the slot
 // starts afresh.
@@ -24,13 +21,12 @@ struct CSmartState {
     int detourdir = 0;
 };
 
-// Sets the virtual controls of a computer player for this frame.
-void smartsteer(CPlayer& player);
+// The memory of the player slot (0..PLAYER_SLOTS-1).
+CSmartState& steermemory(int slot);
 // Adds what the steering remembers of every slot to a match checksum.
 void hashsmartsteer(CStateHash& h);
-// Forgets what the steering remembers of the slot of this score record; a new player
-// of the slot calls it.
-void forgetsmartsteer(const CScore* score);
+// Forgets what the steering remembers of a slot; a new player of the slot calls it.
+void forgetsmartsteer(int slot);
 // Copies what the steering remembers of every slot (PLAYER_SLOTS entries) out and
 // back in, for a match snapshot.
 void savesmartsteer(CSmartState* out);
