@@ -14,6 +14,7 @@
 #include "gfx/video.h"
 #include "level/maplist.h"
 #include "match/checksum.h"
+#include "match/frameloop.h"
 #include "match/match.h"
 #include "menu/menu.h"
 #include "modes/mode.h"

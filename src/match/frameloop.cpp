@@ -1,5 +1,6 @@
 #include "match/frameloop.h"
 
+#include "core/commandline.h"
 #include "core/settings.h"
 #include "gfx/present.h"
 #include "gfx/video.h"
@@ -8,7 +9,6 @@
 #include "match/pause.h"
 #include "platform/quitsignal.h"
 #include "player/gamepad.h"
-#include "shell/cmdline.h"
 
 bool CFrameSource::step() {
     simulateframe(countcontrols(controls()));
@@ -68,4 +68,9 @@ int playframes(CFrameSource& source) {
         }
         if (!more) return FRAMES_ENDED;
     }
+}
+
+bool matchframe(Uint32 t0) {
+    CFrameSource local; // the frame alone, without what follows it in a local match
+    return playframe(local, t0) == FRAMES_PLAY;
 }

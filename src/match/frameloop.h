@@ -48,3 +48,7 @@ int playframe(CFrameSource& source, Uint32 t0);
 // Plays frames until the source ends or the match is left; returns how (not FRAMES_PLAY).
 // A paced source waits out each frame asleep, or spinning with --busy-wait.
 int playframes(CFrameSource& source);
+
+// One frame of a local match without its pacing wait or what follows it (recording,
+// answering joiners): see playframe. t0 is the frame's start. False when it was left.
+bool matchframe(Uint32 t0);

@@ -3,19 +3,16 @@
 #include "core/keybindings.h"
 #include "core/rng.h"
 #include "core/settings.h"
-#include "demo/demorecord.h"
 #include "effects/cloud.h"
 #include "effects/eyecandy.h"
 #include "gfx/present.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "match/controls.h"
-#include "match/frameloop.h"
 #include "match/matchstate.h"
 #include "match/pause.h"
 #include "match/scoreboard.h"
 #include "modes/mode.h"
-#include "online/onlinematch.h"
 #include "player/contact.h"
 #include "player/gamepad.h"
 #include "player/player.h"
@@ -134,35 +131,9 @@ void drawmatchstate(Uint32 t0) {
     drawmatch(t0, false);
 }
 
-// A match played on this machine: its players' controls, the recording of them, and a
-// host's joiners answered meanwhile.
-class CLocalMatch : public CFrameSource {
-  public:
-    bool afterframe() override {
-        demoframeend();
-        // A host playing a match of its own still answers the machines that join it.
-        if (online) online->service(0);
-        return true;
-    }
-};
-
-bool matchframe(Uint32 t0) {
-    CFrameSource local; // the frame alone, without what follows it in runmatch
-    return playframe(local, t0) == FRAMES_PLAY;
-}
-
 Uint32 waitframeend(Uint32 t0, Uint32 (*clock)()) {
     Uint32 now = clock();
     while (now - t0 < FRAME_MS)
         now = clock();
     return now;
-}
-
-void runmatch() {
-    opengamepads(); // finds pads plugged in since the last match
-    demomatchstart();
-    setupmatch();
-    CLocalMatch local;
-    playframes(local);
-    demomatchend();
 }

@@ -16,9 +16,6 @@ extern float flipfps; // rate of the previous frame up to the end of its flip
 // within the millisecond it began counts as 1 ms.
 float framerate(Uint32 elapsed);
 
-// Plays one match until ESC or a pad's Back (gamestate GS_MENU), or a window close or a
-// quit signal (GS_QUIT).
-void runmatch();
 // Deletes the players and empties the effect container.
 void cleanupmatch();
 // Ends whatever is left of a match and puts every part of the match state with a start
@@ -28,9 +25,6 @@ void resetmatch();
 
 // Creates the players of the chosen slots, starts the mode, scatters the clouds.
 void setupmatch();
-// One frame of a local match without its pacing wait or what follows it (recording,
-// answering joiners): see playframe. t0 is the frame's start. False when it was left.
-bool matchframe(Uint32 t0);
 // The game logic of one frame: steps after the input up to the mode's update,
 // that is moveplayers and then settleframe, with the controls gathered for it.
 void matchupdate();

@@ -10,6 +10,7 @@
 #include "gfx/video.h"
 #include "level/maplist.h"
 #include "online/onlinematch.h"
+#include "online/onlinesettings.h"
 #include "platform/quitsignal.h"
 #include "player/gamepad.h"
 #include "shell/settingsfile.h"

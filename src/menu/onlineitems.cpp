@@ -1,10 +1,11 @@
 #include "menu/onlineitems.h"
 
+#include "core/commandline.h"
 #include "gfx/font.h"
 #include "gfx/video.h"
 #include "menu/menu.h"
+#include "online/onlineloop.h"
 #include "online/onlinematch.h"
-#include "shell/cmdline.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,7 +5,7 @@
 // options ring, whose lines reach down there.
 
 #include "menu/menuitem.h"
-#include "shell/hostport.h"
+#include "net/hostport.h"
 
 class CMenuRings;
 

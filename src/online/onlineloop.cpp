@@ -1,5 +1,7 @@
 // The online match loop: the host's start, the frames played with their drawing, and
 // the line that ended the match shown over its last frame.
+#include "online/onlineloop.h"
+
 #include "online/onlinematch.h"
 
 #include "core/rng.h"
@@ -12,6 +14,7 @@
 #include "match/match.h"
 #include "online/onlinedesync.h"
 #include "online/onlinelines.h"
+#include "online/onlinesettings.h"
 #include "platform/quitsignal.h"
 #include "player/gamepad.h"
 #include "player/player.h"

@@ -2,13 +2,13 @@
 // and the lines it leaves in the log.
 #include "online/onlinematch.h"
 
+#include "core/commandline.h"
 #include "core/settings.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
 #include "match/match.h"
 #include "online/onlinelines.h"
 #include "online/onlinesettings.h"
-#include "shell/cmdline.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,16 +2,16 @@
 // settings kept meanwhile and put back after.
 #include "online/onlinesettings.h"
 
+#include "core/commandline.h"
 #include "core/settings.h"
 #include "demo/demo.h"
 #include "demo/demoplay.h"
 #include "demo/demorecord.h"
 #include "level/maplist.h"
 #include "modes/mode.h"
-#include "online/onlinematch.h"
+
 #include "player/player.h"
 #include "player/steermemory.h"
-#include "shell/cmdline.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-CCommandLine commandline;
-
 // Long-only options take values above the range of characters.
 enum {
     OPT_DATADIR = 256,

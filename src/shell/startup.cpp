@@ -15,6 +15,7 @@
 #include "modes/livesmode.h"
 #include "modes/nolimitmode.h"
 #include "modes/timemode.h"
+#include "online/onlineloop.h"
 #include "online/onlinematch.h"
 #include "platform/fsound.h"
 #include "platform/logstream.h"
@@ -22,6 +23,7 @@
 #include "player/gamepad.h"
 #include "shell/cmdline.h"
 #include "shell/datadir.h"
+#include "shell/localmatch.h"
 #include "shell/settingsfile.h"
 #include "shell/windowscale.h"
 

@@ -2,6 +2,7 @@
 #include "effects/cloud.h"
 #include "effects/eyecandy.h"
 #include "level/map.h"
+#include "match/frameloop.h"
 #include "match/match.h"
 #include "modes/nolimitmode.h"
 #include "player/player.h"

@@ -8,6 +8,7 @@
 #include "net/packet.h"
 #include "online/onlinematch.h"
 
+#include "online/onlinesettings.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "effects/eyecandy.h"
 #include "effects/text.h"
 #include "level/map.h"
+#include "match/frameloop.h"
 #include "match/match.h"
 #include "match/pause.h"
 #include "modes/chickenmode.h"

@@ -1,4 +1,4 @@
-#include "shell/hostport.h"
+#include "net/hostport.h"
 
 #include <cstdlib>
 #include <cstring>

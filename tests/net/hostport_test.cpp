@@ -1,6 +1,6 @@
 // The address a joiner types or passes to --join.
 
-#include "shell/hostport.h"
+#include "net/hostport.h"
 
 #include <gtest/gtest.h>
 
