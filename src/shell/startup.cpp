@@ -132,6 +132,8 @@ int bopfraymain(int argc, char** argv) {
     if (demo) {
         const int demostatus = playdemofile(demo, commandline.timedemo != nullptr);
         const int shutdownstatus = shutdowngame();
+        // A quit signal wins over the demo's own verdict: it says how the run ended.
+        if (quitsignal) return shutdownstatus;
         return demostatus != 0 ? demostatus : shutdownstatus;
     }
     // An online game asked for on the command line is hosted or joined from the first menu on.
