@@ -427,6 +427,136 @@ def a_stalled_log_pipe(binary, datadir, shim):
         game.stop()
 
 
+# --- demo files --------------------------------------------------------------------
+
+GOLDEN_DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demos", "frag.bfd")
+
+
+def start_demo(binary, datadir, x, option, path, extra=()):
+    """The game playing a demo: --timedemo runs unseen, --play shows it after the key."""
+    game = Game(binary, datadir, xserver=x, args=[option, path, *extra])
+    if option == "--play":
+        to_menu(game)  # the loading screen's key, then the header the menu also has
+    else:
+        game.wait_for_log(READY, timeout=10)
+    return game
+
+
+@case
+def demo_paths_that_are_no_files(binary, datadir, shim):
+    """A FIFO or a folder given to --play or --timedemo is refused at once with the
+    reason, where the open once waited for a writer forever."""
+    work = tempfile.mkdtemp(prefix="bopfray-demos-")
+    fifo = os.path.join(work, "f.bfd")
+    os.mkfifo(fifo)
+    x = Xserver()
+    try:
+        for option in ("--timedemo", "--play"):
+            for path in (fifo, work):
+                what = f"{option} {os.path.basename(path)}"
+                game = start_demo(binary, datadir, x, option, path)
+                try:
+                    ended(game, what, 1, seconds=5)
+                    line = f"\ndemo {path} cannot be opened: not a regular file\n{SHUTDOWN}"
+                    expect(game.log().endswith(line), f"{what}: log ends:\n{game.log()[-300:]}")
+                finally:
+                    game.stop()
+                print(f"ok   {what}")
+    finally:
+        x.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+@case
+def quit_signals_during_demos(binary, datadir, shim):
+    """SIGTERM, SIGINT and SIGHUP in the middle of --timedemo and --play end the game with
+    128 plus the signal, not with the status of a demo left unfinished. A frame's checksum
+    line tells that the replay runs; a replay that ended before the signal is tried again."""
+    x = Xserver()
+    try:
+        for option in ("--timedemo", "--play"):
+            for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+                what = f"{sig.name} during {option}"
+                for attempt in range(3):
+                    game = start_demo(binary, datadir, x, option, GOLDEN_DEMO,
+                                      ("--checksum-every", "500"))
+                    try:
+                        game.wait_for_log("frame 500 checksum ", timeout=10)
+                        game.proc.send_signal(sig)
+                        ended(game, what, 128 + sig, seconds=5)
+                        log = game.log()
+                        if "replayed exactly" in log:
+                            continue  # the whole demo ran before the signal came
+                        expect(re.search(r"demo \S+: left after \d+ of \d+ frames\n", log),
+                               f"{what}: the replay was not left:\n{log[-500:]}")
+                        expect(log.endswith(SHUTDOWN), f"{what}: no shutdown:\n{log[-300:]}")
+                        break
+                    finally:
+                        game.stop()
+                else:
+                    raise GameError(f"{what}: the demo always ended before the signal")
+                print(f"ok   {what}")
+    finally:
+        x.stop()
+
+
+def record_one_match(binary, datadir, x, path):
+    """A run with --record path that plays one short match; the path its demo went to."""
+    game = Game(binary, datadir, xserver=x, args=["--record", path, "--checksum-every", "10"])
+    try:
+        to_menu(game)
+        game.type_keys(["Return"])
+        game.wait_for_log("\nframe 10 checksum ", timeout=10)  # the match runs
+        game.type_keys(["Escape"])
+        found = None
+        deadline = time.time() + 10
+        while found is None and time.time() < deadline:
+            found = re.search(r"\ndemo (\S+): recorded (\d+) frames", game.log())
+            time.sleep(0.05)
+        expect(found, f"no demo was recorded:\n{game.log()[-500:]}")
+        game.close_window()
+        ended(game, "a recording run", 0, seconds=5)
+        return found.group(1)
+    finally:
+        game.stop()
+
+
+@case
+def recorded_demos_are_never_replaced(binary, datadir, shim):
+    """A second run with the same --record path keeps the first run's demo and writes the
+    next free name; no temporary file is left, and a path that cannot be written says why
+    and leaves no file."""
+    work = tempfile.mkdtemp(prefix="bopfray-record-")
+    path = os.path.join(work, "m.bfd")
+    x = Xserver()
+    try:
+        expect(record_one_match(binary, datadir, x, path) == path, "the first run's demo")
+        first = open(path, "rb").read()
+        second = record_one_match(binary, datadir, x, path)
+        expect(second == os.path.join(work, "m-2.bfd"), f"the second run wrote {second}")
+        expect(open(path, "rb").read() == first, "the first run's demo was changed")
+        expect(sorted(os.listdir(work)) == ["m-2.bfd", "m.bfd"], f"left: {os.listdir(work)}")
+
+        gone = os.path.join(work, "gone", "m.bfd")
+        game = Game(binary, datadir, xserver=x,
+                    args=["--record", gone, "--checksum-every", "10"])
+        try:
+            to_menu(game)
+            game.type_keys(["Return"])
+            game.wait_for_log("\nframe 10 checksum ", timeout=10)
+            game.type_keys(["Escape"])
+            game.wait_for_log(f"\ndemo {gone} could not be written: No such file or directory\n",
+                              timeout=10)
+            game.close_window()
+            ended(game, "an unwritable path", 0, seconds=5)
+        finally:
+            game.stop()
+        expect(sorted(os.listdir(work)) == ["m-2.bfd", "m.bfd"], f"left: {os.listdir(work)}")
+    finally:
+        x.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 # --- a giant image header --------------------------------------------------------------
 
 def giant_bmp():
