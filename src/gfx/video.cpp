@@ -1,6 +1,7 @@
 #include "gfx/video.h"
 
 #include "gfx/windowicon.h"
+#include "platform/logstream.h"
 #include "platform/xconnection.h"
 
 #include <cstdio>
@@ -39,11 +40,11 @@ bool initvideo(int width, int height, bool fullscreen) {
     // the locale's whole compose table: a fifth of the start-up on a UTF-8 locale.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-        printf("Couldn't initialize SDL: %s\n", SDL_GetError());
+        logfatal("Couldn't initialize SDL: %s", SDL_GetError());
         return false;
     }
     if (windowlessdriver()) {
-        printf("Couldn't initialize SDL: no display to open a window on\n");
+        logfatal("Couldn't initialize SDL: no display to open a window on");
         SDL_Quit();
         return false;
     }
@@ -51,7 +52,7 @@ bool initvideo(int width, int height, bool fullscreen) {
 
     screen = SDL_SetVideoMode(width, height, VIDEO_BPP, modeflags(fullscreen));
     if (!screen) {
-        printf("Couldn't set video mode %dx%d: %s\n", width, height, SDL_GetError());
+        logfatal("Couldn't set video mode %dx%d: %s", width, height, SDL_GetError());
         return false;
     }
     catchxconnectionloss();
@@ -73,7 +74,7 @@ SDL_Surface* setvideomode(int width, int height, bool fullscreen) {
         return screen;
     }
     screen = hadscreen ? SDL_SetVideoMode(oldwidth, oldheight, VIDEO_BPP, oldflags) : nullptr;
-    if (!screen) printf("Couldn't set video mode %dx%d: %s\n", oldwidth, oldheight, SDL_GetError());
+    if (!screen) logfatal("Couldn't set video mode %dx%d: %s", oldwidth, oldheight, SDL_GetError());
     return nullptr;
 }
 

@@ -91,6 +91,8 @@ static int shutdowngame() {
 
 int bopfraymain(int argc, char** argv) {
     ensurestdfds();
+    // Warnings come before the log starts: a full pipe on stderr must not stall them.
+    guardstderr();
     int status = parsecommandline(argc, argv);
     if (status != CMDLINE_CONTINUE) return status;
     FSOUND_Preload(); // while the window opens

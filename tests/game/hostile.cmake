@@ -11,6 +11,7 @@ set(HOSTILE_CASES
     special_files_are_refused
     closed_standard_descriptors
     a_stalled_log_pipe
+    a_full_stderr_pipe
     a_giant_image_header
     both_video_modes_fail
     a_missing_sprite_says_why

@@ -179,6 +179,11 @@ def no_display_without_a_driver_asked_for(binary, datadir, shim):
                               "Couldn't initialize SDL: no display to open a window on\n")
     expected += LOADING_ERROR
     expect(log == expected, f"log differs:\n--- expected\n{expected}--- got\n{log}")
+    # A player who started the game from a menu never reads the log: the reason goes to
+    # standard error too.
+    err = done.stderr.decode("latin-1")
+    line = "bopfray: Couldn't initialize SDL: no display to open a window on\n"
+    expect(err == line, f"standard error is {err!r}, not {line!r}")
     expect(done.returncode == 1, f"exit status {done.returncode}, not 1")
 
 
@@ -555,6 +560,65 @@ def recorded_demos_are_never_replaced(binary, datadir, shim):
     finally:
         x.stop()
         shutil.rmtree(work, ignore_errors=True)
+
+
+# --- a standard error pipe nobody reads ------------------------------------------------
+
+class StderrPipedGame(Game):
+    """The game with its stderr on a pipe filled to the brim beforehand and never read."""
+
+    def launch(self):
+        binary, datadir = self.command
+        self.pipe, write = os.pipe()
+        os.set_blocking(write, False)
+        self.filled = 0
+        try:
+            while True:
+                self.filled += os.write(write, b"x" * 4096)
+        except BlockingIOError:
+            pass
+        os.set_blocking(write, True)  # as a shell would hand it over
+        self.proc = subprocess.Popen(binary, cwd=datadir, env=self.env,
+                                     stdout=open(self.logpath, "wb"), stderr=write)
+        os.close(write)
+
+    def stderr(self):
+        return ""  # the pipe holds only the filling; nothing may wait on it
+
+    def stop(self):
+        super().stop()
+        os.close(self.pipe)
+
+
+@case
+def a_full_stderr_pipe(binary, datadir, shim):
+    """A settings file with a bad line makes a warning on stderr at start-up; with stderr
+    a full pipe nobody reads, start-up goes on to the menu instead of sitting in the
+    write, and the warning is dropped whole."""
+    env_home = tempfile.mkdtemp(prefix="bopfray-config-")
+    os.makedirs(os.path.join(env_home, "bopfray"))
+    with open(os.path.join(env_home, "bopfray", "bopfray.conf"), "w") as f:
+        f.write("no such setting\nplayers = 3\n")
+    game = StderrPipedGame(binary, datadir, extra_env={"XDG_CONFIG_HOME": env_home})
+    try:
+        to_menu(game)
+        game.close_window()
+        ended(game, "a full stderr pipe", 0, seconds=5)
+        os.set_blocking(game.pipe, False)
+        held = b""
+        try:
+            while True:
+                chunk = os.read(game.pipe, 65536)
+                if not chunk:
+                    break
+                held += chunk
+        except BlockingIOError:
+            pass
+        expect(held == b"x" * game.filled, f"the pipe holds {len(held) - game.filled} bytes "
+               f"more than its filling: {held[game.filled:][:200]!r}")
+    finally:
+        game.stop()
+        shutil.rmtree(env_home, ignore_errors=True)
 
 
 # --- a giant image header --------------------------------------------------------------
