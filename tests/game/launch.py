@@ -110,6 +110,12 @@ def command_line(binary, datadir, build):
          f"bopfray: --datadir '{afile}' is not a folder\n"),
         ("missing BOPFRAY_DATA folder", [], {"BOPFRAY_DATA": missing}, 2, "",
          f"bopfray: BOPFRAY_DATA '{missing}': No such file or directory\n"),
+        ("IPv6 join address", ["--join", "[::1]:24680"], {}, 2, "",
+         "bopfray: --join '[::1]:24680': IPv6 addresses are refused, as the game's network "
+         "speaks IPv4 only; give an IPv4 address or a host name\n" + usage),
+        ("bare IPv6 join address", ["--join", "::1"], {}, 2, "",
+         "bopfray: --join '::1': IPv6 addresses are refused, as the game's network "
+         "speaks IPv4 only; give an IPv4 address or a host name\n" + usage),
     ]
     # A display that does not exist: a game that got as far as opening a window would
     # log its banner and the video failure.
@@ -123,6 +129,16 @@ def command_line(binary, datadir, build):
                 or (err is not None and got.stderr != err)):
             failures.append(f"{line}, expected {status}\n  stdout {got.stdout!r}\n"
                             f"  stderr {got.stderr!r}")
+        print(line)
+    # --help and --version on a full disk: the write error is told and the status says it.
+    for option, what in (("--help", "help"), ("--version", "version")):
+        with open("/dev/full", "w") as full:
+            got = subprocess.run([binary, option], cwd="/", env=env, stdout=full,
+                                 stderr=subprocess.PIPE, text=True, timeout=20)
+        err = f"bopfray: cannot write the {what}: No space left on device\n"
+        line = f"{option} > /dev/full -> {got.returncode}"
+        if got.returncode != 1 or got.stderr != err:
+            failures.append(f"{line}, expected 1\n  stderr {got.stderr!r}")
         print(line)
     expect(not failures, "\n".join(failures))
 
