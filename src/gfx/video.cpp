@@ -29,7 +29,8 @@ static bool windowlessdriver() {
     return false;
 }
 
-bool initvideo(int width, int height, bool fullscreen) {
+bool initvideo(int width, int height, bool fullscreen,
+               void (*fitdesktop)(int width, int height, int desktopwidth, int desktopheight)) {
     printf("init SDL\n");
     // The frame is a software surface: show it without OpenGL, which on machines
     // without a graphics driver costs a core and tens of megabytes for nothing.
@@ -49,6 +50,9 @@ bool initvideo(int width, int height, bool fullscreen) {
         return false;
     }
     setwindowicon(WINDOW_ICON_FILE);
+    // Before the first mode, SDL's current size is the desktop's.
+    const SDL_VideoInfo* desktop = SDL_GetVideoInfo();
+    if (fitdesktop && desktop) fitdesktop(width, height, desktop->current_w, desktop->current_h);
 
     screen = SDL_SetVideoMode(width, height, VIDEO_BPP, modeflags(fullscreen));
     if (!screen) {

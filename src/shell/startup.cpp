@@ -53,7 +53,7 @@ void deletegamemodes() {
 bool startgame() {
     printf("\n---------------- startup ----------------\n");
 
-    bool videook = initvideo(SCREEN_WIDTH, SCREEN_HEIGHT, false);
+    bool videook = initvideo(SCREEN_WIDTH, SCREEN_HEIGHT, false, fitwindowscale);
     FSOUND_Init(44000, 64, 0);
     keystates = SDL_GetKeyState(nullptr);
     opengamepads();

@@ -189,6 +189,46 @@ def scale_two_opens_a_sharp_double_window_with_its_icon(binary, datadir, build):
         x.stop()
 
 
+def window_size(game):
+    geometry = dict(line.split("=") for line in run(
+        ["xdotool", "getwindowgeometry", "--shell", str(game.window)],
+        env=game.env).stdout.split())
+    return int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+
+
+@case
+def scale_beyond_the_desktop_is_lowered_to_fit(binary, datadir, build):
+    """--scale 3 and 4 on a 1280x1024 desktop would open windows of 1920x1440 and
+    2560x1920, off the screen: the largest factor that fits (2) is used, with one log
+    line before the window opens. The usual size keeps the log as it was."""
+    x = Xserver("1280x1024")
+    try:
+        for scale in (3, 4):
+            game = Game(binary, datadir, xserver=x, args=["--scale", str(scale)])
+            try:
+                to_menu(game)
+                size = window_size(game)
+                expect(size == (1280, 960), f"--scale {scale}: the window is {size}")
+                line = f"video: --scale {scale} does not fit the 1280x1024 desktop, using 2\n"
+                log = game.log()
+                expect(log.count("video: ") == 1 and line + " running @ 640x480" in log,
+                       f"--scale {scale}: no single line before the window:\n{log[:600]}")
+                close_cleanly(game, f"--scale {scale}")
+            finally:
+                game.stop()
+            print(f"ok   --scale {scale} opens 1280x960")
+        game = Game(binary, datadir, xserver=x, args=["--scale", "2"])
+        try:
+            to_menu(game)
+            expect(window_size(game) == (1280, 960), f"--scale 2: {window_size(game)}")
+            expect("video: " not in game.log(), f"--scale 2 was lowered:\n{game.log()[:600]}")
+            close_cleanly(game, "--scale 2")
+        finally:
+            game.stop()
+    finally:
+        x.stop()
+
+
 @case
 def fullscreen_option_is_the_options_line_switched_on(binary, datadir, build):
     """-f starts with the options page's fullscreen line on; Return on it switches it
