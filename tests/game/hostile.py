@@ -16,7 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Game, GameError, Xserver, expect, runcase  # noqa: E402
-from run import BANNER, copy_data  # noqa: E402
+from run import BANNER, copy_data, logo_shown  # noqa: E402
 from sweep import LOADING_ERROR, READY, SHUTDOWN, check_clean  # noqa: E402
 
 CASES = {}
@@ -69,8 +69,9 @@ def to_menu(game):
 
 def to_match(game):
     to_menu(game)
+    menu = game.wait_for_still_screen("the menu")
     game.type_keys(["Return"])
-    time.sleep(0.5)
+    game.wait_for_screen("the match", lambda rows: not logo_shown(rows, menu))
 
 
 def ended(game, what, status, seconds=2):
@@ -225,7 +226,7 @@ def special_files_are_refused(binary, datadir, shim):
                 if fails:
                     game.wait_for_log(line, timeout=10)
                     game.wait_for_window()
-                    time.sleep(0.2)
+                    game.wait_for_still_screen("the wait after the failed file")
                     game.close_window()  # ends the wait after a failed file
                     ended(game, rel, 1, seconds=5)
                     log = game.log()
@@ -304,13 +305,19 @@ def closed_standard_descriptors(binary, datadir, shim):
             game = ShellGame(binary, datadir, closing, xserver=x)
             try:
                 game.wait_for_window(timeout=10)
-                for _ in range(4):  # the splash ignores the close; the menu ends on it
-                    time.sleep(0.5)
+                # Without a log the screen tells where the game is: the splash waits
+                # still, the key brings the menu, and only the menu ends on a close.
+                splash = game.wait_for_still_screen("the splash")
+                for _ in range(4):  # a key typed before the focus came is typed again
                     game.type_keys(["space"])
-                    time.sleep(0.3)
-                    game.close_window()
-                    if game.proc.poll() is not None:
+                    try:
+                        game.wait_for_screen("the menu", lambda rows: rows != splash, timeout=2)
                         break
+                    except GameError:
+                        if not game.running():
+                            raise
+                game.wait_for_still_screen("the menu drawn")
+                game.close_window()
                 ended(game, closing, 0, seconds=3)
             finally:
                 game.stop()
@@ -391,12 +398,14 @@ def a_stalled_log_pipe(binary, datadir, shim):
         for _ in range(LEVEL_CHANGES // BURST):
             game.type_keys(["Right", "Left"] * (BURST // 2), delay_ms=1)
             wait_until_idle(game.proc.pid)
-        time.sleep(1.0)
-        stalled = game.pixels(game.screenshot("stalled-before.png"))
+        stalled = game.wait_for_still_screen("the menu after the level changes",
+                                             name="stalled-before.png")
         game.type_keys(["Up"])  # the cursor moves only if the menu still runs
-        time.sleep(0.5)
-        moved = game.pixels(game.screenshot("stalled-after.png"))
-        expect(stalled != moved, "the menu froze on the full pipe")
+        try:
+            game.wait_for_screen("the cursor moved", lambda rows: rows != stalled, timeout=5,
+                                 name="stalled-after.png")
+        except GameError:
+            raise GameError("the menu froze on the full pipe")
         # Drained, the pipe takes the rest: wait for the last queued key's lines.
         game.drain()
         quiet = time.time()
@@ -484,9 +493,9 @@ def quit_signals_during_demos(binary, datadir, shim):
                 what = f"{sig.name} during {option}"
                 for attempt in range(3):
                     game = start_demo(binary, datadir, x, option, GOLDEN_DEMO,
-                                      ("--checksum-every", "500"))
+                                      ("--checksum-every", "100"))
                     try:
-                        game.wait_for_log("frame 500 checksum ", timeout=10)
+                        game.wait_for_log("frame 100 checksum ", timeout=10)
                         game.proc.send_signal(sig)
                         ended(game, what, 128 + sig, seconds=5)
                         log = game.log()

@@ -47,7 +47,7 @@ def to_menu(game):
         while time.time() < step and game.running() and READY not in game.log():
             time.sleep(0.05)
     expect(READY in game.log(), f"the menu did not come; log:\n{game.log()}")
-    time.sleep(0.4)
+    game.wait_for_still_screen("the menu's first frame")
 
 
 def close_cleanly(game, what):
