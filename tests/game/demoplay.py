@@ -35,7 +35,8 @@ def settled_scores(game, name):
 
 
 def play_at_the_keys(game):
-    """Both players run, turn and jump across each other for a few seconds."""
+    """Both players run, turn and jump across each other for a few seconds. The sleeps
+    are how long keys are held, the rhythm of the play, not waits."""
     pattern = [("Right", "a"), ("Left", "d"), ("Right", "d"), ("Left", "a")]
     for step in range(12):
         one, two = pattern[step % len(pattern)]
