@@ -291,7 +291,10 @@ bool loaddemo(const char* path, CDemo* demo, char* error, size_t errorsize) {
 // file is left then.
 static bool writetemporary(const char* path, const std::vector<uint8_t>& bytes, char* temp,
                            size_t tempsize) {
-    snprintf(temp, tempsize, "%s.XXXXXX", path);
+    if (snprintf(temp, tempsize, "%s.XXXXXX", path) >= static_cast<int>(tempsize)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
     const int fd = mkostemp(temp, O_CLOEXEC);
     if (fd < 0) return false;
     // mkostemp makes the file private; a demo gets the mode any new file would.

@@ -274,4 +274,12 @@ TEST(DemoFile, AFailedWriteLeavesNoFileAndKeepsTheOldOne) {
         0);
     EXPECT_EQ(std::string(error),
               "demo " + nofolder + " could not be written: No such file or directory");
+
+    // A path too long for the temporary file's name is refused, never cut to another name.
+    const std::string longpath = dir.file(std::string(DEMO_PATHSIZE, 'a') + ".bfd");
+    EXPECT_EQ(
+        savenewdemo(longpath.c_str(), 1, smalldemo(5), chosen, sizeof chosen, error, sizeof error),
+        0);
+    EXPECT_EQ(std::string(error).rfind("demo " + dir.path(), 0), 0u) << error;
+    EXPECT_EQ(listing(dir), std::vector<std::string>{"m.bfd"});
 }
