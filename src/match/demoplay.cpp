@@ -11,6 +11,7 @@
 #include "match/match.h"
 #include "match/rng.h"
 #include "modes/mode.h"
+#include "platform/quitsignal.h"
 #include "player/player.h"
 #include "shell/settings.h"
 
@@ -122,9 +123,9 @@ CDemoResult replaydemo(const CDemo& demo, bool paced) {
     return result;
 }
 
-// The last frame stays on screen until ESC or a close request.
+// The last frame stays on screen until ESC, a close request or a quit signal.
 static void holdlastframe() {
-    for (;;) {
+    while (!quitsignal) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) return;

@@ -510,6 +510,23 @@ def quit_signals_during_demos(binary, datadir, shim):
                 else:
                     raise GameError(f"{what}: the demo always ended before the signal")
                 print(f"ok   {what}")
+        # The last frame of a --play stays until ESC, or a quit signal.
+        work = tempfile.mkdtemp(prefix="bopfray-held-")
+        try:
+            demo = record_one_match(binary, datadir, x, os.path.join(work, "short.bfd"))
+            for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+                what = f"{sig.name} on the last frame of --play"
+                game = start_demo(binary, datadir, x, "--play", demo)
+                try:
+                    game.wait_for_log(" frames; ESC to leave\n", timeout=20)
+                    game.proc.send_signal(sig)
+                    ended(game, what, 128 + sig, seconds=5)
+                    expect(game.log().endswith(SHUTDOWN), f"{what}: no shutdown")
+                finally:
+                    game.stop()
+                print(f"ok   {what}")
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
     finally:
         x.stop()
 
