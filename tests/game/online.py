@@ -349,8 +349,9 @@ def a_match_out_of_step_stops_everywhere_and_leaves_a_demo(binary, datadir):
                                         text=True, timeout=60)
                 expect(replay.returncode == 0 and "replayed exactly" in replay.stdout,
                        f"{path} does not replay: {replay.returncode}\n{replay.stdout[-600:]}")
-            # The line stays over the last frame, then the menu shows it.
-            wait_for_still_window(host, 0, "the host's menu after the match",
+            # The line stays over the held last frame, then the menu shows it; the
+            # picture is for a person to look at, taken once the window stops changing.
+            wait_for_still_window(host, 0, "the host's window after the match",
                                   name="online-out-of-step-menus.png")
             expect(host.running() and joiner.running(), "a game ended with the match")
             print("host: " + [l for l in host.log().splitlines() if "out of step" in l][0])

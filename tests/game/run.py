@@ -601,7 +601,26 @@ def p_and_focus_loss_pause_the_match(binary, datadir):
         running = game.wait_for_screen("the match", lambda rows: not logo_shown(rows, menu),
                                        name="pause-running.png")
         game.key("p")
-        first = game.wait_for_still_screen("the paused match", name="pause-1.png")
+        # A calm match can look still for a moment, and a cloud can pass where the word
+        # goes: paused is the word shown on a picture that stays.
+        last = [None]
+
+        def still_and(shows):
+            def test(rows):
+                same = rows == last[0]
+                last[0] = rows
+                return same and shows(rows)
+            return test
+
+        def paused(rows):
+            word = region(rows, 270, 220, 370, 260)
+            return (word != region(running, 270, 220, 370, 260)
+                    and any(min(c) > 200 for row in word for c in row))
+        try:
+            first = game.wait_for_screen("the paused match", still_and(paused), timeout=5,
+                                         name="pause-1.png")
+        except GameError:
+            first = game.pixels(game.screenshot("pause-1.png"))
         time.sleep(1.0)  # not a wait: the picture must stay the same over a second
         second = game.pixels(game.screenshot("pause-2.png"))
         expect(first == second, "the picture moved while paused")
@@ -617,8 +636,10 @@ def p_and_focus_loss_pause_the_match(binary, datadir):
         expect(resumed != second, "P did not resume the match")
         d = take_focus_away(game)
         try:
-            lost = game.wait_for_still_screen("the match paused by the focus loss", timeout=5,
-                                              name="pause-focus-1.png")
+            lost = game.wait_for_screen(
+                "the match paused by the focus loss",
+                still_and(lambda rows: region(rows, 270, 220, 370, 260) == word), timeout=5,
+                name="pause-focus-1.png")
         except GameError:
             lost = game.pixels(game.screenshot("pause-focus-1.png"))
         time.sleep(1.0)  # not a wait: the picture must stay the same over a second
