@@ -1,7 +1,14 @@
 #include "demo/demo.h"
 
+#include "platform/datafile.h"
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 static const uint8_t DEMO_MAGIC[8] = {'B', 'F', 'Y', 'D', 'E', 'M', 'O', 26};
 
@@ -208,9 +215,11 @@ bool decodedemo(const uint8_t* data, size_t size, CDemo* demo, char* why, size_t
 }
 
 bool loaddemo(const char* path, CDemo* demo, char* error, size_t errorsize) {
-    FILE* f = fopen(path, "rb");
+    // Only a regular file is a demo: a FIFO or a device would block or never end.
+    char why[DATAFILE_WHYSIZE];
+    FILE* f = opendatafile(path, why, sizeof why);
     if (!f) {
-        snprintf(error, errorsize, "demo %s cannot be opened", path);
+        snprintf(error, errorsize, "demo %s cannot be opened%s%s", path, *why ? ": " : "", why);
         return false;
     }
     std::vector<uint8_t> bytes;
@@ -235,19 +244,107 @@ bool loaddemo(const char* path, CDemo* demo, char* error, size_t errorsize) {
                  DEMO_MAX_BYTES);
         return false;
     }
-    char why[DEMO_ERRORSIZE];
-    if (!decodedemo(bytes.data(), bytes.size(), demo, why, sizeof why)) {
-        snprintf(error, errorsize, "demo %s %s", path, why);
+    char refusal[DEMO_ERRORSIZE];
+    if (!decodedemo(bytes.data(), bytes.size(), demo, refusal, sizeof refusal)) {
+        snprintf(error, errorsize, "demo %s %s", path, refusal);
         return false;
     }
     return true;
 }
 
+// Writes bytes to a new temporary file beside path, flushed to the disk; its name is
+// left in temp. False with errno set when any byte could not be written; no temporary
+// file is left then.
+static bool writetemporary(const char* path, const std::vector<uint8_t>& bytes, char* temp,
+                           size_t tempsize) {
+    if (snprintf(temp, tempsize, "%s.XXXXXX", path) >= static_cast<int>(tempsize)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    const int fd = mkostemp(temp, O_CLOEXEC);
+    if (fd < 0) return false;
+    // mkostemp makes the file private; a demo gets the mode any new file would.
+    const mode_t mask = umask(0);
+    umask(mask);
+    int failure = fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+    size_t done = 0;
+    while (!failure && done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            failure = n < 0 ? errno : ENOSPC;
+        else
+            done += static_cast<size_t>(n);
+    }
+    if (!failure && fsync(fd) != 0) failure = errno;
+    if (close(fd) != 0 && !failure) failure = errno;
+    if (!failure) return true;
+    unlink(temp);
+    errno = failure;
+    return false;
+}
+
+static void writefailure(const char* path, char* error, size_t errorsize) {
+    snprintf(error, errorsize, "demo %s could not be written: %s", path, strerror(errno));
+}
+
 bool savedemo(const char* path, const CDemo& demo, char* error, size_t errorsize) {
-    const std::vector<uint8_t> bytes = encodedemo(demo);
-    FILE* f = fopen(path, "wb");
-    bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f && fclose(f) != 0) ok = false;
-    if (!ok) snprintf(error, errorsize, "demo %s could not be written", path);
-    return ok;
+    char temp[DEMO_PATHSIZE + 8];
+    if (!writetemporary(path, encodedemo(demo), temp, sizeof temp)) {
+        writefailure(path, error, errorsize);
+        return false;
+    }
+    if (rename(temp, path) != 0) {
+        writefailure(path, error, errorsize);
+        unlink(temp);
+        return false;
+    }
+    return true;
+}
+
+// Gives the whole file temp the name path unless that name is taken; temp then goes.
+// False with errno EEXIST when path exists.
+static bool renamenew(const char* temp, const char* path) {
+    if (renameat2(AT_FDCWD, temp, AT_FDCWD, path, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: a hard link fails on a taken name too.
+    if (link(temp, path) != 0) return false;
+    unlink(temp);
+    return true;
+}
+
+int savenewdemo(const char* path, int first, const CDemo& demo, char* chosen, size_t chosensize,
+                char* error, size_t errorsize) {
+    char temp[DEMO_PATHSIZE + 8];
+    if (!writetemporary(path, encodedemo(demo), temp, sizeof temp)) {
+        writefailure(path, error, errorsize);
+        return 0;
+    }
+    for (int n = first < 1 ? 1 : first; n < first + DEMO_MAX_NUMBERED; n++) {
+        numberedpath(path, n, chosen, chosensize);
+        if (renamenew(temp, chosen)) return n;
+        if (errno != EEXIST) {
+            writefailure(chosen, error, errorsize);
+            unlink(temp);
+            return 0;
+        }
+    }
+    snprintf(error, errorsize, "demo %s could not be written: %d names after it are taken too",
+             path, DEMO_MAX_NUMBERED);
+    unlink(temp);
+    return 0;
+}
+
+void numberedpath(const char* path, int n, char* out, size_t outsize) {
+    if (n <= 1) {
+        snprintf(out, outsize, "%s", path);
+        return;
+    }
+    const char* slash = strrchr(path, '/');
+    const char* dot = strrchr(path, '.');
+    if (!dot || (slash && dot < slash) || dot == path || (slash && dot == slash + 1)) {
+        snprintf(out, outsize, "%s-%d", path, n);
+        return;
+    }
+    snprintf(out, outsize, "%.*s-%d%s", static_cast<int>(dot - path), path, n, dot);
 }

@@ -21,6 +21,8 @@
 #define DEMO_MAX_FRAMES 5400000u
 #define DEMO_MAX_BYTES (64u << 20) // a larger file is not read at all
 #define DEMO_ERRORSIZE 512         // bytes of a refusal line
+#define DEMO_PATHSIZE 1024         // bytes of a demo file's path, its NUL included
+#define DEMO_MAX_NUMBERED 10000    // numbered names tried for a new demo before giving up
 
 struct CDemo {
     CMatchSettings settings;            // settings, level and seed of the match
@@ -42,5 +44,14 @@ bool decodedemo(const uint8_t* data, size_t size, CDemo* demo, char* why, size_t
 
 // Reads a demo file; on a refusal returns false with the whole line in error.
 bool loaddemo(const char* path, CDemo* demo, char* error, size_t errorsize);
-// Writes a demo file; on a failure returns false with the whole line in error.
+// Writes a demo file, replacing any file of that name only once the whole demo is on the
+// disk; on a failure returns false with the whole line in error, and path is untouched.
 bool savedemo(const char* path, const CDemo& demo, char* error, size_t errorsize);
+// Writes a demo under the first free name of path's numbered names from the first-th on
+// (see numberedpath), never over an existing file and never left part-written. The
+// number used, with the name in chosen; 0 on a failure, with the whole line in error.
+int savenewdemo(const char* path, int first, const CDemo& demo, char* chosen, size_t chosensize,
+                char* error, size_t errorsize);
+// The n-th of path's numbered names: path itself for n up to 1, then path with "-n"
+// before its extension.
+void numberedpath(const char* path, int n, char* out, size_t outsize);

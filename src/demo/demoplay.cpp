@@ -13,6 +13,7 @@
 #include "match/frameloop.h"
 #include "match/match.h"
 #include "modes/mode.h"
+#include "platform/quitsignal.h"
 #include "player/player.h"
 
 #include <algorithm>

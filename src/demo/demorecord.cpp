@@ -16,11 +16,11 @@
 const char* recordpath = nullptr; // set from the command line
 uint32_t matchframes = 0;         // counted by demoframeend, reset by demomatchstart
 
-static CDemo recording;            // the match being recorded
-static bool recordingon = false;   // recording holds a match in progress
-static uint32_t countedframes = 0; // gatheredrecords when demoframeend last looked
-static int recordedmatches = 0;    // matches written so far to recordpath
-static char numberedfor[1024];     // the recordpath recordedmatches counts for
+static CDemo recording;                 // the match being recorded
+static bool recordingon = false;        // recording holds a match in progress
+static uint32_t countedframes = 0;      // gatheredrecords when demoframeend last looked
+static int recordedmatches = 0;         // the number of recordpath's name last written to
+static char numberedfor[DEMO_PATHSIZE]; // the recordpath recordedmatches counts for
 
 static void recordcontrols(CFrameControls controls) {
     if (recording.frames.size() < DEMO_MAX_FRAMES) recording.frames.push_back(controls);
@@ -58,20 +58,6 @@ bool capturedemoheader(CDemo* demo, char* error, size_t errorsize) {
     demo->blocks.clear();
     demo->finalchecksum = 0;
     return makematchsettings(&demo->settings, error, errorsize);
-}
-
-void numberedpath(const char* path, int n, char* out, size_t outsize) {
-    if (n <= 1) {
-        snprintf(out, outsize, "%s", path);
-        return;
-    }
-    const char* slash = strrchr(path, '/');
-    const char* dot = strrchr(path, '.');
-    if (!dot || (slash && dot < slash) || dot == path || (slash && dot == slash + 1)) {
-        snprintf(out, outsize, "%s-%d", path, n);
-        return;
-    }
-    snprintf(out, outsize, "%.*s-%d%s", static_cast<int>(dot - path), path, n, dot);
 }
 
 void demomatchstart() {
@@ -114,14 +100,16 @@ void demomatchend() {
         snprintf(numberedfor, sizeof numberedfor, "%s", recordpath);
         recordedmatches = 0;
     }
-    recordedmatches++;
-    char path[1024];
-    numberedpath(recordpath, recordedmatches, path, sizeof path);
+    // A name another run (or anything else) holds is passed over for the next one.
+    char path[DEMO_PATHSIZE];
     char error[DEMO_ERRORSIZE];
-    if (!savedemo(path, recording, error, sizeof error)) {
+    const int number = savenewdemo(recordpath, recordedmatches + 1, recording, path, sizeof path,
+                                   error, sizeof error);
+    if (!number) {
         printf("%s\n", error);
         return;
     }
+    recordedmatches = number;
     printf("demo %s: recorded %u frames, final checksum %016llx\n", path,
            static_cast<unsigned>(recording.frames.size()),
            (unsigned long long)recording.finalchecksum);

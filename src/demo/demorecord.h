@@ -26,6 +26,3 @@ bool makematchsettings(CMatchSettings* s, char* error, size_t errorsize);
 bool capturedemoheader(CDemo* demo, char* error, size_t errorsize);
 // The hash of the tile types the levels are read with.
 uint64_t tiletypehash();
-// Where the n-th recorded match of a run goes: path itself for the first, then path
-// with "-n" before its extension.
-void numberedpath(const char* path, int n, char* out, size_t outsize);

@@ -1,6 +1,7 @@
 #include "gfx/video.h"
 
 #include "gfx/windowicon.h"
+#include "platform/logstream.h"
 #include "platform/xconnection.h"
 
 #include <cstdio>
@@ -28,7 +29,8 @@ static bool windowlessdriver() {
     return false;
 }
 
-bool initvideo(int width, int height, bool fullscreen) {
+bool initvideo(int width, int height, bool fullscreen,
+               void (*fitdesktop)(int width, int height, int desktopwidth, int desktopheight)) {
     printf("init SDL\n");
     // The frame is a software surface: show it without OpenGL, which on machines
     // without a graphics driver costs a core and tens of megabytes for nothing.
@@ -39,19 +41,22 @@ bool initvideo(int width, int height, bool fullscreen) {
     // the locale's whole compose table: a fifth of the start-up on a UTF-8 locale.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-        printf("Couldn't initialize SDL: %s\n", SDL_GetError());
+        logfatal("Couldn't initialize SDL: %s", SDL_GetError());
         return false;
     }
     if (windowlessdriver()) {
-        printf("Couldn't initialize SDL: no display to open a window on\n");
+        logfatal("Couldn't initialize SDL: no display to open a window on");
         SDL_Quit();
         return false;
     }
     setwindowicon(WINDOW_ICON_FILE);
+    // Before the first mode, SDL's current size is the desktop's.
+    const SDL_VideoInfo* desktop = SDL_GetVideoInfo();
+    if (fitdesktop && desktop) fitdesktop(width, height, desktop->current_w, desktop->current_h);
 
     screen = SDL_SetVideoMode(width, height, VIDEO_BPP, modeflags(fullscreen));
     if (!screen) {
-        printf("Couldn't set video mode %dx%d: %s\n", width, height, SDL_GetError());
+        logfatal("Couldn't set video mode %dx%d: %s", width, height, SDL_GetError());
         return false;
     }
     catchxconnectionloss();
@@ -73,7 +78,7 @@ SDL_Surface* setvideomode(int width, int height, bool fullscreen) {
         return screen;
     }
     screen = hadscreen ? SDL_SetVideoMode(oldwidth, oldheight, VIDEO_BPP, oldflags) : nullptr;
-    if (!screen) printf("Couldn't set video mode %dx%d: %s\n", oldwidth, oldheight, SDL_GetError());
+    if (!screen) logfatal("Couldn't set video mode %dx%d: %s", oldwidth, oldheight, SDL_GetError());
     return nullptr;
 }
 

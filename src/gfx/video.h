@@ -10,8 +10,11 @@ extern SDL_Surface* screen; // set by initvideo, replaced by setvideomode
 
 // Starts SDL's video part and opens the window; logs its progress. True on success.
 // Without a display it fails: SDL's windowless drivers are taken only when
-// SDL_VIDEODRIVER names one.
-bool initvideo(int width, int height, bool fullscreen);
+// SDL_VIDEODRIVER names one. fitdesktop, when given, learns the desktop's size in
+// pixels after SDL starts and before the window opens, in time to choose its scale.
+bool initvideo(int width, int height, bool fullscreen,
+               void (*fitdesktop)(int width, int height, int desktopwidth,
+                                  int desktopheight) = nullptr);
 // Reopens the video mode with the given full-screen flag and returns the new screen.
 // When that mode cannot be opened, the previous mode (its size and full-screen flag)
 // is reopened into screen and null is returned: screen never goes missing through

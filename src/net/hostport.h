@@ -1,6 +1,7 @@
 #pragma once
-// The address forms a player types to join an online game: "HOST", "HOST:PORT",
-// "[IPV6]" and "[IPV6]:PORT"; a bare IPv6 address (two colons or more) is all host.
+// The address forms a player types to join an online game: "HOST" and "HOST:PORT".
+// "[IPV6]", "[IPV6]:PORT" and a bare IPv6 address (two colons or more, all host) are
+// read too, so that the game can tell an IPv6 address apart and refuse it.
 
 #include <cstddef>
 #include <cstdint>

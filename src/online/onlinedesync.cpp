@@ -50,12 +50,15 @@ void desyncdemopath(int64_t frame, char* path, size_t pathsize) {
 
 // A match out of step: each machine writes what it played, to be replayed with --play.
 void writedesyncdemo() {
-    char path[1024];
+    char path[DEMO_PATHSIZE];
     desyncdemopath(online->desyncframe(), path, sizeof path);
     const CDemo demo = desyncdemo(online->terms(), online->confirmedcontrols());
+    // An earlier match out of step at the same frame keeps its demo: this one takes
+    // desync-FRAME-2.bfd and so on.
+    char written[DEMO_PATHSIZE];
     char error[DEMO_ERRORSIZE];
-    if (savedemo(path, demo, error, sizeof error))
-        printf("online: the match out of step is in %s (%u frames)\n", path,
+    if (savenewdemo(path, 1, demo, written, sizeof written, error, sizeof error))
+        printf("online: the match out of step is in %s (%u frames)\n", written,
                static_cast<unsigned>(demo.frames.size()));
     else
         printf("online: %s\n", error);

@@ -250,8 +250,14 @@ bool COnlineSession::host(const char* address, uint16_t port) {
     if (!impl->startandresolve(address, port, &a)) return false;
     impl->enethost = enet_host_create(&a, HOST_CONNECTIONS, CHANNELS, 0, 0);
     if (!impl->enethost) {
-        snprintf(impl->line, sizeof impl->line, "cannot listen on %s port %u", address,
-                 static_cast<unsigned>(port));
+        // No address is every address of this machine: the port alone names it.
+        if (address && *address)
+            snprintf(impl->line, sizeof impl->line, "cannot listen on %s port %u", address,
+                     static_cast<unsigned>(port));
+        else
+            snprintf(impl->line, sizeof impl->line,
+                     "cannot listen on UDP port %u: is another program using it?",
+                     static_cast<unsigned>(port));
         return false;
     }
     impl->ishost = true;

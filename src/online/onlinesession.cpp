@@ -42,6 +42,10 @@ bool COnlineSession::Impl::startandresolve(const char* address, uint16_t port, E
     }
     if (!address || !*address) {
         a->host = ENET_HOST_ANY; // every address of this machine
+    } else if (strchr(address, ':')) {
+        // ENet as packaged speaks IPv4 only: an IPv6 address would never connect.
+        snprintf(line, sizeof line, "IPv6 addresses are refused: the network speaks IPv4 only");
+        return false;
     } else if (enet_address_set_host(a, address) != 0) {
         snprintf(line, sizeof line, "no such address: %s", address);
         return false;

@@ -11,7 +11,9 @@ typedef CXIOErrorHandler (*CXSetIOErrorHandler)(CXIOErrorHandler handler);
 
 static int onxconnectionlost(void*) {
     printf("\n ERROR: the connection to the X server was lost\n");
+    fprintf(stderr, "bopfray: the connection to the X server was lost\n");
     fflush(stdout);
+    fflush(stderr);
     _exit(1); // Xlib may not be called again, and nothing else needs to run
 }
 

@@ -5,6 +5,7 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +61,8 @@ static void printusage(FILE* out) {
             "      --checksum-every N  print the match state's checksum every N frames\n"
             "      --busy-wait     pace a match by spinning on the clock instead of sleeping\n"
             "      --host [PORT]   host an online game on UDP PORT (default %d)\n"
-            "      --join HOST[:PORT]  join the online game hosted at HOST ([::1]:PORT for IPv6)\n"
+            "      --join HOST[:PORT]  join the online game hosted at HOST, a name or an\n"
+            "                      IPv4 address (IPv6 addresses are refused)\n"
             "      --input-delay N when hosting, hold local controls back N frames (0-3)\n"
             "      --dropped computer|leave  when hosting, what becomes of the players of a\n"
             "                      machine that stops answering (default computer)\n",
@@ -73,6 +75,14 @@ static int usageerror(const char* fmt, const char* what) {
     fprintf(stderr, "\n");
     printusage(stderr);
     return 2;
+}
+
+// The end of --help and --version: their text must have reached standard output, or
+// the status says it did not (a full disk, a closed pipe).
+static int outputwritten(const char* what) {
+    if (fflush(stdout) == 0 && !ferror(stdout)) return 0;
+    fprintf(stderr, "bopfray: cannot write the %s: %s\n", what, strerror(errno));
+    return 1;
 }
 
 // Reads a whole decimal number in [lo, hi]; false on anything else.
@@ -93,10 +103,10 @@ int parsecommandline(int argc, char** argv) {
         switch (opt) {
         case 'h':
             printusage(stdout);
-            return 0;
+            return outputwritten("help");
         case 'v':
             printf("bopfray %s\n", BOPFRAY_VERSION);
-            return 0;
+            return outputwritten("version");
         case 'f':
             commandline.fullscreen = true;
             break;
@@ -141,7 +151,12 @@ int parsecommandline(int argc, char** argv) {
             commandline.join = optarg;
             if (!parsehostport(optarg, ONLINE_DEFAULTPORT, commandline.joinhost,
                                sizeof commandline.joinhost, &commandline.joinport))
-                return usageerror("--join takes HOST, HOST:PORT or [IPV6]:PORT, not '%s'", optarg);
+                return usageerror("--join takes HOST or HOST:PORT, not '%s'", optarg);
+            // The network library speaks IPv4 only: an IPv6 address could never connect.
+            if (strchr(commandline.joinhost, ':'))
+                return usageerror("--join '%s': IPv6 addresses are refused, as the game's network "
+                                  "speaks IPv4 only; give an IPv4 address or a host name",
+                                  optarg);
             break;
         case OPT_INPUTDELAY:
             if (!parseint(optarg, 0, 3, &commandline.inputdelay))

@@ -55,7 +55,7 @@ void deletegamemodes() {
 bool startgame() {
     printf("\n---------------- startup ----------------\n");
 
-    bool videook = initvideo(SCREEN_WIDTH, SCREEN_HEIGHT, false);
+    bool videook = initvideo(SCREEN_WIDTH, SCREEN_HEIGHT, false, fitwindowscale);
     FSOUND_Init(44000, 64, 0);
     keystates = SDL_GetKeyState(nullptr);
     opengamepads();
@@ -93,6 +93,8 @@ static int shutdowngame() {
 
 int bopfraymain(int argc, char** argv) {
     ensurestdfds();
+    // Warnings come before the log starts: a full pipe on stderr must not stall them.
+    guardstderr();
     int status = parsecommandline(argc, argv);
     if (status != CMDLINE_CONTINUE) return status;
     FSOUND_Preload(); // while the window opens
@@ -135,6 +137,8 @@ int bopfraymain(int argc, char** argv) {
     if (demo) {
         const int demostatus = playdemofile(demo, commandline.timedemo != nullptr);
         const int shutdownstatus = shutdowngame();
+        // A quit signal wins over the demo's own verdict: it says how the run ended.
+        if (quitsignal) return shutdownstatus;
         return demostatus != 0 ? demostatus : shutdownstatus;
     }
     // An online game asked for on the command line is hosted or joined from the first menu on.

@@ -6,3 +6,10 @@
 // 0 leaves the window size alone. Settings the player made in the environment win.
 // Must run before SDL starts.
 void setwindowscale(int scale);
+// The largest factor up to scale at which a frame of framewidth x frameheight pixels
+// fits a desktop of desktopwidth x desktopheight; 1 at least, scale itself when the
+// desktop's size is not known (0).
+int fittingscale(int scale, int framewidth, int frameheight, int desktopwidth, int desktopheight);
+// Lowers the factor setwindowscale asked for to the largest that fits the desktop,
+// saying so in one log line. Must run after SDL starts and before the first video mode.
+void fitwindowscale(int framewidth, int frameheight, int desktopwidth, int desktopheight);

@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -143,6 +149,13 @@ TEST(DemoFile, LoadNamesTheFileInItsLine) {
     EXPECT_EQ(std::string(line), "demo " + path + " is cut short");
     EXPECT_FALSE(loaddemo(dir.file("none.bfd").c_str(), &out, line, sizeof line));
     EXPECT_EQ(std::string(line), "demo " + dir.file("none.bfd") + " cannot be opened");
+    // A FIFO would block the open until a writer came; a folder would read as nothing.
+    ASSERT_EQ(mkfifo(dir.file("fifo.bfd").c_str(), 0600), 0);
+    EXPECT_FALSE(loaddemo(dir.file("fifo.bfd").c_str(), &out, line, sizeof line));
+    EXPECT_EQ(std::string(line),
+              "demo " + dir.file("fifo.bfd") + " cannot be opened: not a regular file");
+    EXPECT_FALSE(loaddemo(dir.path().c_str(), &out, line, sizeof line));
+    EXPECT_EQ(std::string(line), "demo " + dir.path() + " cannot be opened: not a regular file");
 
     ASSERT_TRUE(savedemo(path.c_str(), smalldemo(1500), line, sizeof line)) << line;
     ASSERT_TRUE(loaddemo(path.c_str(), &out, line, sizeof line)) << line;
@@ -184,4 +197,113 @@ TEST(DemoFile, ShippedDemosAreWrittenAsTheyWereRecorded) {
         const std::vector<uint8_t> again = encodedemo(demo);
         EXPECT_EQ(std::string(again.begin(), again.end()), bytes) << name;
     }
+}
+
+namespace {
+
+// The names in a folder, sorted: what a write left behind, temporary files included.
+std::vector<std::string> listing(const CTempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Makes every write to a regular file beyond bytes fail (EFBIG), as a full disk does,
+// for the lifetime of the object.
+class CFileSizeLimit {
+  public:
+    explicit CFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &kept);
+        oldhandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = {bytes, kept.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~CFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &kept);
+        signal(SIGXFSZ, oldhandler);
+    }
+
+  private:
+    rlimit kept;
+    void (*oldhandler)(int);
+};
+
+} // namespace
+
+TEST(DemoFile, ANewDemoTakesTheFirstFreeName) {
+    struct Case {
+        const char* shows;
+        std::vector<std::string> existing;
+        int first;
+        std::string written;
+    } cases[] = {
+        {"a free name is used as it is", {}, 1, "m.bfd"},
+        {"another run's demo is passed over", {"m.bfd"}, 1, "m-2.bfd"},
+        {"every taken name is passed over", {"m.bfd", "m-2.bfd", "m-3.bfd"}, 1, "m-4.bfd"},
+        {"a later match starts after the last it wrote", {"m-2.bfd"}, 3, "m-3.bfd"},
+        {"a gap left by a deleted demo is used", {"m-3.bfd"}, 2, "m-2.bfd"},
+    };
+    for (const Case& c : cases) {
+        CTempDir dir;
+        for (const std::string& name : c.existing)
+            dir.write(name, "kept " + name);
+        const std::string path = dir.file("m.bfd");
+        char chosen[DEMO_PATHSIZE] = "", error[DEMO_ERRORSIZE] = "";
+        const int n = savenewdemo(path.c_str(), c.first, smalldemo(20), chosen, sizeof chosen,
+                                  error, sizeof error);
+        ASSERT_NE(n, 0) << c.shows << ": " << error;
+        EXPECT_EQ(std::string(chosen), dir.file(c.written)) << c.shows;
+        char expected[DEMO_PATHSIZE];
+        numberedpath(path.c_str(), n, expected, sizeof expected);
+        EXPECT_STREQ(chosen, expected) << c.shows << ": the number returned names the file";
+        for (const std::string& name : c.existing)
+            EXPECT_EQ(readfile(dir.file(name)), "kept " + name) << c.shows << ": " << name;
+        CDemo back;
+        EXPECT_TRUE(loaddemo(chosen, &back, error, sizeof error)) << c.shows << ": " << error;
+        std::vector<std::string> names = c.existing;
+        names.push_back(c.written);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(listing(dir), names) << c.shows << ": no temporary file is left";
+    }
+}
+
+TEST(DemoFile, AFailedWriteLeavesNoFileAndKeepsTheOldOne) {
+    CTempDir dir;
+    const std::string path = dir.file("m.bfd");
+    const std::vector<uint8_t> bytes = encodedemo(smalldemo(5000));
+    ASSERT_GT(bytes.size(), 200u);
+    char chosen[DEMO_PATHSIZE] = "", error[DEMO_ERRORSIZE] = "";
+    {
+        CFileSizeLimit full(100); // the disk fills up after 100 bytes
+        EXPECT_EQ(savenewdemo(path.c_str(), 1, smalldemo(5000), chosen, sizeof chosen, error,
+                              sizeof error),
+                  0);
+    }
+    EXPECT_EQ(std::string(error), "demo " + path + " could not be written: File too large");
+    EXPECT_TRUE(listing(dir).empty()) << "neither an empty nor a cut demo is left";
+
+    dir.write("m.bfd", "the old demo");
+    {
+        CFileSizeLimit full(100);
+        EXPECT_FALSE(savedemo(path.c_str(), smalldemo(5000), error, sizeof error));
+    }
+    EXPECT_EQ(readfile(path), "the old demo") << "the file is replaced only by a whole demo";
+    EXPECT_EQ(listing(dir), std::vector<std::string>{"m.bfd"});
+
+    const std::string nofolder = dir.file("gone/m.bfd");
+    EXPECT_EQ(
+        savenewdemo(nofolder.c_str(), 1, smalldemo(5), chosen, sizeof chosen, error, sizeof error),
+        0);
+    EXPECT_EQ(std::string(error),
+              "demo " + nofolder + " could not be written: No such file or directory");
+
+    // A path too long for the temporary file's name is refused, never cut to another name.
+    const std::string longpath = dir.file(std::string(DEMO_PATHSIZE, 'a') + ".bfd");
+    EXPECT_EQ(
+        savenewdemo(longpath.c_str(), 1, smalldemo(5), chosen, sizeof chosen, error, sizeof error),
+        0);
+    EXPECT_EQ(std::string(error).rfind("demo " + dir.path(), 0), 0u) << error;
+    EXPECT_EQ(listing(dir), std::vector<std::string>{"m.bfd"});
 }

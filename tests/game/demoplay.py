@@ -11,7 +11,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Game, GameError  # noqa: E402
-from run import expect, region, start_to_menu  # noqa: E402
+from run import (expect, logo_shown, region, slot_at_rest, slot_colour,  # noqa: E402
+                 start_to_menu)
 
 SCORES = (0, 0, 160, 40)  # the two score lines at the top left
 
@@ -22,8 +23,20 @@ def text_pixels(rows):
     return [[max(c) < 100 for c in row] for row in region(rows, *SCORES)]
 
 
+def settled_scores(game, name):
+    """The picture once the score lines are the same in two screenshots in a row."""
+    last = [None]
+
+    def still(rows):
+        same = text_pixels(rows) == last[0]
+        last[0] = text_pixels(rows)
+        return same
+    return game.wait_for_screen("the scores settled", still, name=name)
+
+
 def play_at_the_keys(game):
-    """Both players run, turn and jump across each other for a few seconds."""
+    """Both players run, turn and jump across each other for a few seconds. The sleeps
+    are how long keys are held, the rhythm of the play, not waits."""
     pattern = [("Right", "a"), ("Left", "d"), ("Right", "d"), ("Left", "a")]
     for step in range(12):
         one, two = pattern[step % len(pattern)]
@@ -49,11 +62,14 @@ def main():
         game = Game(binary, datadir, args=["--record", demo])
         try:
             start_to_menu(game)
+            menu = game.pixels(game.screenshot("menu.png"))
             game.key("Return")  # two players at the keys, the frag mode
-            time.sleep(1.0)
+            game.wait_for_screen("the match", lambda rows: not logo_shown(rows, menu))
             play_at_the_keys(game)
-            time.sleep(1.5)  # nothing held: both come to rest, the scores stay
-            original = game.pixels(game.screenshot("recorded-end.png"))
+            # Nothing held: both come to rest, and the scores stay.
+            for slot in (1, 2):
+                slot_at_rest(game, slot_colour(datadir, slot), f"slot {slot} at rest")
+            original = settled_scores(game, "recorded-end.png")
             game.key("Escape")
             game.wait_for_log("demo " + demo + ": recorded")
             game.close_window()
@@ -71,8 +87,7 @@ def main():
             game.wait_for_window()
             game.key("space")
             game.wait_for_log(f"demo {demo}: played {frames} frames", timeout=60)
-            time.sleep(0.3)
-            replayed = game.pixels(game.screenshot("replayed-end.png"))
+            replayed = settled_scores(game, "replayed-end.png")
             game.key("Escape")
             expect(game.wait_exit() == 0, "exit status of an exact replay is not 0")
             log = game.log()

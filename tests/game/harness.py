@@ -168,6 +168,31 @@ class Game:
         return [[tuple(out[(y * w + x) * 3:(y * w + x) * 3 + 3]) for x in range(w)]
                 for y in range(h)]
 
+    def wait_for_screen(self, what, test, timeout=10, name="wait.png"):
+        """Takes screenshots until test(pixels) holds and returns those pixels; fails
+        naming what after timeout seconds, or as soon as the game has ended."""
+        deadline = time.time() + timeout
+        while True:
+            rows = self.pixels(self.screenshot(name))
+            if test(rows):
+                return rows
+            if not self.running():
+                raise GameError(f"the game ended before {what}; log:\n{self.log()[-1000:]}")
+            if time.time() > deadline:
+                raise GameError(f"{what} did not show within {timeout} s")
+            time.sleep(0.05)
+
+    def wait_for_still_screen(self, what, timeout=10, name="still.png"):
+        """The picture once two screenshots in a row are the same: a menu page drawn
+        in full, or a match paused."""
+        last = [None]
+
+        def still(rows):
+            same = rows == last[0]
+            last[0] = rows
+            return same
+        return self.wait_for_screen(what, still, timeout, name)
+
     # --- typing ------------------------------------------------------------
     def key(self, *names, delay=0.15):
         for name in names:

@@ -16,7 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Game, GameError, Xserver, expect, runcase  # noqa: E402
-from run import BANNER, copy_data  # noqa: E402
+from run import BANNER, copy_data, logo_shown  # noqa: E402
 from sweep import LOADING_ERROR, READY, SHUTDOWN, check_clean  # noqa: E402
 
 CASES = {}
@@ -69,8 +69,9 @@ def to_menu(game):
 
 def to_match(game):
     to_menu(game)
+    menu = game.wait_for_still_screen("the menu")
     game.type_keys(["Return"])
-    time.sleep(0.5)
+    game.wait_for_screen("the match", lambda rows: not logo_shown(rows, menu))
 
 
 def ended(game, what, status, seconds=2):
@@ -179,6 +180,11 @@ def no_display_without_a_driver_asked_for(binary, datadir, shim):
                               "Couldn't initialize SDL: no display to open a window on\n")
     expected += LOADING_ERROR
     expect(log == expected, f"log differs:\n--- expected\n{expected}--- got\n{log}")
+    # A player who started the game from a menu never reads the log: the reason goes to
+    # standard error too.
+    err = done.stderr.decode("latin-1")
+    line = "bopfray: Couldn't initialize SDL: no display to open a window on\n"
+    expect(err == line, f"standard error is {err!r}, not {line!r}")
     expect(done.returncode == 1, f"exit status {done.returncode}, not 1")
 
 
@@ -220,7 +226,7 @@ def special_files_are_refused(binary, datadir, shim):
                 if fails:
                     game.wait_for_log(line, timeout=10)
                     game.wait_for_window()
-                    time.sleep(0.2)
+                    game.wait_for_still_screen("the wait after the failed file")
                     game.close_window()  # ends the wait after a failed file
                     ended(game, rel, 1, seconds=5)
                     log = game.log()
@@ -299,13 +305,19 @@ def closed_standard_descriptors(binary, datadir, shim):
             game = ShellGame(binary, datadir, closing, xserver=x)
             try:
                 game.wait_for_window(timeout=10)
-                for _ in range(4):  # the splash ignores the close; the menu ends on it
-                    time.sleep(0.5)
+                # Without a log the screen tells where the game is: the splash waits
+                # still, the key brings the menu, and only the menu ends on a close.
+                splash = game.wait_for_still_screen("the splash")
+                for _ in range(4):  # a key typed before the focus came is typed again
                     game.type_keys(["space"])
-                    time.sleep(0.3)
-                    game.close_window()
-                    if game.proc.poll() is not None:
+                    try:
+                        game.wait_for_screen("the menu", lambda rows: rows != splash, timeout=2)
                         break
+                    except GameError:
+                        if not game.running():
+                            raise
+                game.wait_for_still_screen("the menu drawn")
+                game.close_window()
                 ended(game, closing, 0, seconds=3)
             finally:
                 game.stop()
@@ -386,12 +398,14 @@ def a_stalled_log_pipe(binary, datadir, shim):
         for _ in range(LEVEL_CHANGES // BURST):
             game.type_keys(["Right", "Left"] * (BURST // 2), delay_ms=1)
             wait_until_idle(game.proc.pid)
-        time.sleep(1.0)
-        stalled = game.pixels(game.screenshot("stalled-before.png"))
+        stalled = game.wait_for_still_screen("the menu after the level changes",
+                                             name="stalled-before.png")
         game.type_keys(["Up"])  # the cursor moves only if the menu still runs
-        time.sleep(0.5)
-        moved = game.pixels(game.screenshot("stalled-after.png"))
-        expect(stalled != moved, "the menu froze on the full pipe")
+        try:
+            game.wait_for_screen("the cursor moved", lambda rows: rows != stalled, timeout=5,
+                                 name="stalled-after.png")
+        except GameError:
+            raise GameError("the menu froze on the full pipe")
         # Drained, the pipe takes the rest: wait for the last queued key's lines.
         game.drain()
         quiet = time.time()
@@ -425,6 +439,212 @@ def a_stalled_log_pipe(binary, datadir, shim):
         print(f"{written} level lines written, {notes[0]} dropped")
     finally:
         game.stop()
+
+
+# --- demo files --------------------------------------------------------------------
+
+GOLDEN_DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demos", "frag.bfd")
+
+
+def start_demo(binary, datadir, x, option, path, extra=()):
+    """The game playing a demo: --timedemo runs unseen, --play shows it after the key."""
+    game = Game(binary, datadir, xserver=x, args=[option, path, *extra])
+    if option == "--play":
+        to_menu(game)  # the loading screen's key, then the header the menu also has
+    else:
+        game.wait_for_log(READY, timeout=10)
+    return game
+
+
+@case
+def demo_paths_that_are_no_files(binary, datadir, shim):
+    """A FIFO or a folder given to --play or --timedemo is refused at once with the
+    reason, where the open once waited for a writer forever."""
+    work = tempfile.mkdtemp(prefix="bopfray-demos-")
+    fifo = os.path.join(work, "f.bfd")
+    os.mkfifo(fifo)
+    x = Xserver()
+    try:
+        for option in ("--timedemo", "--play"):
+            for path in (fifo, work):
+                what = f"{option} {os.path.basename(path)}"
+                game = start_demo(binary, datadir, x, option, path)
+                try:
+                    ended(game, what, 1, seconds=5)
+                    line = f"\ndemo {path} cannot be opened: not a regular file\n{SHUTDOWN}"
+                    expect(game.log().endswith(line), f"{what}: log ends:\n{game.log()[-300:]}")
+                finally:
+                    game.stop()
+                print(f"ok   {what}")
+    finally:
+        x.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+@case
+def quit_signals_during_demos(binary, datadir, shim):
+    """SIGTERM, SIGINT and SIGHUP in the middle of --timedemo and --play end the game with
+    128 plus the signal, not with the status of a demo left unfinished. A frame's checksum
+    line tells that the replay runs; a replay that ended before the signal is tried again."""
+    x = Xserver()
+    try:
+        for option in ("--timedemo", "--play"):
+            for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+                what = f"{sig.name} during {option}"
+                for attempt in range(3):
+                    game = start_demo(binary, datadir, x, option, GOLDEN_DEMO,
+                                      ("--checksum-every", "100"))
+                    try:
+                        game.wait_for_log("frame 100 checksum ", timeout=10)
+                        game.proc.send_signal(sig)
+                        ended(game, what, 128 + sig, seconds=5)
+                        log = game.log()
+                        if "replayed exactly" in log:
+                            continue  # the whole demo ran before the signal came
+                        expect(re.search(r"demo \S+: left after \d+ of \d+ frames\n", log),
+                               f"{what}: the replay was not left:\n{log[-500:]}")
+                        expect(log.endswith(SHUTDOWN), f"{what}: no shutdown:\n{log[-300:]}")
+                        break
+                    finally:
+                        game.stop()
+                else:
+                    raise GameError(f"{what}: the demo always ended before the signal")
+                print(f"ok   {what}")
+        # The last frame of a --play stays until ESC, or a quit signal.
+        work = tempfile.mkdtemp(prefix="bopfray-held-")
+        try:
+            demo = record_one_match(binary, datadir, x, os.path.join(work, "short.bfd"))
+            for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+                what = f"{sig.name} on the last frame of --play"
+                game = start_demo(binary, datadir, x, "--play", demo)
+                try:
+                    game.wait_for_log(" frames; ESC to leave\n", timeout=20)
+                    game.proc.send_signal(sig)
+                    ended(game, what, 128 + sig, seconds=5)
+                    expect(game.log().endswith(SHUTDOWN), f"{what}: no shutdown")
+                finally:
+                    game.stop()
+                print(f"ok   {what}")
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+    finally:
+        x.stop()
+
+
+def record_one_match(binary, datadir, x, path):
+    """A run with --record path that plays one short match; the path its demo went to."""
+    game = Game(binary, datadir, xserver=x, args=["--record", path, "--checksum-every", "10"])
+    try:
+        to_menu(game)
+        game.type_keys(["Return"])
+        game.wait_for_log("\nframe 10 checksum ", timeout=10)  # the match runs
+        game.type_keys(["Escape"])
+        found = None
+        deadline = time.time() + 10
+        while found is None and time.time() < deadline:
+            found = re.search(r"\ndemo (\S+): recorded (\d+) frames", game.log())
+            time.sleep(0.05)
+        expect(found, f"no demo was recorded:\n{game.log()[-500:]}")
+        game.close_window()
+        ended(game, "a recording run", 0, seconds=5)
+        return found.group(1)
+    finally:
+        game.stop()
+
+
+@case
+def recorded_demos_are_never_replaced(binary, datadir, shim):
+    """A second run with the same --record path keeps the first run's demo and writes the
+    next free name; no temporary file is left, and a path that cannot be written says why
+    and leaves no file."""
+    work = tempfile.mkdtemp(prefix="bopfray-record-")
+    path = os.path.join(work, "m.bfd")
+    x = Xserver()
+    try:
+        expect(record_one_match(binary, datadir, x, path) == path, "the first run's demo")
+        first = open(path, "rb").read()
+        second = record_one_match(binary, datadir, x, path)
+        expect(second == os.path.join(work, "m-2.bfd"), f"the second run wrote {second}")
+        expect(open(path, "rb").read() == first, "the first run's demo was changed")
+        expect(sorted(os.listdir(work)) == ["m-2.bfd", "m.bfd"], f"left: {os.listdir(work)}")
+
+        gone = os.path.join(work, "gone", "m.bfd")
+        game = Game(binary, datadir, xserver=x,
+                    args=["--record", gone, "--checksum-every", "10"])
+        try:
+            to_menu(game)
+            game.type_keys(["Return"])
+            game.wait_for_log("\nframe 10 checksum ", timeout=10)
+            game.type_keys(["Escape"])
+            game.wait_for_log(f"\ndemo {gone} could not be written: No such file or directory\n",
+                              timeout=10)
+            game.close_window()
+            ended(game, "an unwritable path", 0, seconds=5)
+        finally:
+            game.stop()
+        expect(sorted(os.listdir(work)) == ["m-2.bfd", "m.bfd"], f"left: {os.listdir(work)}")
+    finally:
+        x.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# --- a standard error pipe nobody reads ------------------------------------------------
+
+class StderrPipedGame(Game):
+    """The game with its stderr on a pipe filled to the brim beforehand and never read."""
+
+    def launch(self):
+        binary, datadir = self.command
+        self.pipe, write = os.pipe()
+        os.set_blocking(write, False)
+        self.filled = 0
+        try:
+            while True:
+                self.filled += os.write(write, b"x" * 4096)
+        except BlockingIOError:
+            pass
+        os.set_blocking(write, True)  # as a shell would hand it over
+        self.proc = subprocess.Popen(binary, cwd=datadir, env=self.env,
+                                     stdout=open(self.logpath, "wb"), stderr=write)
+        os.close(write)
+
+    def stderr(self):
+        return ""  # the pipe holds only the filling; nothing may wait on it
+
+    def stop(self):
+        super().stop()
+        os.close(self.pipe)
+
+
+@case
+def a_full_stderr_pipe(binary, datadir, shim):
+    """A settings file with a bad line makes a warning on stderr at start-up; with stderr
+    a full pipe nobody reads, start-up goes on to the menu instead of sitting in the
+    write, and the warning is dropped whole."""
+    env_home = tempfile.mkdtemp(prefix="bopfray-config-")
+    os.makedirs(os.path.join(env_home, "bopfray"))
+    with open(os.path.join(env_home, "bopfray", "bopfray.conf"), "w") as f:
+        f.write("no such setting\nplayers = 3\n")
+    game = StderrPipedGame(binary, datadir, extra_env={"XDG_CONFIG_HOME": env_home})
+    try:
+        to_menu(game)
+        game.close_window()
+        ended(game, "a full stderr pipe", 0, seconds=5)
+        os.set_blocking(game.pipe, False)
+        held = b""
+        try:
+            while True:
+                chunk = os.read(game.pipe, 65536)
+                if not chunk:
+                    break
+                held += chunk
+        except BlockingIOError:
+            pass
+        expect(held == b"x" * game.filled, f"the pipe holds {len(held) - game.filled} bytes "
+               f"more than its filling: {held[game.filled:][:200]!r}")
+    finally:
+        game.stop()
+        shutil.rmtree(env_home, ignore_errors=True)
 
 
 # --- a giant image header --------------------------------------------------------------

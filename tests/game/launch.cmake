@@ -4,6 +4,7 @@
 set(LAUNCH_CASES
     command_line
     scale_two_opens_a_sharp_double_window_with_its_icon
+    scale_beyond_the_desktop_is_lowered_to_fit
     fullscreen_option_is_the_options_line_switched_on
     data_folder_named_by_option_or_environment
     no_data_found_says_so_and_runs_as_designed

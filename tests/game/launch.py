@@ -49,7 +49,7 @@ def to_menu(game):
         while time.time() < step and game.running() and READY not in game.log():
             time.sleep(0.05)
     expect(READY in game.log(), f"the menu did not come; log:\n{game.log()}")
-    time.sleep(0.4)
+    game.wait_for_still_screen("the menu's first frame")
 
 
 def close_cleanly(game, what):
@@ -112,6 +112,12 @@ def command_line(binary, datadir, build):
          f"bopfray: --datadir '{afile}' is not a folder\n"),
         ("missing BOPFRAY_DATA folder", [], {"BOPFRAY_DATA": missing}, 2, "",
          f"bopfray: BOPFRAY_DATA '{missing}': No such file or directory\n"),
+        ("IPv6 join address", ["--join", "[::1]:24680"], {}, 2, "",
+         "bopfray: --join '[::1]:24680': IPv6 addresses are refused, as the game's network "
+         "speaks IPv4 only; give an IPv4 address or a host name\n" + usage),
+        ("bare IPv6 join address", ["--join", "::1"], {}, 2, "",
+         "bopfray: --join '::1': IPv6 addresses are refused, as the game's network "
+         "speaks IPv4 only; give an IPv4 address or a host name\n" + usage),
     ]
     # A display that does not exist: a game that got as far as opening a window would
     # log its banner and the video failure.
@@ -125,6 +131,16 @@ def command_line(binary, datadir, build):
                 or (err is not None and got.stderr != err)):
             failures.append(f"{line}, expected {status}\n  stdout {got.stdout!r}\n"
                             f"  stderr {got.stderr!r}")
+        print(line)
+    # --help and --version on a full disk: the write error is told and the status says it.
+    for option, what in (("--help", "help"), ("--version", "version")):
+        with open("/dev/full", "w") as full:
+            got = subprocess.run([binary, option], cwd="/", env=env, stdout=full,
+                                 stderr=subprocess.PIPE, text=True, timeout=20)
+        err = f"bopfray: cannot write the {what}: No space left on device\n"
+        line = f"{option} > /dev/full -> {got.returncode}"
+        if got.returncode != 1 or got.stderr != err:
+            failures.append(f"{line}, expected 1\n  stderr {got.stderr!r}")
         print(line)
     expect(not failures, "\n".join(failures))
 
@@ -172,6 +188,46 @@ def scale_two_opens_a_sharp_double_window_with_its_icon(binary, datadir, build):
         close_cleanly(game, "--scale 2")
     finally:
         game.stop()
+        x.stop()
+
+
+def window_size(game):
+    geometry = dict(line.split("=") for line in run(
+        ["xdotool", "getwindowgeometry", "--shell", str(game.window)],
+        env=game.env).stdout.split())
+    return int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+
+
+@case
+def scale_beyond_the_desktop_is_lowered_to_fit(binary, datadir, build):
+    """--scale 3 and 4 on a 1280x1024 desktop would open windows of 1920x1440 and
+    2560x1920, off the screen: the largest factor that fits (2) is used, with one log
+    line before the window opens. The usual size keeps the log as it was."""
+    x = Xserver("1280x1024")
+    try:
+        for scale in (3, 4):
+            game = Game(binary, datadir, xserver=x, args=["--scale", str(scale)])
+            try:
+                to_menu(game)
+                size = window_size(game)
+                expect(size == (1280, 960), f"--scale {scale}: the window is {size}")
+                line = f"video: --scale {scale} does not fit the 1280x1024 desktop, using 2\n"
+                log = game.log()
+                expect(log.count("video: ") == 1 and line + " running @ 640x480" in log,
+                       f"--scale {scale}: no single line before the window:\n{log[:600]}")
+                close_cleanly(game, f"--scale {scale}")
+            finally:
+                game.stop()
+            print(f"ok   --scale {scale} opens 1280x960")
+        game = Game(binary, datadir, xserver=x, args=["--scale", "2"])
+        try:
+            to_menu(game)
+            expect(window_size(game) == (1280, 960), f"--scale 2: {window_size(game)}")
+            expect("video: " not in game.log(), f"--scale 2 was lowered:\n{game.log()[:600]}")
+            close_cleanly(game, "--scale 2")
+        finally:
+            game.stop()
+    finally:
         x.stop()
 
 

@@ -81,6 +81,29 @@ def window_pixels(game, shot, left):
     return out
 
 
+def wait_for_window(game, left, what, test, timeout=10, name="online-wait.png"):
+    """Screenshots until test(picture) holds for the window at left; the picture then."""
+    deadline = time.time() + timeout
+    while True:
+        picture = window_pixels(game, game.screenshot(name), left)
+        if test(picture):
+            return picture
+        if time.time() > deadline:
+            raise GameError(f"{what} did not show within {timeout} s")
+        time.sleep(0.05)
+
+
+def wait_for_still_window(game, left, what, timeout=10, name="online-still.png"):
+    """The window's picture once two screenshots in a row show it the same."""
+    last = [None]
+
+    def still(picture):
+        same = picture == last[0]
+        last[0] = picture
+        return same
+    return wait_for_window(game, left, what, still, timeout, name)
+
+
 def rows_of(picture):
     return [[tuple(picture[(y * WIDTH + x) * 3:(y * WIDTH + x) * 3 + 3]) for x in range(WIDTH)]
             for y in range(HEIGHT)]
@@ -133,8 +156,8 @@ def two_windows_play_one_online_match(binary, datadir):
         joiner = start(binary, datadir, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
         joiner.wait_for_log(f"online: joining 127.0.0.1 port {port}\n")
         host.wait_for_log("online: 2 machines in the game\n")
-        time.sleep(0.5)
-        host.screenshot("online-menus.png")  # the joiner waiting, the host with one joined
+        # The joiner waiting, the host with one joined.
+        wait_for_still_window(host, 0, "the host's menu", name="online-menus.png")
 
         press(host, "Return")  # the cursor is on "start"
         host.wait_for_log("online: the match begins, 2 machines, this one plays slots 1\n")
@@ -142,16 +165,23 @@ def two_windows_play_one_online_match(binary, datadir):
         # The joiner's arrow keys play slot 2, seen in both windows.
         focus(joiner)
         joiner.keydown("Right")
-        time.sleep(1.5)
+        time.sleep(1.5)  # not a wait: how long the key is held
         joiner.keyup("Right")
-        time.sleep(1.5)
-        shot = host.screenshot("online-two-windows.png")
-        left, right = window_pixels(host, shot, 0), window_pixels(host, shot, JOINER_X)
         # The level fills the lower part of the screen, where neither clouds nor texts
-        # go; a frame or two apart, the players stand still by now.
+        # go; a frame or two apart, once the players stand still both windows agree there.
+        blue = slot_colour(datadir, 2)
+        pictures = {}
+
+        def agree(shot):
+            pictures["left"] = window_pixels(host, shot, 0)
+            pictures["right"] = window_pixels(host, shot, JOINER_X)
+            return share_same(pictures["left"], pictures["right"], 200, HEIGHT) > 0.97
+        deadline = time.time() + 10
+        while not agree(host.screenshot("online-two-windows.png")) and time.time() < deadline:
+            time.sleep(0.05)
+        left, right = pictures["left"], pictures["right"]
         level = share_same(left, right, 200, HEIGHT)
         expect(level > 0.97, f"the two windows show different levels: {level:.3f} alike")
-        blue = slot_colour(datadir, 2)
         for picture, where in ((left, "host"), (right, "joiner")):
             expect(find_colour(rows_of(picture), blue, 24), f"slot 2 is not on the {where}'s screen")
         expect(host.running() and joiner.running(), "a game ended during the match")
@@ -159,15 +189,18 @@ def two_windows_play_one_online_match(binary, datadir):
         press(joiner, "Escape")
         joiner.wait_for_log("online: left the match\n")
         host.wait_for_log("online: machine 2 left the match at frame ")
-        time.sleep(0.3)
+        dropped = time.time()
         # The host was started with --dropped leave: the joiner's player leaves the match
         # at the frame it was dropped (its corpse falls off the screen).
         host.screenshot("online-joiner-left-at-once.png")  # the host's line over its match
-        time.sleep(2.0)
-        shot = host.screenshot("online-joiner-left-later.png")
-        expect(not find_colour(rows_of(window_pixels(host, shot, 0)), blue, 24),
-               "slot 2's player is still on the host's screen after the drop")
-        time.sleep(1.5)  # past the 3 s after which a silent machine is dropped
+        try:
+            wait_for_window(host, 0, "slot 2 gone",
+                            lambda picture: not find_colour(rows_of(picture), blue, 24),
+                            timeout=5, name="online-joiner-left-later.png")
+        except GameError:
+            raise GameError("slot 2's player is still on the host's screen after the drop")
+        # Not a wait: the host plays on past the 3 s after which a silent machine is dropped.
+        time.sleep(max(0.0, dropped + 3.5 - time.time()))
         expect(host.running(), f"the host ended when the joiner left; log:\n{host.log()}")
         expect("online: the match ends" not in host.log(),
                f"the host's match ended with the joiner's; log:\n{host.log()[-800:]}")
@@ -207,8 +240,8 @@ def a_joiner_with_another_level_is_refused_on_both_sides(binary, datadir):
             joiner.wait_for_log("differs from the host's\n")
             refusal = [l for l in joiner.log().splitlines() if "differs from the host's" in l][0]
             host.wait_for_log("differs", timeout=10)
-            time.sleep(1.0)
-            host.screenshot("online-refused.png")
+            wait_for_still_window(host, 0, "the host's menu with the refusal",
+                                  name="online-refused.png")
             expect(host.running() and joiner.running(), "a refusal ended a game")
             expect("online: the match begins" not in joiner.log(), "the joiner played anyway")
             print("joiner: " + refusal)
@@ -225,15 +258,15 @@ def the_host_leaving_ends_the_match_for_the_joiner(binary, datadir):
     """ESC on the host ends the online match on the joiner too, which shows why and goes
     back to its menu; a window close on the joiner then ends it as in the menu."""
     with joined(binary, datadir, datadir) as (host, joiner):
+        menu = window_pixels(host, host.screenshot("online-host-menu.png"), 0)
         press(host, "Return")
         joiner.wait_for_log("online: the match begins")
-        time.sleep(1.0)
+        wait_for_window(host, 0, "the host's match", lambda picture: picture != menu)
         press(host, "Escape")
         host.wait_for_log("online: left the match\n")
         joiner.wait_for_log("online: the host left the match\n")
-        time.sleep(0.5)
         host.screenshot("online-host-left.png")
-        time.sleep(2.5)
+        time.sleep(3.0)  # not a wait: the joiner must keep running after the host left
         expect(joiner.running(), "the joiner ended with the host's match")
         host.screenshot("online-host-left-menus.png")
         joiner.close_window()
@@ -251,10 +284,11 @@ def a_joiner_is_welcomed_while_the_host_plays_alone(binary, datadir):
     host = joiner = None
     try:
         host = start(binary, datadir, x, 0, ["--host", str(port)])
+        menu = wait_for_still_window(host, 0, "the host's menu")
         press(host, "Return")  # nobody has joined: the usual match (a menu would log the join)
-        time.sleep(1.0)
+        wait_for_window(host, 0, "the host's match", lambda picture: picture != menu)
         joiner = start(binary, datadir, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
-        time.sleep(8.0)  # longer than a joiner waits for an answer
+        time.sleep(8.0)  # not a wait: longer than a joiner waits for an answer
         expect("online: 2 machines in the game" not in host.log(),
                "the host counted the joiner during its match")
         press(host, "Escape")
@@ -299,7 +333,6 @@ def a_match_out_of_step_stops_everywhere_and_leaves_a_demo(binary, datadir):
             press(host, "Return")
             host.wait_for_log("online: the match went out of step at frame ")
             joiner.wait_for_log("online: the match went out of step at frame ")
-            time.sleep(0.5)
             host.screenshot("online-out-of-step.png")
             demos = []
             for game, data in ((host, datadir), (joiner, other)):
@@ -316,8 +349,10 @@ def a_match_out_of_step_stops_everywhere_and_leaves_a_demo(binary, datadir):
                                         text=True, timeout=60)
                 expect(replay.returncode == 0 and "replayed exactly" in replay.stdout,
                        f"{path} does not replay: {replay.returncode}\n{replay.stdout[-600:]}")
-            time.sleep(2.0)  # the line stays over the last frame, then the menu shows it
-            host.screenshot("online-out-of-step-menus.png")
+            # The line stays over the held last frame, then the menu shows it; the
+            # picture is for a person to look at, taken once the window stops changing.
+            wait_for_still_window(host, 0, "the host's window after the match",
+                                  name="online-out-of-step-menus.png")
             expect(host.running() and joiner.running(), "a game ended with the match")
             print("host: " + [l for l in host.log().splitlines() if "out of step" in l][0])
             print("joiner: " + [l for l in joiner.log().splitlines() if "out of step" in l][0])

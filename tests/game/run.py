@@ -75,13 +75,11 @@ def complete_start_waits_on_splash(binary, datadir):
     try:
         game.wait_for_log("predrawing map... done!\n")
         game.wait_for_window()
-        time.sleep(0.5)
-        game.screenshot("splash.png")
+        splash = game.wait_for_still_screen("the splash", name="splash.png")
         expect(game.running() and "ready, steady" not in game.log(), "did not wait for a key")
         game.key("space")
         game.wait_for_log("ready, steady, go!")
-        time.sleep(0.5)
-        game.screenshot("menu.png")
+        game.wait_for_screen("the menu", lambda rows: rows != splash, name="menu.png")
         game.close_window()
         expect(game.wait_exit() == 0, "exit status is not 0")
         log = game.log()
@@ -112,7 +110,7 @@ def missing_sound_ends_after_key(binary, datadir):
     try:
         game.wait_for_log("loading sprite gfx/chicken.bmp ... done\n")
         game.wait_for_window()
-        time.sleep(0.5)
+        game.wait_for_still_screen("the loading screen's wait")
         expect(game.running(), "did not wait for a key")
         game.key("space")
         expect(game.wait_exit() == 1, "exit status is not 1")
@@ -135,7 +133,7 @@ def start_to_menu(game):
     game.wait_for_window()
     game.key("space")
     game.wait_for_log("ready, steady, go!")
-    time.sleep(0.4)
+    game.wait_for_still_screen("the menu's first frame")
 
 
 def region(rows, x0, y0, x1, y1):
@@ -182,21 +180,25 @@ def menu_choices_carry_into_the_match_and_back(binary, datadir):
         game.key("Up", "Up", "Up")
         before = game.pixels(game.screenshot("menu-before.png"))
         game.key("Return")
-        time.sleep(2.5)
         # A player may be above the screen for a moment after a jump or a stomp:
-        # each slot must show in one of a few pictures.
+        # each slot must show in one of the pictures taken until all have shown.
         missing = {1, 2, 3, 4}
-        for shot in range(4):
-            match = game.pixels(game.screenshot(f"match-{shot}.png"))
-            missing -= {slot for slot in missing
-                        if len(find_colour(match, slot_colour(datadir, slot))) > 20}
-            if not missing:
-                break
-            time.sleep(0.3)
-        expect(not missing, f"slots {sorted(missing)} are not on screen")
+        colours = {slot: slot_colour(datadir, slot) for slot in missing}
+
+        def seen(match):
+            missing.difference_update({slot for slot in missing
+                                       if len(find_colour(match, colours[slot])) > 20})
+            return not logo_shown(match, before) and not missing
+        try:
+            game.wait_for_screen("all four slots", seen, timeout=15, name="match.png")
+        except GameError:
+            raise GameError(f"slots {sorted(missing)} are not on screen")
         game.key("Escape")
-        time.sleep(0.5)
-        after = game.pixels(game.screenshot("menu-after.png"))
+        try:
+            after = game.wait_for_screen("the menu as it was", lambda rows: rows == before,
+                                         timeout=5, name="menu-after.png")
+        except GameError:
+            after = game.pixels(game.screenshot("menu-after.png"))
         differing = sum(1 for y in range(480) for x in range(640) if before[y][x] != after[y][x])
         expect(differing == 0, f"the menu changed across the match ({differing} pixels)")
         game.close_window()
@@ -214,12 +216,21 @@ def f1_shows_the_frame_rate_and_the_option_follows(binary, datadir):
         start_to_menu(game)
         game.key("Down", "Down", "Down", "Down", "Return", "Down", "Down", "Down")
         options_before = game.pixels(game.screenshot("options-before.png"))
-        game.key("Escape", "Return")
-        time.sleep(1.0)
-        plain = game.pixels(game.screenshot("match-plain.png"))
+        game.key("Escape")
+        menu = game.wait_for_still_screen("the main ring")
+        game.key("Return")
+        plain = game.wait_for_screen("the match", lambda rows: not logo_shown(rows, menu),
+                                     name="match-plain.png")
         game.key("F1")
-        time.sleep(0.5)
-        withfps = game.pixels(game.screenshot("match-fps.png"))
+
+        def fps_shown(rows):
+            return (region(plain, *fps_row) != region(rows, *fps_row)
+                    and len([c for row in region(rows, *fps_row) for c in row if min(c) > 230]) > 50)
+        try:
+            withfps = game.wait_for_screen("the frame-rate line", fps_shown, timeout=5,
+                                           name="match-fps.png")
+        except GameError:
+            withfps = game.pixels(game.screenshot("match-fps.png"))
         expect(region(plain, *fps_row) != region(withfps, *fps_row), "no frame-rate line")
         white = [c for row in region(withfps, *fps_row) for c in row if min(c) > 230]
         expect(len(white) > 50, "the frame-rate line has no text")
@@ -241,8 +252,9 @@ def closing_the_window_in_a_match_quits(binary, datadir):
     game = Game(binary, datadir)
     try:
         start_to_menu(game)
+        menu = game.pixels(game.screenshot("close-menu.png"))
         game.key("Return")
-        time.sleep(1.0)
+        game.wait_for_screen("the match", lambda rows: not logo_shown(rows, menu))
         game.close_window()
         expect(game.wait_exit(timeout=5) == 0, "exit status is not 0")
         log = game.log()
@@ -271,6 +283,30 @@ def centre(points):
     return xs[len(xs) // 2], ys[len(ys) // 2]
 
 
+def slot_at(game, colour, what, test, y0=40, timeout=10, name="slot.png"):
+    """The centre of a slot's colour once test(centre) holds, screenshot by screenshot."""
+    found = [None]
+
+    def holds(rows):
+        points = find_colour(rows, colour, y0=y0)
+        found[0] = centre(points) if len(points) > 20 else None
+        return found[0] is not None and test(found[0])
+    game.wait_for_screen(what, holds, timeout=timeout, name=name)
+    return found[0]
+
+
+def slot_at_rest(game, colour, what, name="rest.png"):
+    """The centre of a slot's colour once it is the same in two screenshots in a row:
+    the player has landed and stands."""
+    last = [None]
+
+    def still(point):
+        same = point == last[0]
+        last[0] = point
+        return same
+    return slot_at(game, colour, what, still, name=name)
+
+
 @case
 def the_mouse_drives_slot_four(binary, datadir):
     """With 4 human players the mouse's left button runs slot 4 left, both jump."""
@@ -280,25 +316,25 @@ def the_mouse_drives_slot_four(binary, datadir):
         start_to_menu(game)
         game.key("Down", "Right", "Right", "Up", "Return")
         subprocess.run(["xdotool", "mousemove", "320", "240"], env=game.env, check=True)
-        time.sleep(2.5)                      # let everybody land
-        settled = find_colour(game.pixels(game.screenshot("mouse-0.png")), green, y0=40)
-        expect(len(settled) > 20, "slot 4 not found")
-        x0, y0 = centre(settled)
+        x0, y0 = slot_at_rest(game, green, "slot 4 landed", name="mouse-0.png")
+        # Held until slot 4 has run a little way left (across the screen's edge, too).
         game.mouse("down", 1)
-        time.sleep(0.3)
-        moved = find_colour(game.pixels(game.screenshot("mouse-1.png")), green, y0=40)
-        game.mouse("up", 1)
-        x1, _ = centre(moved)
+        try:
+            x1, _ = slot_at(game, green, "slot 4 running left",
+                            lambda p: 320 < (p[0] - x0) % 640 < 630, timeout=5,
+                            name="mouse-1.png")
+        finally:
+            game.mouse("up", 1)
         expect((x1 - x0) % 640 > 320, f"slot 4 did not run left ({x0} -> {x1})")
-        time.sleep(1.0)
-        x2, y2 = centre(find_colour(game.pixels(game.screenshot("mouse-2.png")), green, y0=40))
+        x2, y2 = slot_at_rest(game, green, "slot 4 at rest again", name="mouse-2.png")
         game.mouse("down", 1)
         game.mouse("down", 3)
-        time.sleep(0.2)
-        jumped = find_colour(game.pixels(game.screenshot("mouse-3.png")), green, y0=0)
-        game.mouse("up", 3)
-        game.mouse("up", 1)
-        _, y3 = centre(jumped)
+        try:
+            _, y3 = slot_at(game, green, "slot 4 jumping", lambda p: p[1] < y2 - 20, y0=0,
+                            timeout=5, name="mouse-3.png")
+        finally:
+            game.mouse("up", 3)
+            game.mouse("up", 1)
         expect(y3 < y2 - 20, f"slot 4 did not jump ({y2} -> {y3})")
         game.close_window()
         expect(game.wait_exit() == 0, "exit status is not 0")
@@ -408,24 +444,27 @@ def a_gamepad_runs_the_menu_and_slot_one(binary, datadir):
         back = game.pixels(game.screenshot("pad-back.png"))
         expect(back == on_start, "button 1 did not go back to the main ring")
         pad.send("press 0 100", changes=2)        # start
-        time.sleep(2.5)                           # everybody lands
-        match = game.pixels(game.screenshot("pad-match-0.png"))
-        expect(not logo_shown(match, on_start), "button 0 did not start the match")
-        settled = find_colour(match, red, y0=40)
-        expect(len(settled) > 20, "slot 1 not found")
-        x0, y0 = centre(settled)
+        game.wait_for_screen("the match", lambda rows: not logo_shown(rows, on_start),
+                             name="pad-match-0.png")
+        x0, y0 = slot_at_rest(game, red, "slot 1 landed", name="pad-match-0.png")
+        # Each direction is held until slot 1 has run a little way.
         pad.send("axis 0 -32767")
-        time.sleep(0.4)
-        pad.send("axis 0 0")
-        x1, _ = centre(find_colour(game.pixels(game.screenshot("pad-match-1.png")), red, y0=40))
+        try:
+            x1, _ = slot_at(game, red, "slot 1 running left",
+                            lambda p: 320 < (p[0] - x0) % 640 < 630, timeout=5,
+                            name="pad-match-1.png")
+        finally:
+            pad.send("axis 0 0")
         expect((x1 - x0) % 640 > 320, f"the stick did not run slot 1 left ({x0} -> {x1})")
         pad.send("hat 0 r")
-        time.sleep(0.6)
-        pad.send("hat 0 c")
-        x2, _ = centre(find_colour(game.pixels(game.screenshot("pad-match-2.png")), red, y0=40))
+        try:
+            x2, _ = slot_at(game, red, "slot 1 running right",
+                            lambda p: 10 < (p[0] - x1) % 640 < 320, timeout=5,
+                            name="pad-match-2.png")
+        finally:
+            pad.send("hat 0 c")
         expect(0 < (x2 - x1) % 640 < 320, f"the hat did not run slot 1 right ({x1} -> {x2})")
-        time.sleep(1.5)
-        _, y3 = centre(find_colour(game.pixels(game.screenshot("pad-match-3.png")), red, y0=40))
+        _, y3 = slot_at_rest(game, red, "slot 1 at rest again", name="pad-match-3.png")
         pad.send("button 2 1")
         jumped = find_colour(game.pixels(game.screenshot("pad-match-4.png")), red, y0=0)
         pad.send("button 2 0")
@@ -555,7 +594,7 @@ def remembered_settings_come_back_after_a_restart(binary, datadir):
             game.key("Down", "Return", "Down", "Down", "Left", "Return", "z")  # slot 2 jumps on z
             game.key("Escape", *["Down"] * 8, "Return")         # smart computer players
             game.key("Escape")
-            time.sleep(0.3)
+            game.wait_for_still_screen("the main ring")
             before = menu_pages(game, "first")
             game.close_window()
             expect(game.wait_exit() == 0, "exit status is not 0")
@@ -657,7 +696,9 @@ def take_focus_away(game):
     other = screen.root.create_window(0, 0, 50, 50, 0, screen.root_depth)
     other.map()
     d.sync()
-    time.sleep(0.2)
+    deadline = time.time() + 5  # a window takes the focus only once it is viewable
+    while other.get_attributes().map_state != X.IsViewable and time.time() < deadline:
+        time.sleep(0.02)
     other.set_input_focus(X.RevertToParent, X.CurrentTime)
     d.sync()
     return d
@@ -672,25 +713,51 @@ def p_and_focus_loss_pause_the_match(binary, datadir):
         start_to_menu(game)
         menu = game.pixels(game.screenshot("pause-menu.png"))
         game.key("Return")
-        time.sleep(1.5)
-        running = game.pixels(game.screenshot("pause-running.png"))
+        running = game.wait_for_screen("the match", lambda rows: not logo_shown(rows, menu),
+                                       name="pause-running.png")
         game.key("p")
-        time.sleep(0.3)
-        first = game.pixels(game.screenshot("pause-1.png"))
-        time.sleep(1.0)
+        # A calm match can look still for a moment, and a cloud can pass where the word
+        # goes: paused is the word shown on a picture that stays.
+        last = [None]
+
+        def still_and(shows):
+            def test(rows):
+                same = rows == last[0]
+                last[0] = rows
+                return same and shows(rows)
+            return test
+
+        def paused(rows):
+            word = region(rows, 270, 220, 370, 260)
+            return (word != region(running, 270, 220, 370, 260)
+                    and any(min(c) > 200 for row in word for c in row))
+        try:
+            first = game.wait_for_screen("the paused match", still_and(paused), timeout=5,
+                                         name="pause-1.png")
+        except GameError:
+            first = game.pixels(game.screenshot("pause-1.png"))
+        time.sleep(1.0)  # not a wait: the picture must stay the same over a second
         second = game.pixels(game.screenshot("pause-2.png"))
         expect(first == second, "the picture moved while paused")
         word = region(first, 270, 220, 370, 260)
         expect(word != region(running, 270, 220, 370, 260)
                and any(min(c) > 200 for row in word for c in row), "no \"paused\" text")
         game.key("p")
-        time.sleep(0.5)
-        resumed = game.pixels(game.screenshot("pause-resumed.png"))
+        try:
+            resumed = game.wait_for_screen("the match going on", lambda rows: rows != second,
+                                           timeout=5, name="pause-resumed.png")
+        except GameError:
+            resumed = second
         expect(resumed != second, "P did not resume the match")
         d = take_focus_away(game)
-        time.sleep(0.5)
-        lost = game.pixels(game.screenshot("pause-focus-1.png"))
-        time.sleep(1.0)
+        try:
+            lost = game.wait_for_screen(
+                "the match paused by the focus loss",
+                still_and(lambda rows: region(rows, 270, 220, 370, 260) == word), timeout=5,
+                name="pause-focus-1.png")
+        except GameError:
+            lost = game.pixels(game.screenshot("pause-focus-1.png"))
+        time.sleep(1.0)  # not a wait: the picture must stay the same over a second
         still = game.pixels(game.screenshot("pause-focus-2.png"))
         d.close()
         expect(lost == still and region(lost, 270, 220, 370, 260) == word,
@@ -698,9 +765,11 @@ def p_and_focus_loss_pause_the_match(binary, datadir):
         subprocess.run(["xdotool", "windowfocus", "--sync", str(game.window)], env=game.env,
                        capture_output=True)
         game.key("Escape")
-        time.sleep(0.5)
-        expect(logo_shown(game.pixels(game.screenshot("pause-left.png")), menu),
-               "ESC did not leave the paused match")
+        try:
+            game.wait_for_screen("the menu", lambda rows: logo_shown(rows, menu), timeout=5,
+                                 name="pause-left.png")
+        except GameError:
+            raise GameError("ESC did not leave the paused match")
         game.close_window()
         expect(game.wait_exit() == 0, "exit status is not 0")
     finally:

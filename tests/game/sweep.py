@@ -13,6 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Game, GameError, Xserver  # noqa: E402
+from run import logo_shown  # noqa: E402
 
 LOADING_ERROR = "\n---------------- ERROR DURING LOADING - SHUTDOWN ----------------\n\n"
 READY = "\n---------------- ready, steady, go! ----------------\n"
@@ -72,10 +73,17 @@ def run_once(x, binary, data, what, menu_keys=(), play=False):
         if READY in game.log():
             game.type_keys(list(menu_keys))
             if play:
+                menu = game.wait_for_still_screen("the menu", timeout=20)
                 game.type_keys(["Return"])
-                time.sleep(1.5)
+                time.sleep(1.5)  # not a wait: how long the match is played
                 game.type_keys(["Escape"])
-                time.sleep(0.2)
+                try:
+                    game.wait_for_screen("the menu again", lambda rows: logo_shown(rows, menu),
+                                         timeout=10)
+                except GameError:
+                    if game.running():
+                        raise
+                    # An ended game is told by its exit status, checked below.
             game.close_window()
         status = game.wait_exit(timeout=60)
         check_clean(game, what)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -25,8 +26,11 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -373,6 +377,46 @@ TEST_F(LoopbackTest, StartWithNobodyJoinedIsRefused) {
     EXPECT_FALSE(h.start(matchterms(0)));
     EXPECT_STREQ(h.line(), "nobody has joined yet");
     EXPECT_EQ(h.state(), ONLINE_WAITING);
+}
+
+// A port another program holds is refused with a line naming it, for every address and
+// for one address alike.
+TEST_F(LoopbackTest, HostingOnATakenPortSaysWhich) {
+    const int taken = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(taken, 0);
+    sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    socklen_t size = sizeof at;
+    ASSERT_EQ(getsockname(taken, reinterpret_cast<sockaddr*>(&at), &size), 0);
+    const unsigned port = ntohs(at.sin_port);
+    struct Case {
+        const char* address;
+        std::string line;
+    } cases[] = {
+        {nullptr,
+         "cannot listen on UDP port " + std::to_string(port) + ": is another program using it?"},
+        {"",
+         "cannot listen on UDP port " + std::to_string(port) + ": is another program using it?"},
+        {LOOPBACK, std::string("cannot listen on ") + LOOPBACK + " port " + std::to_string(port)},
+    };
+    for (const Case& c : cases) {
+        COnlineSession h;
+        EXPECT_FALSE(h.host(c.address, static_cast<uint16_t>(port)));
+        EXPECT_EQ(std::string(h.line()), c.line) << (c.address ? c.address : "no address");
+    }
+    close(taken);
+}
+
+// An IPv6 address, typed on the join line, is refused with the reason before any packet.
+TEST_F(LoopbackTest, IPv6AddressesAreRefusedWithTheReason) {
+    for (const char* address : {"::1", "fe80::1%lo", "2001:db8::7"}) {
+        COnlineSession j;
+        EXPECT_FALSE(j.join(address, 24680)) << address;
+        EXPECT_STREQ(j.line(), "IPv6 addresses are refused: the network speaks IPv4 only")
+            << address;
+    }
 }
 
 // A joiner with no host at the address gives up after twice the silence allowed.

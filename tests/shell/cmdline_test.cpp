@@ -69,7 +69,9 @@ TEST(CommandLine, ResultOfEachForm) {
         {"host on a port that is no number", {"--host=here"}, 2},
         {"host then a stray word", {"--host", "maps"}, 2},
         {"join a name", {"--join", "example.org"}, CMDLINE_CONTINUE},
-        {"join an IPv6 address in brackets", {"--join", "[::1]:24680"}, CMDLINE_CONTINUE},
+        {"join an IPv6 address in brackets is refused", {"--join", "[::1]:24680"}, 2},
+        {"join a bare IPv6 address is refused", {"--join", "::1"}, 2},
+        {"join a host name in brackets", {"--join", "[localhost]:24680"}, CMDLINE_CONTINUE},
         {"join without an address", {"--join"}, 2},
         {"join an empty host", {"--join", ":24680"}, 2},
         {"join a port past 65535", {"--join", "127.0.0.1:70000"}, 2},
@@ -121,8 +123,8 @@ TEST(CommandLine, OnlinePlayKeepsPortsAndAddresses) {
     EXPECT_TRUE(commandline.host);
     EXPECT_EQ(commandline.hostport, 0); // the default port
     EXPECT_TRUE(commandline.fullscreen);
-    ASSERT_EQ(parse({"--join", "[::1]:7000"}), CMDLINE_CONTINUE);
-    EXPECT_STREQ(commandline.joinhost, "::1");
+    ASSERT_EQ(parse({"--join", "127.0.0.1:7000"}), CMDLINE_CONTINUE);
+    EXPECT_STREQ(commandline.joinhost, "127.0.0.1");
     EXPECT_EQ(commandline.joinport, 7000);
     ASSERT_EQ(parse({"--join=game.example.org"}), CMDLINE_CONTINUE);
     EXPECT_STREQ(commandline.joinhost, "game.example.org");

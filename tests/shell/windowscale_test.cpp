@@ -3,6 +3,8 @@
 
 #include "shell/windowscale.h"
 
+#include "support/testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,3 +52,50 @@ TEST(WindowScale, SetsOnlyWhatThePlayerLeftUnset) {
 }
 
 } // namespace
+
+TEST(WindowScale, TheFactorIsLoweredToTheLargestThatFitsTheDesktop) {
+    struct Case {
+        const char* what;
+        int scale, desktopwidth, desktopheight, fits;
+    };
+    const Case cases[] = {
+        {"3 on 1280x1024: 1920x1440 is too tall and too wide", 3, 1280, 1024, 2},
+        {"2 on 1280x1024: 1280x960 fits", 2, 1280, 1024, 2},
+        {"4 on 1920x1080: the height decides", 4, 1920, 1080, 2},
+        {"2 on 1280x959: one row short", 2, 1280, 959, 1},
+        {"2 on 1279x1024: one column short", 2, 1279, 1024, 1},
+        {"4 on 2560x1920: exactly fits", 4, 2560, 1920, 4},
+        {"a desktop smaller than the frame keeps 1", 2, 320, 200, 1},
+        {"an unknown desktop leaves the factor", 3, 0, 0, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fittingscale(c.scale, 640, 480, c.desktopwidth, c.desktopheight), c.fits)
+            << c.what;
+}
+
+TEST(WindowScale, OnlyTheAskedFactorIsLoweredAndTheLogSaysSo) {
+    struct Case {
+        const char* what;
+        int scale;
+        const char* player; // the player's own factor, null when unset
+        std::string wantscaling, wantlog;
+    };
+    const Case cases[] = {
+        {"--scale 3 is lowered", 3, nullptr, "2",
+         "video: --scale 3 does not fit the 1280x1024 desktop, using 2\n"},
+        {"--scale 2 fits: nothing said", 2, nullptr, "2", ""},
+        {"no --scale: nothing to lower", 0, nullptr, "(unset)", ""},
+        {"the player's factor is the player's", 0, "3", "3", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsetenv(SCALING);
+        if (c.player) setenv(SCALING, c.player, 1);
+        setwindowscale(c.scale);
+        const std::string log = capturelog([] { fitwindowscale(640, 480, 1280, 1024); });
+        EXPECT_EQ(env(SCALING), c.wantscaling);
+        EXPECT_EQ(log, c.wantlog);
+    }
+    unsetenv(METHOD);
+    unsetenv(SCALING);
+}
