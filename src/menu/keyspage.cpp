@@ -2,7 +2,7 @@
 
 #include "gfx/font.h"
 #include "gfx/video.h"
-#include "menu/menu.h"
+#include "menu/menuring.h"
 
 #include <cstdio>
 

@@ -1,5 +1,7 @@
 #include "menu/menu.h"
 
+#include "menu/menuring.h"
+
 #include "menu/onlineitems.h"
 #include "menu/optionspage.h"
 
@@ -14,11 +16,6 @@
 #include "platform/quitsignal.h"
 #include "player/gamepad.h"
 #include "shell/settingsfile.h"
-
-CMenuItem* mainmenu = nullptr;     // set by CMenuRings, cleared when the menu ends
-CMenuItem* optionsmenu = nullptr;  // set by CMenuRings, cleared when the menu ends
-CMenuItem* currentmenu = nullptr;  // changed by setmenu
-CMenuItem* selecteditem = nullptr; // changed by setmenu and the UP and DOWN keys
 
 // A menu frame lasts at least this long (milliseconds).
 static const Uint32 MENU_FRAMETIME = 16;
@@ -62,27 +59,6 @@ bool startmatch() {
     gamestate = GS_GAME;
     playsound(sfx_prepare);
     return true;
-}
-
-bool quitgame() {
-    gamestate = GS_QUIT;
-    return true;
-}
-
-void appendtoring(CMenuItem* first, CMenuItem* const* items, int count) {
-    CMenuItem* last = first->prev;
-    for (int i = 0; i < count; i++) {
-        last->next = items[i];
-        items[i]->prev = last;
-        last = items[i];
-    }
-    last->next = first;
-    first->prev = last;
-}
-
-void setmenu(CMenuItem* item) {
-    currentmenu = item;
-    selecteditem = item;
 }
 
 bool menukey(SDLKey key) {
@@ -156,8 +132,8 @@ void drawmenu() {
 
 void runmenu() {
     CMenuRings rings(maplist);
-    CMenuOptionsPage optionspage(rings);
-    CMenuOnline onlinelines(rings);
+    CMenuOptionsPage optionspage(&rings.backline);
+    CMenuOnline onlinelines(&rings.backline);
     forceflip(); // the window still shows the loading screen or the match
     for (;;) {
         Uint32 framestart = SDL_GetTicks();

@@ -3,16 +3,12 @@
 
 #include "core/settings.h"
 #include "menu/menuitem.h"
+#include "menu/menuring.h"
 #include "menu/settingitem.h"
 
 #include <SDL.h>
 
 class CMapList;
-
-extern CMenuItem* mainmenu;     // first item of the main ring ("start"), while the menu runs
-extern CMenuItem* optionsmenu;  // first item of the options ring ("back"), while the menu runs
-extern CMenuItem* currentmenu;  // first item of the ring on show; drawing starts here
-extern CMenuItem* selecteditem; // the item under the cursor, always in the ring on show
 
 // The eleven items of one menu visit, linked into their two rings. Building it sets
 // mainmenu and optionsmenu and shows the main ring; its end clears all four pointers.
@@ -50,8 +46,3 @@ bool menuevents(bool* handled = nullptr);
 void drawmenu();
 
 bool startmatch();
-bool quitgame();
-// Shows the ring beginning with item, with the cursor on its first line.
-void setmenu(CMenuItem* item);
-// Puts items into the ring that begins with first, after its last line.
-void appendtoring(CMenuItem* first, CMenuItem* const* items, int count);

@@ -3,7 +3,7 @@
 #include "core/commandline.h"
 #include "gfx/font.h"
 #include "gfx/video.h"
-#include "menu/menu.h"
+#include "menu/menuring.h"
 #include "online/onlineloop.h"
 #include "online/onlinematch.h"
 
@@ -141,9 +141,9 @@ int CMenuItemJoin::draw(int x, int y) {
     return y + font2.height();
 }
 
-CMenuOnline::CMenuOnline(CMenuRings& rings) {
+CMenuOnline::CMenuOnline(CMenuItem* optionsring) {
     CMenuItem* const options[] = {&onlineline};
-    appendtoring(&rings.backline, options, 1);
+    appendtoring(optionsring, options, 1);
     CMenuItem* const page[] = {&hostline, &joinline};
     backline.prev = backline.next = &backline;
     appendtoring(&backline, page, 2);

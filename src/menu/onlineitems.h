@@ -7,8 +7,6 @@
 #include "menu/menuitem.h"
 #include "net/hostport.h"
 
-class CMenuRings;
-
 extern CMenuItem* onlinemenu; // first item of the online page ("back"), while the menu runs
 
 // Opens the online page.
@@ -51,7 +49,7 @@ class CMenuItemJoin : public CMenuItem {
 // online page's ring; the end of the visit clears onlinemenu.
 class CMenuOnline {
   public:
-    explicit CMenuOnline(CMenuRings& rings);
+    explicit CMenuOnline(CMenuItem* optionsring); // its lines join the ring at optionsring
     ~CMenuOnline();
     CMenuOnline(const CMenuOnline&) = delete;
     CMenuOnline& operator=(const CMenuOnline&) = delete;

@@ -1,7 +1,7 @@
 #include "menu/optionspage.h"
 
 #include "gfx/font.h"
-#include "menu/menu.h"
+#include "menu/menuring.h"
 
 bool CMenuItemBack::activate() {
     setmenu(mainmenu);
@@ -13,11 +13,11 @@ int CMenuItemBack::draw(int x, int y) {
     return y + 2 * font2.height();
 }
 
-CMenuOptionsPage::CMenuOptionsPage(CMenuRings& rings)
+CMenuOptionsPage::CMenuOptionsPage(CMenuItem* optionsring)
     : slotlines{CMenuItemSlotKeys(0), CMenuItemSlotKeys(1), CMenuItemSlotKeys(2),
                 CMenuItemSlotKeys(3)} {
     CMenuItem* const options[] = {&volumeline, &markersline, &keysline, &computerline};
-    appendtoring(&rings.backline, options, 4);
+    appendtoring(optionsring, options, 4);
     CMenuItem* const keys[] = {&keysbackline, &slotlines[0], &slotlines[1], &slotlines[2],
                                &slotlines[3]};
     keysbackline.prev = keysbackline.next = &keysbackline;

@@ -9,13 +9,11 @@
 #include "menu/menuitem.h"
 #include "menu/settingitem.h"
 
-class CMenuRings;
-
 // The later lines of the options ring of one menu visit, and the key page's ring; the
 // end of the visit clears keysmenu.
 class CMenuOptionsPage {
   public:
-    explicit CMenuOptionsPage(CMenuRings& rings);
+    explicit CMenuOptionsPage(CMenuItem* optionsring); // its lines join the ring at optionsring
     ~CMenuOptionsPage();
     CMenuOptionsPage(const CMenuOptionsPage&) = delete;
     CMenuOptionsPage& operator=(const CMenuOptionsPage&) = delete;

@@ -4,7 +4,7 @@
 #include "gfx/font.h"
 #include "gfx/showframe.h"
 #include "gfx/video.h"
-#include "menu/menu.h"
+#include "menu/menuring.h"
 
 #include <cstdio>
 

@@ -51,8 +51,8 @@ void typetext(const char* text) {
 
 TEST_F(MenuOnline, TheOnlineLineClosesTheOptionsRingAndOpensItsPage) {
     CMenuRings rings(levels);
-    CMenuOptionsPage page(rings);
-    CMenuOnline online(rings);
+    CMenuOptionsPage page(&rings.backline);
+    CMenuOnline online(&rings.backline);
     setmenu(optionsmenu);
     ASSERT_FALSE(menukey(SDLK_UP));
     EXPECT_EQ(selecteditem, &online.onlineline);
@@ -93,8 +93,8 @@ TEST_F(MenuOnline, TheOnlineLineClosesTheOptionsRingAndOpensItsPage) {
 
 TEST_F(MenuOnline, TheAddressIsTypedOnTheJoinLineAndEscCancelsIt) {
     CMenuRings rings(levels);
-    CMenuOptionsPage page(rings);
-    CMenuOnline online(rings);
+    CMenuOptionsPage page(&rings.backline);
+    CMenuOnline online(&rings.backline);
     setmenu(onlinemenu);
     ASSERT_FALSE(menukey(SDLK_UP));
     ASSERT_EQ(selecteditem, &online.joinline);
@@ -125,7 +125,7 @@ TEST_F(MenuOnline, TheAddressIsTypedOnTheJoinLineAndEscCancelsIt) {
 
 TEST_F(MenuOnline, AnAddressThatCannotBeJoinedKeepsTheLineTyping) {
     CMenuRings rings(levels);
-    CMenuOnline online(rings);
+    CMenuOnline online(&rings.backline);
     setmenu(&online.joinline);
     press(typed(SDLK_RETURN, '\r'));
     for (const char* bad : {"", "host:0", "[::1", "host:99999"}) {
@@ -140,7 +140,7 @@ TEST_F(MenuOnline, AnAddressThatCannotBeJoinedKeepsTheLineTyping) {
 
 TEST_F(MenuOnline, AJoinedMachineWaitsForItsHostAndCanLeave) {
     CMenuRings rings(levels);
-    CMenuOnline online(rings);
+    CMenuOnline online(&rings.backline);
     setmenu(onlinemenu);
     ASSERT_FALSE(menukey(SDLK_UP));
     press(typed(SDLK_RETURN, '\r'));
@@ -170,7 +170,7 @@ TEST_F(MenuOnline, AJoinedMachineWaitsForItsHostAndCanLeave) {
 
 TEST_F(MenuOnline, TheHostLineHostsAndStops) {
     CMenuRings rings(levels);
-    CMenuOnline online(rings);
+    CMenuOnline online(&rings.backline);
     // A port nobody uses now, picked by the system.
     const int probe = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a = {};
@@ -201,7 +201,7 @@ TEST_F(MenuOnline, TheHostLineHostsAndStops) {
 
 TEST_F(MenuOnline, TheAddressEntryHoldsNoMoreThanItsBuffer) {
     CMenuRings rings(levels);
-    CMenuOnline online(rings);
+    CMenuOnline online(&rings.backline);
     setmenu(&online.joinline);
     press(typed(SDLK_RETURN, '\r'));
     for (int i = 0; i < 2 * HOSTPORT_HOSTSIZE; i++)

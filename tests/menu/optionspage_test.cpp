@@ -31,7 +31,7 @@ void press(SDLKey key, int count = 1) {
 
 TEST_F(MenuOptionsPage, LaterLinesFollowTheFirstOptionsAndCloseTheRing) {
     CMenuRings rings(levels);
-    CMenuOptionsPage page(rings);
+    CMenuOptionsPage page(&rings.backline);
     setmenu(optionsmenu);
     press(SDLK_DOWN, 4);
     EXPECT_EQ(selecteditem, &rings.mouseline);
@@ -53,7 +53,7 @@ TEST_F(MenuOptionsPage, LaterLinesFollowTheFirstOptionsAndCloseTheRing) {
 // file, and reading that file back brings the change back.
 TEST_F(MenuOptionsPage, EverySettingOnTheOptionsRingIsRemembered) {
     CMenuRings rings(levels);
-    CMenuOptionsPage page(rings);
+    CMenuOptionsPage page(&rings.backline);
     int lines = 0;
     CMenuItem* item = optionsmenu;
     do {
@@ -87,7 +87,7 @@ TEST_F(MenuOptionsPage, EverySettingOnTheOptionsRingIsRemembered) {
 
 TEST_F(MenuOptionsPage, TheComputerLineSwitchesTheSteeringAndNothingElse) {
     CMenuRings rings(levels);
-    CMenuOptionsPage page(rings);
+    CMenuOptionsPage page(&rings.backline);
     setmenu(optionsmenu);
     press(SDLK_UP); // up from back: the last line
     ASSERT_EQ(selecteditem, &page.computerline);
@@ -105,7 +105,7 @@ TEST_F(MenuOptionsPage, TheComputerLineSwitchesTheSteeringAndNothingElse) {
 
 TEST_F(MenuOptionsPage, VolumeStepsByTenBetweenSilenceAndFull) {
     CMenuRings rings(levels);
-    CMenuOptionsPage page(rings);
+    CMenuOptionsPage page(&rings.backline);
     setmenu(&page.volumeline);
     const bool sound = soundon;
     struct Step {
@@ -125,7 +125,7 @@ TEST_F(MenuOptionsPage, VolumeStepsByTenBetweenSilenceAndFull) {
 
 TEST_F(MenuOptionsPage, MarkersLineFlips) {
     CMenuRings rings(levels);
-    CMenuOptionsPage page(rings);
+    CMenuOptionsPage page(&rings.backline);
     setmenu(&page.markersline);
     press(SDLK_RETURN);
     EXPECT_TRUE(showmarkers);
@@ -135,7 +135,7 @@ TEST_F(MenuOptionsPage, MarkersLineFlips) {
 
 TEST_F(MenuOptionsPage, KeyPageRebindsRefusesAndCancels) {
     CMenuRings rings(levels);
-    CMenuOptionsPage page(rings);
+    CMenuOptionsPage page(&rings.backline);
     setmenu(optionsmenu);
     press(SDLK_UP, 2); // keys
     press(SDLK_RETURN);
