@@ -93,12 +93,17 @@ int bopfraymain(int argc, char** argv) {
     ensurestdfds();
     int status = parsecommandline(argc, argv);
     if (status != CMDLINE_CONTINUE) return status;
+    // Every change to the environment comes before the mixer starts loading on a
+    // thread of its own, since that thread reads the environment.
+    setvideoenvironment();
+    setwindowscale(commandline.scale);
+    // A demo played back brings its own settings; a timed one runs unseen and unheard.
+    if (commandline.timedemo) quiettimedemo();
     FSOUND_Preload(); // while the window opens
     // The level ring scanned maps/ before main, where the game was started.
     bool moved = false;
     if (enterdatadir(commandline.datadir, &moved) != 0) return 2;
     if (moved) maplist.rescan();
-    setwindowscale(commandline.scale);
 
     catchquitsignals();
     // The log is the game's only diagnostic: show each line as it happens.
@@ -107,9 +112,7 @@ int bopfraymain(int argc, char** argv) {
     printf("%s", BANNER_LINE);
     printf(" %s\n", BOPFRAY_TITLE);
     printf("%s", BANNER_LINE);
-    // A demo played back brings its own settings; a timed one runs unseen and unheard.
     const char* demo = commandline.timedemo ? commandline.timedemo : commandline.play;
-    if (commandline.timedemo) quiettimedemo();
     if (!startgame()) return shutdownafterloadingerror();
     if (commandline.timedemo) answerloadingwait();
     // The remembered settings (when the player keeps a settings file) and --fullscreen
