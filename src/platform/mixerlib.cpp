@@ -1,5 +1,7 @@
 #include "platform/mixerlib.h"
 
+#include "platform/quitsignal.h"
+
 #include <dlfcn.h>
 
 #include <system_error>
@@ -46,6 +48,7 @@ void startloadingmixer() {
     if (loader.started) return;
     loader.started = true;
     try {
+        CQuitSignalsHeld held; // the quit signals go to the main thread
         loader.loading = std::thread([] { loader.loaded = loadmixer(loader.lib); });
     } catch (const std::system_error&) {
         loader.loaded = loadmixer(loader.lib); // no thread to be had: load it here

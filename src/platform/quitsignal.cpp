@@ -1,6 +1,7 @@
 #include "platform/quitsignal.h"
 
 #include <initializer_list>
+#include <pthread.h>
 
 volatile sig_atomic_t quitsignal = 0; // set by onquitsignal, read by the game's loops
 
@@ -23,4 +24,16 @@ void catchquitsignals() {
 
 int exitstatus(int normal) {
     return quitsignal ? 128 + quitsignal : normal;
+}
+
+CQuitSignalsHeld::CQuitSignalsHeld() {
+    sigset_t quits;
+    sigemptyset(&quits);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&quits, sig);
+    pthread_sigmask(SIG_BLOCK, &quits, &before);
+}
+
+CQuitSignalsHeld::~CQuitSignalsHeld() {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }

@@ -15,3 +15,15 @@ void catchquitsignals();
 // The game's exit status: 128 plus the quit signal when one came, as a shell reports
 // a process the signal ended; otherwise normal.
 int exitstatus(int normal);
+
+// While one lives, the quit signals are held back on the calling thread; a thread
+// started meanwhile keeps them held back for good, so they reach the main thread
+// (as SDL does with its own threads).
+class CQuitSignalsHeld {
+  public:
+    CQuitSignalsHeld();
+    ~CQuitSignalsHeld();
+
+  private:
+    sigset_t before; // the calling thread's mask to go back to
+};
