@@ -54,9 +54,11 @@ bool startgame() {
     printf("\n---------------- startup ----------------\n");
 
     bool videook = initvideo(SCREEN_WIDTH, SCREEN_HEIGHT, false);
+    // The pads before the sound: opening them adds to SDL's settings list, which the
+    // audio thread reads without a lock as it starts.
+    opengamepads();
     FSOUND_Init(44000, 64, 0);
     keystates = SDL_GetKeyState(nullptr);
-    opengamepads();
     SDL_WM_SetCaption(BOPFRAY_TITLE, "bfy.ico");
     SDL_ShowCursor(SDL_DISABLE);
     printf("\n---------------- loading ----------------\n");
