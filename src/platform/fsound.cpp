@@ -1,6 +1,7 @@
 #include "platform/fsound.h"
 
 #include "platform/mixerlib.h"
+#include "platform/quitsignal.h"
 #include "platform/sounddecode.h"
 
 #include <SDL.h>
@@ -167,6 +168,7 @@ void FSOUND_Sample_Prefetch(const char* const* paths, int count) {
     if (threads > FSOUND_PREFETCHTHREADS) threads = FSOUND_PREFETCHTHREADS;
     if (threads > prefetch->files.size()) threads = prefetch->files.size();
     CPrefetch* started = prefetch;
+    CQuitSignalsHeld held; // the quit signals go to the main thread
     for (size_t i = 0; i < threads; ++i)
         started->workers.emplace_back([started] { started->work(); });
 }
