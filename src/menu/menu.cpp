@@ -9,6 +9,7 @@
 #include "gfx/video.h"
 #include "level/maplist.h"
 #include "match/onlinematch.h"
+#include "platform/fsound.h"
 #include "platform/quitsignal.h"
 #include "player/gamepad.h"
 #include "shell/settings.h"
@@ -61,6 +62,7 @@ CMenuRings::~CMenuRings() {
 bool startmatch() {
     if (onlinejoined()) return false; // the host starts the match of a joined machine
     gamestate = GS_GAME;
+    FSOUND_Reopen(); // a device that failed or stopped gets another chance
     playsound(sfx_prepare);
     return true;
 }

@@ -26,7 +26,8 @@ bool loadmixer(CMixerLib& lib) {
            lookup(library, "Mix_QuerySpec", lib.queryspec) &&
            lookup(library, "Mix_PlayChannelTimed", lib.playchanneltimed) &&
            lookup(library, "Mix_HaltChannel", lib.haltchannel) &&
-           lookup(library, "Mix_CloseAudio", lib.closeaudio);
+           lookup(library, "Mix_CloseAudio", lib.closeaudio) &&
+           lookup(library, "Mix_SetPostMix", lib.setpostmix);
 }
 
 // The library stays loaded for the whole run; the thread is waited for at the latest
