@@ -32,7 +32,7 @@ class CMenuRings {
     // The options ring, in drawing order.
     CMenuItemBack backline;
     CMenuItemFullscreen fullscreenline;
-    CMenuItemToggle soundline;
+    CMenuItemSound soundline;
     CMenuItemToggle fpsline;
     CMenuItemToggle mouseline;
 };

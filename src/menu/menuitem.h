@@ -100,6 +100,13 @@ class CMenuItemToggle : public CMenuItem {
     bool* value;       // the setting shown and flipped
 };
 
+// The sound line: while no device plays it says so, whatever the setting.
+class CMenuItemSound : public CMenuItemToggle {
+  public:
+    using CMenuItemToggle::CMenuItemToggle;
+    int draw(int x, int y) override;
+};
+
 // The level's name on the map line: the file name without its "maps/" prefix, or the
 // whole text when it is shorter than the prefix.
 const char* maplevelname(const char* filename);

@@ -2,6 +2,7 @@
 #include "gfx/showframe.h"
 #include "gfx/video.h"
 #include "menu/menu.h"
+#include "platform/fsound.h"
 #include "shell/settings.h"
 
 static const char* onoff(bool value) {
@@ -52,5 +53,11 @@ bool CMenuItemToggle::activate() {
 
 int CMenuItemToggle::draw(int x, int y) {
     font2.drawf(x, y, "%s %s", label, onoff(*value));
+    return y + font2.height();
+}
+
+int CMenuItemSound::draw(int x, int y) {
+    if (!FSOUND_NoDevice()) return CMenuItemToggle::draw(x, y);
+    font2.drawf(x, y, "%s: off (no device)", label);
     return y + font2.height();
 }
