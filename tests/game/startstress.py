@@ -3,14 +3,17 @@ start-up threads (the mixer loading, the sound decoders) and SDL's own start and
 Every start must end with the status its case expects and without a sanitizer report.
 
 startstress.py BINARY DATADIR DEMO [--starts N] [--parallel P] [--cpus LIST]
-               [--seconds S] [--reports DIR]
+               [--seconds S] [--envrace LIB] [--reports DIR]
 
 The starts take turns over these cases, half with the dummy drivers and half in a
 private X server with a real window:
   refused demos  --timedemo of a broken copy of DEMO (cut short, another version, a
                  changed level): the whole start-up and shutdown, then status 1;
   early quit     no demo, SIGTERM as soon as the game has said "init SDL", or a little
-                 later: the end of the game while the loading threads still run.
+                 later: the end of the game while the loading threads still run;
+  env race       with --envrace LIB (tests/game/envrace.c) preloaded, the cut-short
+                 demo: a change of the environment while another thread reads it is
+                 made to overlap, and said.
 Prints a table of the statuses seen per case and every sanitizer report."""
 
 import argparse
@@ -30,7 +33,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import Xserver  # noqa: E402
 import broken  # noqa: E402
 
-SANITIZER_MARKS = ("Sanitizer", "runtime error:")
+SANITIZER_MARKS = ("Sanitizer", "runtime error:", "envrace:")
 TSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tsan.supp")
 START_SECONDS = 60  # one start that takes longer has hung
 EARLY_QUIT_STATUSES = {128 + signal.SIGTERM}  # the game ends on the signal, saying so
@@ -59,6 +62,9 @@ def plan(args, work, xservers):
     cases = [(name, ["--timedemo", path], data, {1})
              for name, path, data in demo_cases(args.demo, work, args.datadir)]
     cases += [("early-quit", [], args.datadir, EARLY_QUIT_STATUSES)]
+    if args.envrace:
+        cut = next(c for c in cases if c[0] == "cut")
+        cases += [("env-race", cut[1], cut[2], cut[3])]
     rng = random.Random(1)  # the same delays every run
     starts = []
     for i in range(args.starts):
@@ -72,6 +78,12 @@ def plan(args, work, xservers):
             env.update(SDL_VIDEODRIVER="dummy")
             env.pop("DISPLAY", None)
             label = name + " (dummy)"
+        if name == "env-race":
+            env["LD_PRELOAD"] = args.envrace
+            # The address sanitizer's runtime must come first, but this one only
+            # wraps the environment calls and allocates nothing.
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""),
+                                                         "verify_asan_link_order=0"]))
         quit_after = rng.choice([0.0, 0.0, 0.01, 0.05, 0.2]) if name == "early-quit" else None
         starts.append(Start(label, extra, cwd, env, statuses, quit_after))
     return starts
@@ -142,10 +154,13 @@ def main():
     parser.add_argument("--cpus", help="taskset's list (the first two this process may use "
                         "unless given); empty for none")
     parser.add_argument("--seconds", type=float, default=240, help="for the whole run")
+    parser.add_argument("--envrace", help="the preload library that shows environment races")
     parser.add_argument("--reports", help="keeps every sanitizer report in this folder")
     args = parser.parse_args()
     args.binary, args.datadir, args.demo = (os.path.abspath(p) for p in
                                             (args.binary, args.datadir, args.demo))
+    if args.envrace:
+        args.envrace = os.path.abspath(args.envrace)
     if args.cpus is None:
         args.cpus = ",".join(str(c) for c in sorted(os.sched_getaffinity(0))[:2])
     work = tempfile.mkdtemp(prefix="bopfray-startstress-")
