@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <pthread.h>
 
-volatile sig_atomic_t quitsignal = 0; // set by onquitsignal, read by the game's loops
+std::atomic<int> quitsignal{0}; // set by onquitsignal, read by the game's loops
 
 static void onquitsignal(int sig) {
     quitsignal = sig;
@@ -23,7 +23,8 @@ void catchquitsignals() {
 }
 
 int exitstatus(int normal) {
-    return quitsignal ? 128 + quitsignal : normal;
+    const int sig = quitsignal;
+    return sig ? 128 + sig : normal;
 }
 
 CQuitSignalsHeld::CQuitSignalsHeld() {

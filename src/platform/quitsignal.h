@@ -2,10 +2,14 @@
 // SIGINT, SIGTERM and SIGHUP ask the game to end; every wait and loop of the game
 // looks at the request and leaves through the normal shutdown.
 
+#include <atomic>
 #include <csignal>
 
 // The signal that asked the game to end, 0 until one came; set only by the handler.
-extern volatile sig_atomic_t quitsignal;
+// Atomic, since the handler may run on any thread that takes the signal (SDL's audio
+// thread among them) while the main thread reads it.
+extern std::atomic<int> quitsignal;
+static_assert(std::atomic<int>::is_always_lock_free, "set in a signal handler");
 
 // Installs the handler for the three signals. Called before SDL starts, which then
 // leaves them to us instead of turning them into a window close request. A second
