@@ -9,6 +9,7 @@
 
 int main() {
     setvbuf(stdout, nullptr, _IONBF, 0);
+    setvideoenvironment(); // before the first thread, as in the game
     FSOUND_Preload();
     bool videook = initvideo(SCREEN_WIDTH, SCREEN_HEIGHT, false);
     FSOUND_Init(44000, 64, 0);

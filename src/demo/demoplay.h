@@ -59,8 +59,8 @@ class CHeldFrame : public CFrameSource {
 // the first block whose checksum differs.
 CDemoResult replaydemo(const CDemo& demo, bool paced);
 
-// Before the video starts: a timed demo picks the dummy video and sound drivers, unless
-// others are set.
+// Before any thread starts (see FSOUND_Preload): a timed demo picks the dummy video and
+// sound drivers, unless others are set.
 void quiettimedemo();
 // After the video has started: queues the key press the loading screen waits for.
 void answerloadingwait();

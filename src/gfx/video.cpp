@@ -29,9 +29,7 @@ static bool windowlessdriver() {
     return false;
 }
 
-bool initvideo(int width, int height, bool fullscreen,
-               void (*fitdesktop)(int width, int height, int desktopwidth, int desktopheight)) {
-    printf("init SDL\n");
+void setvideoenvironment() {
     // The frame is a software surface: show it without OpenGL, which on machines
     // without a graphics driver costs a core and tens of megabytes for nothing.
     // A player's own settings of these win.
@@ -40,6 +38,11 @@ bool initvideo(int width, int height, bool fullscreen,
     // The game reads keys, never composed text, yet opening the X input method parses
     // the locale's whole compose table: a fifth of the start-up on a UTF-8 locale.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
+
+bool initvideo(int width, int height, bool fullscreen,
+               void (*fitdesktop)(int width, int height, int desktopwidth, int desktopheight)) {
+    printf("init SDL\n");
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         logfatal("Couldn't initialize SDL: %s", SDL_GetError());
         return false;

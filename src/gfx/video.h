@@ -8,6 +8,9 @@
 
 extern SDL_Surface* screen; // set by initvideo, replaced by setvideomode
 
+// Sets the environment SDL's video reads (a player's own settings win). Call before
+// initvideo and before any thread starts: see FSOUND_Preload.
+void setvideoenvironment();
 // Starts SDL's video part and opens the window; logs its progress. True on success.
 // Without a display it fails: SDL's windowless drivers are taken only when
 // SDL_VIDEODRIVER names one. fitdesktop, when given, learns the desktop's size in

@@ -13,6 +13,7 @@
 #include "level/maplist.h"
 #include "online/onlinematch.h"
 #include "online/onlinesettings.h"
+#include "platform/fsound.h"
 #include "platform/quitsignal.h"
 #include "player/gamepad.h"
 #include "shell/settingsfile.h"
@@ -57,6 +58,10 @@ CMenuRings::~CMenuRings() {
 bool startmatch() {
     if (onlinejoined()) return false; // the host starts the match of a joined machine
     gamestate = GS_GAME;
+    // A device that failed or stopped gets another chance; a reopened mixer starts at
+    // full loudness and is told the setting again.
+    FSOUND_Reopen();
+    FSOUND_SetVolumePercent(volume);
     playsound(sfx_prepare);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "gfx/showframe.h"
 #include "gfx/video.h"
 #include "menu/menuring.h"
+#include "platform/fsound.h"
 
 #include <cstdio>
 
@@ -18,7 +19,11 @@ void settinglinetext(int id, char* out, size_t size) {
 }
 
 void soundlinetext(int id, char* out, size_t size) {
-    settinglinetext(id, out, size);
+    // While no device plays, the line says so, whatever the setting.
+    if (FSOUND_NoDevice())
+        snprintf(out, size, "%s: off (no device)", settingtable[id].label);
+    else
+        settinglinetext(id, out, size);
 }
 
 bool CMenuItemSetting::left() {

@@ -1,12 +1,16 @@
 #include "platform/fsound.h"
 
 #include "platform/mixerlib.h"
+#include "platform/quitsignal.h"
 #include "platform/sounddecode.h"
 
 #include <SDL.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +32,45 @@ static bool audiosubsystem;                // SDL audio started by FSOUND_Init
 static bool mixeropen;                     // SDL_mixer opened by FSOUND_Init
 static const CMixerLib* mixer;             // its calls, while open
 static std::vector<FSOUND_SAMPLE*> loaded; // every sample since start; freed by FSOUND_Close
+// What FSOUND_Init was asked for, kept for FSOUND_Reopen; tried says it was called.
+static bool tried;
+static int askedrate, askedchannels;
+// Why the last try to open a device failed (SDL's words); empty while one is open.
+static char nodevice[256];
+// The buffers mixed since the device opened; counted on SDL's audio thread.
+static std::atomic<unsigned> buffersmixed{0};
+
+// Longest wait for a reopened device's first buffer (milliseconds, some forty buffers).
+#define FSOUND_FIRSTBUFFERMS 1000
+
+#define SDL2_SONAME "libSDL2-2.0.so.0" // the SDL that sdl12-compat runs on
+
+typedef SDL_audiostatus (*CAudioStatus)();
+
+// SDL 1.2 has no word for a device that went away, and keeps calling the mixer as if
+// it played; the SDL 2 under sdl12-compat stops its device then. Its status call for
+// the device the 1.2 calls open, found by name (SDL 2 is sdl12-compat's, never loaded
+// by us); SDL 1.2's own call, which never says stopped, where there is no SDL 2.
+static CAudioStatus audiostatus() {
+    static const CAudioStatus call = [] {
+        CAudioStatus found = nullptr;
+        if (void* sdl2 = dlopen(SDL2_SONAME, RTLD_NOW | RTLD_NOLOAD)) {
+            found = reinterpret_cast<CAudioStatus>(dlsym(sdl2, "SDL_GetAudioStatus"));
+            dlclose(sdl2);
+        }
+        return found ? found : SDL_GetAudioStatus;
+    }();
+    return call;
+}
+
+// Called by SDL_mixer after each buffer it mixes, on the audio thread.
+static void onmixed(void* /*udata*/, Uint8* /*stream*/, int /*len*/) {
+    ++buffersmixed;
+}
+
+static bool devicelost() {
+    return mixeropen && audiostatus()() == SDL_AUDIO_STOPPED;
+}
 
 void FSOUND_Preload() {
     startloadingmixer();
@@ -37,24 +80,90 @@ void FSOUND_SetVolumePercent(int percent) {
     if (mixeropen) mixer->volume(-1, MIX_MAX_VOLUME * percent / 100);
 }
 
-signed char FSOUND_Init(int mixrate, int maxchannels, unsigned int /*flags*/) {
-    if (mixeropen) return 1;
+// Stops the mixer and SDL's audio; the samples stay.
+static void closedevice() {
+    if (mixeropen) {
+        mixer->haltchannel(-1);
+        mixer->closeaudio(); // the mixing thread has stopped: the audio may go
+        mixeropen = false;
+    }
+    if (audiosubsystem) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audiosubsystem = false;
+    }
+}
+
+// Notes SDL's reason for the failed step in nodevice and undoes what was started.
+static bool notopened(const char* why) {
+    snprintf(nodevice, sizeof nodevice, "%s", why && *why ? why : "no reason given");
+    closedevice();
+    return false;
+}
+
+static bool matchesloaded(); // the samples are in the open mixer's format
+
+static bool opendevice() {
     mixer = mixerlib();
+    if (!mixer) return notopened("SDL_mixer cannot be loaded");
     // The game only starts video, so audio is started here.
-    if (!mixer || SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return notopened(SDL_GetError());
     audiosubsystem = true;
     // Asked for less, SDL runs the device at its lowest rate anyway and resamples the
     // whole mix to it while the game plays; mixing at the device's rate instead leaves
     // that to the one conversion of each sample at load.
-    int devicerate = mixrate < FSOUND_DEVICERATE ? FSOUND_DEVICERATE : mixrate;
-    if (mixer->openaudio(devicerate, AUDIO_S16SYS, 2, FSOUND_CHUNKFRAMES) < 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        audiosubsystem = false;
-        return 0;
-    }
+    int devicerate = askedrate < FSOUND_DEVICERATE ? FSOUND_DEVICERATE : askedrate;
+    if (mixer->openaudio(devicerate, AUDIO_S16SYS, 2, FSOUND_CHUNKFRAMES) < 0)
+        return notopened(SDL_GetError());
     mixeropen = true;
-    mixer->allocatechannels(maxchannels > 0 ? maxchannels : 1);
-    return 1;
+    if (!matchesloaded()) return notopened("it runs another format than the loaded sounds");
+    nodevice[0] = '\0';
+    buffersmixed = 0;
+    mixer->setpostmix(onmixed, nullptr);
+    mixer->allocatechannels(askedchannels > 0 ? askedchannels : 1);
+    return true;
+}
+
+static void saysilent() {
+    printf("sound: no device (%s), playing silent\n", nodevice);
+}
+
+signed char FSOUND_Init(int mixrate, int maxchannels, unsigned int /*flags*/) {
+    if (mixeropen) return 1;
+    tried = true;
+    askedrate = mixrate;
+    askedchannels = maxchannels;
+    if (opendevice()) return 1;
+    saysilent();
+    return 0;
+}
+
+bool FSOUND_Reopen() {
+    if (!tried) return false;
+    if (mixeropen && !devicelost()) return true;
+    const bool lost = mixeropen;
+    if (lost) {
+        printf("sound: the device stopped, opening it again\n");
+        closedevice();
+    }
+    char before[sizeof nodevice];
+    snprintf(before, sizeof before, "%s", nodevice);
+    if (opendevice()) {
+        // SDL's audio thread reads SDL's settings list without a lock as it starts,
+        // and the match start that follows changes it (opening the pads): wait for its
+        // first buffer, which comes after that reading.
+        Uint32 opened = SDL_GetTicks();
+        while (buffersmixed.load() == 0 && SDL_GetTicks() - opened < FSOUND_FIRSTBUFFERMS)
+            SDL_Delay(1);
+        printf("sound: device open\n");
+        return true;
+    }
+    if (lost || strcmp(before, nodevice) != 0) saysilent(); // the same again goes unsaid
+    return false;
+}
+
+const char* FSOUND_NoDevice() {
+    if (devicelost()) return "the device stopped";
+    return tried && !mixeropen ? nodevice : nullptr;
 }
 
 namespace {
@@ -73,6 +182,8 @@ bool mixspec(CMixSpec& spec) {
     spec = CMixSpec();
     return !mixeropen || mixer->queryspec(&spec.rate, &spec.format, &spec.channels);
 }
+
+CMixSpec loadedspec; // what the loaded samples were converted to, while there are any
 
 bool decodefile(const char* path, const CMixSpec& spec, std::vector<Uint8>& audio) {
     CSoundPcm pcm;
@@ -147,6 +258,11 @@ bool takeprefetched(const char* path, const CMixSpec& spec, bool& ok, std::vecto
 
 } // namespace
 
+static bool matchesloaded() {
+    CMixSpec spec;
+    return loaded.empty() || (mixspec(spec) && spec == loadedspec);
+}
+
 void FSOUND_Sample_Prefetch(const char* const* paths, int count) {
     endprefetch();
     CMixSpec spec;
@@ -160,6 +276,7 @@ void FSOUND_Sample_Prefetch(const char* const* paths, int count) {
     if (threads > FSOUND_PREFETCHTHREADS) threads = FSOUND_PREFETCHTHREADS;
     if (threads > prefetch->files.size()) threads = prefetch->files.size();
     CPrefetch* started = prefetch;
+    CQuitSignalsHeld held; // the quit signals go to the main thread
     for (size_t i = 0; i < threads; ++i)
         started->workers.emplace_back([started] { started->work(); });
 }
@@ -181,6 +298,7 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int /*index*/, const char* path, unsigned int 
     sample->chunk.abuf = sample->audio.data();
     sample->chunk.alen = static_cast<Uint32>(sample->audio.size());
     sample->chunk.volume = MIX_MAX_VOLUME;
+    loadedspec = spec;
     loaded.push_back(sample);
     return sample;
 }
@@ -193,16 +311,10 @@ int FSOUND_PlaySound(int /*channel*/, FSOUND_SAMPLE* sample) {
 
 void FSOUND_Close() {
     endprefetch();
-    if (mixeropen) {
-        mixer->haltchannel(-1);
-        mixer->closeaudio(); // the mixing thread has stopped: the audio may go
-        mixeropen = false;
-    }
+    closedevice();
     for (FSOUND_SAMPLE* sample : loaded)
         delete sample;
     loaded.clear();
-    if (audiosubsystem) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        audiosubsystem = false;
-    }
+    tried = false;
+    nodevice[0] = '\0';
 }

@@ -1,5 +1,7 @@
 #include "platform/mixerlib.h"
 
+#include "platform/quitsignal.h"
+
 #include <dlfcn.h>
 
 #include <system_error>
@@ -24,7 +26,8 @@ bool loadmixer(CMixerLib& lib) {
            lookup(library, "Mix_QuerySpec", lib.queryspec) &&
            lookup(library, "Mix_PlayChannelTimed", lib.playchanneltimed) &&
            lookup(library, "Mix_HaltChannel", lib.haltchannel) &&
-           lookup(library, "Mix_CloseAudio", lib.closeaudio);
+           lookup(library, "Mix_CloseAudio", lib.closeaudio) &&
+           lookup(library, "Mix_SetPostMix", lib.setpostmix);
 }
 
 // The library stays loaded for the whole run; the thread is waited for at the latest
@@ -46,6 +49,7 @@ void startloadingmixer() {
     if (loader.started) return;
     loader.started = true;
     try {
+        CQuitSignalsHeld held; // the quit signals go to the main thread
         loader.loading = std::thread([] { loader.loaded = loadmixer(loader.lib); });
     } catch (const std::system_error&) {
         loader.loaded = loadmixer(loader.lib); // no thread to be had: load it here

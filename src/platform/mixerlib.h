@@ -14,6 +14,7 @@ struct CMixerLib {
     int (*playchanneltimed)(int channel, Mix_Chunk* chunk, int loops, int ticks);
     int (*haltchannel)(int channel);
     void (*closeaudio)();
+    void (*setpostmix)(void (*mixed)(void* udata, Uint8* stream, int len), void* arg);
 };
 
 // Starts loading SDL_mixer on a thread of its own; at most once.

@@ -1,8 +1,9 @@
 #include "platform/quitsignal.h"
 
 #include <initializer_list>
+#include <pthread.h>
 
-volatile sig_atomic_t quitsignal = 0; // set by onquitsignal, read by the game's loops
+std::atomic<int> quitsignal{0}; // set by onquitsignal, read by the game's loops
 
 static void onquitsignal(int sig) {
     quitsignal = sig;
@@ -22,5 +23,18 @@ void catchquitsignals() {
 }
 
 int exitstatus(int normal) {
-    return quitsignal ? 128 + quitsignal : normal;
+    const int sig = quitsignal;
+    return sig ? 128 + sig : normal;
+}
+
+CQuitSignalsHeld::CQuitSignalsHeld() {
+    sigset_t quits;
+    sigemptyset(&quits);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&quits, sig);
+    pthread_sigmask(SIG_BLOCK, &quits, &before);
+}
+
+CQuitSignalsHeld::~CQuitSignalsHeld() {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }

@@ -56,9 +56,11 @@ bool startgame() {
     printf("\n---------------- startup ----------------\n");
 
     bool videook = initvideo(SCREEN_WIDTH, SCREEN_HEIGHT, false, fitwindowscale);
+    // The pads before the sound: opening them adds to SDL's settings list, which the
+    // audio thread reads without a lock as it starts.
+    opengamepads();
     FSOUND_Init(44000, 64, 0);
     keystates = SDL_GetKeyState(nullptr);
-    opengamepads();
     SDL_WM_SetCaption(BOPFRAY_TITLE, "bfy.ico");
     SDL_ShowCursor(SDL_DISABLE);
     printf("\n---------------- loading ----------------\n");
@@ -97,12 +99,17 @@ int bopfraymain(int argc, char** argv) {
     guardstderr();
     int status = parsecommandline(argc, argv);
     if (status != CMDLINE_CONTINUE) return status;
+    // Every change to the environment comes before the mixer starts loading on a
+    // thread of its own, since that thread reads the environment.
+    setvideoenvironment();
+    setwindowscale(commandline.scale);
+    // A demo played back brings its own settings; a timed one runs unseen and unheard.
+    if (commandline.timedemo) quiettimedemo();
     FSOUND_Preload(); // while the window opens
     // The level ring scanned maps/ before main, where the game was started.
     bool moved = false;
     if (enterdatadir(commandline.datadir, &moved) != 0) return 2;
     if (moved) maplist.rescan();
-    setwindowscale(commandline.scale);
 
     catchquitsignals();
     // The log is the game's only diagnostic: show each line as it happens.
@@ -111,9 +118,7 @@ int bopfraymain(int argc, char** argv) {
     printf("%s", BANNER_LINE);
     printf(" %s\n", BOPFRAY_TITLE);
     printf("%s", BANNER_LINE);
-    // A demo played back brings its own settings; a timed one runs unseen and unheard.
     const char* demo = commandline.timedemo ? commandline.timedemo : commandline.play;
-    if (commandline.timedemo) quiettimedemo();
     if (!startgame()) return shutdownafterloadingerror();
     if (commandline.timedemo) answerloadingwait();
     // The remembered settings (when the player keeps a settings file) and --fullscreen

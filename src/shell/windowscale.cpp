@@ -1,5 +1,7 @@
 #include "shell/windowscale.h"
 
+#include "platform/mixerlib.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,6 +31,9 @@ void fitwindowscale(int framewidth, int frameheight, int desktopwidth, int deskt
     printf("video: --scale %d does not fit the %dx%d desktop, using %d\n", askedscale, desktopwidth,
            desktopheight, fits);
     char factor[2] = {(char)('0' + fits), '\0'};
+    // The mixer's loading thread reads the environment as its libraries start: it must
+    // be done before the environment changes under it.
+    mixerlib();
     setenv("SDL12COMPAT_WINDOW_SCALING", factor, 1);
     askedscale = fits;
 }

@@ -4,7 +4,7 @@
 // Asks for sharp nearest-neighbour scaling (also in full-screen mode, which would blur
 // the frame otherwise) and, when scale is 1..4, for a window scale times as large;
 // 0 leaves the window size alone. Settings the player made in the environment win.
-// Must run before SDL starts.
+// Must run before SDL starts and before any thread does (see FSOUND_Preload).
 void setwindowscale(int scale);
 // The largest factor up to scale at which a frame of framewidth x frameheight pixels
 // fits a desktop of desktopwidth x desktopheight; 1 at least, scale itself when the

@@ -26,3 +26,17 @@ foreach(case ${HOSTILE_CASES})
   set_tests_properties(game.hostile_${case} PROPERTIES TIMEOUT 120 RESOURCE_LOCK game_window
                        LABELS game)
 endforeach()
+
+# Many starts at once on two busy cores, each a whole start-up and end with the threads
+# that load the mixer and decode the sounds: no crash, no hang, no sanitizer report, and
+# no change of the environment while the mixer loads (envrace makes that overlap).
+add_library(envrace MODULE ${CMAKE_CURRENT_LIST_DIR}/envrace.c)
+target_link_libraries(envrace PRIVATE ${CMAKE_DL_LIBS} Threads::Threads)
+# Preloaded before the game's own sanitizer runtime, so built without one.
+target_compile_options(envrace PRIVATE -fno-sanitize=all)
+target_link_options(envrace PRIVATE -fno-sanitize=all)
+add_test(NAME game.hostile_many_starts_on_two_busy_cores
+         COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/startstress.py $<TARGET_FILE:bopfray>
+                 ${BOPFRAY_DATA_DIR} ${CMAKE_SOURCE_DIR}/tests/demos/frag.bfd --starts 160
+                 --parallel 4 --seconds 240 --envrace $<TARGET_FILE:envrace>)
+set_tests_properties(game.hostile_many_starts_on_two_busy_cores PROPERTIES TIMEOUT 300 LABELS game)

@@ -8,6 +8,7 @@
 #include "menu/menu.h"
 #include "menufixture.h"
 #include "modes/mode.h"
+#include "platform/fsound.h"
 #include "support/testsupport.h"
 
 #include <string>
@@ -93,6 +94,40 @@ TEST_F(MenuDrawing, FrameShowsTheRingWithTheCursorLineIndented) {
             if (l.text) font2.draw(l.x, 200 + l.lines * h, l.text);
         EXPECT_TRUE(shown == snapshot());
     }
+}
+
+// Without a sound device the sound line says so, whatever the setting; once a device
+// opens it shows the setting again.
+TEST_F(MenuDrawing, TheSoundLineSaysWhenNoDevicePlays) {
+    setsolid(spr_levelbg, SCREEN_WIDTH, SCREEN_HEIGHT, 64, 64, 64);
+    setsolid(spr_logo, 101, 20, 224, 32, 96);
+    CMenuRings rings(*levels);
+    setmenu(optionsmenu);
+    auto shows = [](const char* soundline) {
+        SDL_FillRect(screen, nullptr, 0);
+        drawmenu();
+        std::vector<Uint32> shown = snapshot();
+        const Line lines[] = {
+            {">", 230, 0},       {"back", 255, 0},         {"fullscreen off", 230, 2},
+            {soundline, 230, 3}, {"show fps off", 230, 4}, {"mousecontrol on", 230, 5}};
+        SDL_FillRect(screen, nullptr, 0);
+        spr_levelbg.draw(0, 0);
+        spr_logo.draw(270, 30);
+        for (const Line& l : lines)
+            font2.draw(l.x, 200 + l.lines * font2.height(), l.text);
+        return shown == snapshot();
+    };
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    capturelog([] { EXPECT_EQ(FSOUND_Init(44000, 64, 0), 0); });
+    EXPECT_TRUE(shows("sound: off (no device)")) << "sound on, no device";
+    soundon = false;
+    EXPECT_TRUE(shows("sound: off (no device)")) << "sound off, no device";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    capturelog([] { EXPECT_TRUE(FSOUND_Reopen()); });
+    EXPECT_TRUE(shows("sound off")) << "sound off, a device";
+    soundon = true;
+    EXPECT_TRUE(shows("sound on")) << "sound on, a device";
+    FSOUND_Close();
 }
 
 // The no-limit mode has no limit to change: Return on its line leaves the menu's picture as

@@ -275,6 +275,78 @@ TEST(Fsound, WithoutAnAudioDeviceSamplesLoadAndPlaySilently) {
     EXPECT_GE(FSOUND_PlaySound(FSOUND_FREE, sample), 0);
 }
 
+// No device: one line with SDL's reason, samples still load, and each later reopen
+// tries again, saying nothing when it fails the same way; once a device plays, a
+// reopen leaves it and what it plays alone.
+TEST(Fsound, WithoutADeviceTheGameSaysWhyAndTriesAgainAtEachReopen) {
+    std::string path = sinemp3(22050, 1, 2.0); // plays longer than the checks take
+    ASSERT_FALSE(path.empty());
+    EXPECT_FALSE(FSOUND_Reopen()) << "nothing to reopen before FSOUND_Init";
+    EXPECT_EQ(FSOUND_NoDevice(), nullptr) << "no claim before FSOUND_Init";
+    CAudioDriver driver("no-such-driver");
+    std::string said = capturelog([] { EXPECT_EQ(FSOUND_Init(44000, 64, 0), 0); });
+    EXPECT_EQ(said, "sound: no device (Audio target 'no-such-driver' not available), playing "
+                    "silent\n");
+    ASSERT_NE(FSOUND_NoDevice(), nullptr);
+    EXPECT_STREQ(FSOUND_NoDevice(), "Audio target 'no-such-driver' not available");
+    FSOUND_SAMPLE* sample = FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), 0, 0, 0);
+    ASSERT_NE(sample, nullptr);
+
+    said = capturelog([] { EXPECT_FALSE(FSOUND_Reopen()); });
+    EXPECT_EQ(said, "") << "the same failure again is not said again";
+    setenv("SDL_AUDIODRIVER", "also-missing", 1);
+    said = capturelog([] { EXPECT_FALSE(FSOUND_Reopen()); });
+    EXPECT_EQ(said, "sound: no device (Audio target 'also-missing' not available), playing "
+                    "silent\n");
+
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    said = capturelog([] { EXPECT_TRUE(FSOUND_Reopen()); });
+    EXPECT_EQ(said, "sound: device open\n");
+    EXPECT_EQ(FSOUND_NoDevice(), nullptr);
+    ASSERT_GE(FSOUND_PlaySound(FSOUND_FREE, sample), 0) << "a sample loaded in silence plays";
+    said = capturelog([] { EXPECT_TRUE(FSOUND_Reopen()); });
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(Mix_Playing(-1), 1) << "a reopen with a device playing stopped its sounds";
+}
+
+// A device that stops (its file cannot be written, as a sound server that dies) is noticed, the
+// game goes on silently, and the next reopen opens a device again, or says why not.
+TEST(Fsound, ADeviceThatStopsIsOpenedAgainAtTheNextReopen) {
+    std::string path = sinemp3(44100, 2, 0.3);
+    ASSERT_FALSE(path.empty());
+    struct Row {
+        const char* shows;
+        const char* next; // the driver for the reopen
+        bool opens;
+        const char* said;
+    } rows[] = {
+        {"the next device opens", "dummy", true,
+         "sound: the device stopped, opening it again\nsound: device open\n"},
+        {"no device for now", "no-such-driver", false,
+         "sound: the device stopped, opening it again\n"
+         "sound: no device (Audio target 'no-such-driver' not available), playing silent\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shows);
+        CAudioDriver driver("disk", "/dev/full");
+        ASSERT_EQ(FSOUND_Init(44000, 64, 0), 1) << SDL_GetError();
+        FSOUND_SAMPLE* sample = FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), 0, 0, 0);
+        ASSERT_NE(sample, nullptr);
+        Uint32 start = SDL_GetTicks();
+        while (!FSOUND_NoDevice() && SDL_GetTicks() - start < 5000)
+            SDL_Delay(20);
+        ASSERT_NE(FSOUND_NoDevice(), nullptr) << "the full disk was not noticed";
+        EXPECT_STREQ(FSOUND_NoDevice(), "the device stopped");
+        EXPECT_GE(FSOUND_PlaySound(FSOUND_FREE, sample), 0) << "playing on goes on silently";
+
+        setenv("SDL_AUDIODRIVER", row.next, 1);
+        std::string said = capturelog([&] { EXPECT_EQ(FSOUND_Reopen(), row.opens); });
+        EXPECT_EQ(said, row.said);
+        EXPECT_EQ(FSOUND_NoDevice() == nullptr, row.opens);
+        EXPECT_EQ(FSOUND_PlaySound(FSOUND_FREE, sample) >= 0, row.opens);
+    }
+}
+
 namespace {
 
 // The audio a loaded sample plays, read back from the mixer's channel.
