@@ -31,13 +31,13 @@
 #include <cstdint>
 #include <vector>
 
-#define PACKET_MAX 128        // bytes; every valid packet but a start is shorter
+#define PACKET_MAX 160        // bytes; every valid packet but a start is shorter
 #define PACKET_VERSIONSIZE 16 // bytes of a game-version field
 #define PACKET_WHYSIZE 100    // bytes of a decline's reason at most
 // A drop carries the controls the others may lack: a peer runs at most a ring past what
 // it knows of the others, so nobody lacks more than two rings and the delays of the
 // dropped machine's frames.
-#define PACKET_DROPSEND 48
+#define PACKET_DROPSEND (2 * ROLLBACK_RING + 2 * 3)
 static_assert(PACKET_DROPSEND >= 2 * ROLLBACK_RING + 2 * 3, "a drop covers what may be lacking");
 
 enum CPacketKind {

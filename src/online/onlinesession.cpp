@@ -21,6 +21,8 @@ bool netstarted() {
 const uint32_t CONNECT_MS = 2 * ONLINE_DROPMS;
 // Milliseconds between ENet's pings of a connection with nothing else to acknowledge.
 const uint32_t PING_MS = 250;
+// Milliseconds a reliable packet may go unacknowledged before ENet gives the connection up.
+const uint32_t ENET_GIVEUP_MS = 4 * ONLINE_DROPMS;
 // Events handled in one service call, so a flood cannot hold the frame.
 const int SERVICE_EVENTS = 256;
 
@@ -69,9 +71,12 @@ void COnlineSession::Impl::onconnect(ENetPeer* peer) {
     // ENet gives a new connection the place of one it let go without an event.
     if (ishost && linkof(peer)) ondisconnect(peer, GONE_LEFT);
     connectedat[peer] = enet_time_get();
-    // A machine silent this long is gone; pings often enough that a lost one or two
-    // still leave it heard well within that.
-    enet_peer_timeout(peer, 0, ONLINE_DROPMS, ONLINE_DROPMS);
+    // A machine silent for ONLINE_DROPMS is gone, as service() measures it. ENet's own
+    // timeout counts from a reliable packet not acknowledged yet: on a lossy link three
+    // lost tries in a row outlast that while the machine is heard every frame, so ENet
+    // gives up only well after the silence would have been noticed. Pings often enough
+    // that a lost one or two still leave it heard well within that.
+    enet_peer_timeout(peer, 0, ENET_GIVEUP_MS, ENET_GIVEUP_MS);
     enet_peer_ping_interval(peer, PING_MS);
     if (!ishost) {
         if (peer != hostpeer) return;

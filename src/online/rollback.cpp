@@ -9,9 +9,12 @@
 #include "shell/settings.h"
 
 #include <algorithm>
+#include <cmath>
 
-// Time sync gives up at most one frame in this many.
-static const uint32_t WAIT_SPACING = 10;
+// Time sync spreads the frames it gives up: at most one in this many displayed frames.
+static const uint32_t WAIT_SPACING = 4;
+// The most frames it gives up at one look; the rest wait for the next look.
+static const int WAIT_MOST = ROLLBACK_RING / 2;
 
 // The last known frame of a dropped peer: every frame from its drop on is known empty.
 static const int64_t KNOWN_FOREVER = INT64_MAX / 4;
@@ -29,6 +32,11 @@ CRollback::CRollback(int peers, int me, const CFrameControls* owned, int delay,
         dropfrom[p] = -1;
         remoteframe[p] = 0;
         remoteadvantage[p] = 0;
+        told[p] = false;
+        aheadsum[p] = 0;
+        aheadcount[p] = 0;
+        for (int32_t& a : ahead[p])
+            a = 0;
         theirack[p] = -1;
         // Nobody has controls for the frames before the delay: they are empty everywhere.
         for (int f = 0; f < this->delay; f++)
@@ -174,20 +182,48 @@ bool CRollback::advance(CFrameControls local) {
     return true;
 }
 
+double CRollback::averageahead(int p) const {
+    const uint32_t n = std::min<uint32_t>(aheadcount[p], ROLLBACK_SYNCFRAMES);
+    return n ? static_cast<double>(aheadsum[p]) / n : 0.0;
+}
+
 bool CRollback::shouldwait() {
-    if (current - lastwait < WAIT_SPACING && lastwait != 0) return false;
+    ticks++;
     for (int p = 0; p < peers; p++) {
-        if (p == me || remoteframe[p] == 0 || dropfrom[p] >= 0) continue;
-        const int32_t mine = static_cast<int32_t>(current - remoteframe[p]);
-        // Both sides see each other through the same delay: half the difference of the
-        // two views is how far this peer really runs ahead.
-        if ((mine - remoteadvantage[p]) / 2 >= 1) {
-            lastwait = current;
-            stats.waits++;
-            return true;
-        }
+        if (p == me || !told[p]) continue;
+        int32_t& slot = ahead[p][aheadcount[p] % ROLLBACK_SYNCFRAMES];
+        if (aheadcount[p] >= ROLLBACK_SYNCFRAMES) aheadsum[p] -= slot;
+        slot = static_cast<int32_t>(current - remoteframe[p]);
+        aheadsum[p] += slot;
+        aheadcount[p]++;
     }
-    return false;
+    if (pendingwaits == 0 && ticks >= nextcheck) {
+        // Both sides see each other through the same delay: half the difference of the
+        // two views is how far this peer really runs ahead. The one furthest behind
+        // decides; a fraction of a frame is not worth a wait.
+        double most = 0.0;
+        for (int p = 0; p < peers; p++) {
+            if (p == me || dropfrom[p] >= 0 || aheadcount[p] < ROLLBACK_SYNCFRAMES) continue;
+            most = std::max(most, (averageahead(p) - remoteadvantage[p]) / 2.0);
+        }
+        pendingwaits = std::min(static_cast<int>(most + 0.4), WAIT_MOST);
+        // The other side's average shows the waits only a second and a trip later.
+        if (pendingwaits)
+            nextcheck = ticks + pendingwaits * WAIT_SPACING + ROLLBACK_SYNCFRAMES + ROLLBACK_RING;
+    }
+    if (pendingwaits == 0 || ticks - lastwait < WAIT_SPACING) return false;
+    pendingwaits--;
+    lastwait = ticks;
+    stats.waits++;
+    // This peer's frame stands while the others go on: every view it kept of them is a
+    // frame less ahead from now on.
+    for (int p = 0; p < peers; p++) {
+        const uint32_t n = std::min<uint32_t>(aheadcount[p], ROLLBACK_SYNCFRAMES);
+        for (uint32_t i = 0; i < n; i++)
+            ahead[p][i]--;
+        aheadsum[p] -= n;
+    }
+    return true;
 }
 
 CInputMessage CRollback::message(int to) const {
@@ -195,7 +231,7 @@ CInputMessage CRollback::message(int to) const {
     m.from = me;
     m.frame = current;
     const int t = to >= 0 && to < peers ? to : me;
-    m.advantage = static_cast<int32_t>(current - remoteframe[t]);
+    m.advantage = static_cast<int32_t>(std::lround(averageahead(t)));
     m.ack = static_cast<int32_t>(known[t]);
     const int64_t first = theirack[t] + 1, last = known[me];
     const int64_t count = std::min<int64_t>(std::max<int64_t>(last - first + 1, 0), ROLLBACK_SEND);
@@ -223,7 +259,8 @@ void CRollback::receive(const CInputMessage& m) {
         stats.dropped++;
         return;
     }
-    if (m.frame >= remoteframe[p]) {
+    if (m.frame >= remoteframe[p] || !told[p]) {
+        told[p] = true;
         remoteframe[p] = m.frame;
         remoteadvantage[p] = m.advantage;
     }

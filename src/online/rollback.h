@@ -15,10 +15,18 @@
 #include <functional>
 #include <vector>
 
-#define ROLLBACK_PEERS 4   // machines in one match at most
-#define ROLLBACK_RING 16   // saved states: how far a peer may run past the last confirmed frame
-#define ROLLBACK_SEND 32   // controls in one message at most
+#define ROLLBACK_PEERS 4 // machines in one match at most
+// Saved states: how far a peer may run past the last confirmed frame. Half a second
+// covers the worst link played on, 300 ms round trip between two joiners through the
+// host plus its jitter and a lost message or two.
+#define ROLLBACK_RING 32
+// Controls in one message at most: a round trip's worth between two joiners, since a
+// peer sends every control the other has not acknowledged yet.
+#define ROLLBACK_SEND 64
 #define ROLLBACK_AHEAD 256 // how far past its own frame a peer accepts remote controls
+// Frames over which the time sync averages how far this peer runs ahead of another:
+// about a second, so that a link's jitter does not make it wait.
+#define ROLLBACK_SYNCFRAMES 60
 
 // One peer's controls for a run of frames, and what it knows of the receiver: the
 // transport carries these as they are.
@@ -53,8 +61,9 @@ class CRollback {
     // first if a late remote input differed. False (a stall, nothing simulated, the
     // controls not taken) when the match is ROLLBACK_RING frames past the confirmed one.
     bool advance(CFrameControls local);
-    // Time sync: true when this peer runs ahead of another by more than a frame and has
-    // not waited lately; the caller then skips this frame's advance (counted as a wait).
+    // Time sync, called once every displayed frame: true when this peer runs ahead of
+    // another by a frame or more on average and has not waited lately; the caller then
+    // skips this frame's advance (counted as a wait).
     bool shouldwait();
 
     // What to send peer to now: every local input it lacks, at most ROLLBACK_SEND.
@@ -108,10 +117,20 @@ class CRollback {
     int64_t theirack[ROLLBACK_PEERS]; // the last frame of ours each peer holds without a gap
     std::vector<uint8_t> have[ROLLBACK_PEERS];
     std::vector<CFrameControls> inputs[ROLLBACK_PEERS];
-    std::vector<CFrameControls> used;     // the record each simulated frame was given
-    CMatchSnapshot ring[ROLLBACK_RING];   // state at the start of frame f, at f % RING
-    uint64_t sums[2 * ROLLBACK_RING];     // checksum after frame f, at f % (2 * RING)
-    uint32_t remoteframe[ROLLBACK_PEERS]; // each peer's last told frame
-    int32_t remoteadvantage[ROLLBACK_PEERS];
-    uint32_t lastwait = 0;
+    std::vector<CFrameControls> used;        // the record each simulated frame was given
+    CMatchSnapshot ring[ROLLBACK_RING];      // state at the start of frame f, at f % RING
+    uint64_t sums[2 * ROLLBACK_RING];        // checksum after frame f, at f % (2 * RING)
+    uint32_t remoteframe[ROLLBACK_PEERS];    // each peer's last told frame
+    int32_t remoteadvantage[ROLLBACK_PEERS]; // and how far it runs ahead of this one, as it sees it
+    // How far this peer ran ahead of each other's last told frame, the last
+    // ROLLBACK_SYNCFRAMES displayed frames (at aheadcount % ROLLBACK_SYNCFRAMES), and their sum.
+    int32_t ahead[ROLLBACK_PEERS][ROLLBACK_SYNCFRAMES];
+    int64_t aheadsum[ROLLBACK_PEERS];
+    uint32_t aheadcount[ROLLBACK_PEERS];
+    bool told[ROLLBACK_PEERS];        // a message of each peer has come
+    uint32_t ticks = 0;               // displayed frames: calls of shouldwait
+    uint32_t lastwait = 0;            // the tick of the last wait
+    uint32_t nextcheck = 0;           // the tick the time sync looks at the averages again
+    int pendingwaits = 0;             // waits decided and not made yet
+    double averageahead(int p) const; // frames; 0 before anything was heard
 };

@@ -16,7 +16,8 @@ refused a message or packet of the others, which are all honest.
 
 A profile is DELAY:JITTER:LOSS, milliseconds one way and a share lost. It prints the table
 (machines x link profile: frames, rollbacks per second, average and deepest rollback,
-worst frame CPU time, stalls, waits, packets dropped, checksum agreement) and exits 1 when a
+worst frame CPU time, stalls, the share of frames the worst machine stood still, waits,
+machines dropped, packets dropped, checksum agreement) and exits 1 when a
 case failed. Every process it starts has a bounded life.
 """
 
@@ -225,8 +226,8 @@ class Case:
     def row(self):
         rs = self.reports
         if len(rs) != self.machines:
-            return [str(self.machines), self.profile.name(), "-", "-", "-", "-", "-", "-", "-",
-                    "-", "FAIL: " + "; ".join(self.problems)]
+            return [str(self.machines), self.profile.name()] + ["-"] * (len(HEADER) - 3) + \
+                ["FAIL: " + "; ".join(self.problems)]
         rollbacks = sum(r["rollbacks"] for r in rs)
         resim = sum(r["resimulated"] for r in rs)
         persecond = sum(r["rollbacks"] / r["seconds"] for r in rs if r["seconds"] > 0) / len(rs)
@@ -238,18 +239,24 @@ class Case:
                        + l["to_joiner"]["lost"] for l in self.relaystats)
             gone = sum(l["to_host"]["lost"] + l["to_joiner"]["lost"] for l in self.relaystats)
             lost += " (relay lost %d of %d)" % (gone, sent)
+        # Standing still: displayed frames whose advance was refused, on the machine that
+        # stood still the most; the frames time sync gave up are the waits.
+        still = max(100.0 * r["stalls"] / r["steps"] if r["steps"] else 0.0 for r in rs)
+        drops = sorted({d for r in rs for d in r.get("drops", [])})
         agree = "FAIL: " + "; ".join(self.problems) if self.problems else \
             "yes, %d frames x %d machines" % (self.common(), self.machines)
         return [str(self.machines), self.profile.name(), str(min(r["frames"] for r in rs)),
                 "%.1f" % persecond, "%.2f" % (resim / rollbacks if rollbacks else 0),
                 str(max(r["deepest"] for r in rs)),
                 "%.3f (%.3f)" % (max(r["worstcpums"] for r in rs), max(r["p99cpums"] for r in rs)),
-                "/".join(str(r["stalls"]) for r in rs),
-                str(sum(r["waits"] for r in rs)), str(dropped) + lost, agree]
+                "/".join(str(r["stalls"]) for r in rs), "%.2f" % still,
+                str(sum(r["waits"] for r in rs)),
+                ", ".join(str(d) for d in drops) if drops else "none", str(dropped) + lost, agree]
 
 
 HEADER = ["machines", "link (one way)", "frames", "rollbacks/s", "depth avg", "depth max",
-          "worst frame cpu ms (p99)", "stalls per machine", "waits", "packets dropped", "checksums agree"]
+          "worst frame cpu ms (p99)", "stalls per machine", "% standing still", "waits",
+          "machines dropped", "packets dropped", "checksums agree"]
 
 
 def table(rows):
