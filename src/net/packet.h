@@ -96,6 +96,9 @@ enum CParseResult { PARSE_OK = 0, PARSE_OVERSIZED, PARSE_MALFORMED };
 CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out);
 // The bytes of a packet; parsepacket reads them back as the same packet.
 std::vector<uint8_t> encodepacket(const CPacket& packet);
+// The same into out, which keeps its room: once it has held the largest packet of a
+// kind, writing another allocates nothing.
+void encodepacket(const CPacket& packet, std::vector<uint8_t>& out);
 
 // What a machine dropped, by cause.
 struct CPacketCounts {

@@ -144,7 +144,7 @@ void COnlineSession::Impl::dropmachine(int index) {
     p.frame = frame;
     p.count = static_cast<int32_t>(std::min<uint32_t>(frame, PACKET_DROPSEND));
     for (int32_t i = 0; i < p.count; i++)
-        p.controls[i] = log[index][frame - static_cast<uint32_t>(p.count - i)];
+        p.controls[i] = log[index][(frame - static_cast<uint32_t>(p.count - i)) % ROLLBACK_KEPT];
     for (CLink& l : links)
         if (l.welcomed) send(l.peer, p, true);
     enet_host_flush(enethost);
@@ -169,11 +169,14 @@ void COnlineSession::Impl::hostinput(CLink& link, const CPacket& p, const uint8_
     // A run that starts past a gap in the log is not honest: nobody lacks those frames.
     bool ok = end <= static_cast<int64_t>(rollback->frame()) + terms.delay + ROLLBACK_AHEAD &&
               (m.count == 0 || m.first <= logknown[from] + 1);
-    std::vector<CFrameControls>& mine = log[from];
+    CFrameControls* mine = log[from];
     for (int32_t i = 0; ok && i < m.count; i++) {
         const uint32_t f = m.first + static_cast<uint32_t>(i);
         if (m.inputs[i] & ~terms.owned[from]) ok = false;
-        if (f <= logknown[from] && mine[f] != m.inputs[i]) ok = false;
+        // Controls older than the log's ring were checked when they came.
+        if (f <= logknown[from] && f + ROLLBACK_KEPT > logknown[from] &&
+            mine[f % ROLLBACK_KEPT] != m.inputs[i])
+            ok = false;
     }
     if (!ok) {
         counts.outofrange++;
@@ -182,7 +185,7 @@ void COnlineSession::Impl::hostinput(CLink& link, const CPacket& p, const uint8_
     for (int32_t i = 0; i < m.count; i++) {
         const uint32_t f = m.first + static_cast<uint32_t>(i);
         if (f == logknown[from] + 1) {
-            mine.push_back(m.inputs[i]);
+            mine[f % ROLLBACK_KEPT] = m.inputs[i];
             logknown[from]++;
         }
     }
@@ -194,8 +197,7 @@ void COnlineSession::Impl::hostinput(CLink& link, const CPacket& p, const uint8_
     if (rollback->dropped(p.to)) return;
     ENetPeer* to = peerof(p.to);
     if (!to) return;
-    ENetPacket* packet = enet_packet_create(data, size, 0);
-    if (packet && enet_peer_send(to, 1, packet) < 0) enet_packet_destroy(packet);
+    sendbytes(to, data, size, false);
 }
 
 void COnlineSession::Impl::hostpacket(CLink& link, const CPacket& p, const uint8_t* data,

@@ -55,10 +55,30 @@ bool COnlineSession::Impl::startandresolve(const char* address, uint16_t port, E
 
 void COnlineSession::Impl::send(ENetPeer* to, const CPacket& p, bool reliable) {
     if (!to) return;
-    const std::vector<uint8_t> bytes = encodepacket(p);
-    ENetPacket* packet =
-        enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    if (packet && enet_peer_send(to, reliable ? 0 : 1, packet) < 0) enet_packet_destroy(packet);
+    encodepacket(p, outbytes);
+    sendbytes(to, outbytes.data(), outbytes.size(), reliable);
+}
+
+void COnlineSession::Impl::sendbytes(ENetPeer* to, const uint8_t* data, size_t size,
+                                     bool reliable) {
+    if (!to) return;
+    ENetPacket* packet = nullptr;
+    // A pooled packet holds one reference of the pool's own: ENet adds one while it
+    // holds the packet, and never frees it.
+    for (size_t i = 0; !reliable && size <= PACKET_MAX && i < SEND_POOL && !packet; i++) {
+        if (!pool[i]) {
+            pool[i] = enet_packet_create(nullptr, PACKET_MAX, 0);
+            if (!pool[i]) break;
+            pool[i]->referenceCount++;
+        }
+        if (pool[i]->referenceCount != 1) continue; // still waiting to go out
+        packet = pool[i];
+        memcpy(packet->data, data, size);
+        packet->dataLength = size;
+    }
+    if (!packet) packet = enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (packet && enet_peer_send(to, reliable ? 0 : 1, packet) < 0 && packet->referenceCount == 0)
+        enet_packet_destroy(packet);
 }
 
 void COnlineSession::Impl::end(const char* text) {
@@ -126,7 +146,8 @@ void COnlineSession::Impl::begin(const COnlineTerms& t) {
     rollback->onconfirmed = [this](uint32_t f, uint64_t sum) { confirmed(f, sum); };
     for (int p = 0; p < ROLLBACK_PEERS; p++) {
         // The frames before the delay are empty for everybody.
-        log[p].assign(static_cast<size_t>(terms.delay), 0);
+        for (CFrameControls& c : log[p])
+            c = 0;
         logknown[p] = terms.delay - 1;
         heard[p] = 0;
     }

@@ -19,6 +19,13 @@ static const int WAIT_MOST = ROLLBACK_RING / 2;
 // The last known frame of a dropped peer: every frame from its drop on is known empty.
 static const int64_t KNOWN_FOREVER = INT64_MAX / 4;
 
+// Confirmed frames the record has room for from the start: ten minutes of match.
+static const size_t CONFIRMED_ROOM = 10 * 60 * 60;
+
+static size_t kept(uint32_t f) {
+    return f % ROLLBACK_KEPT;
+}
+
 static void nosound(FSOUND_SAMPLE* /*sample*/) {}
 
 CRollback::CRollback(int peers, int me, const CFrameControls* owned, int delay,
@@ -38,6 +45,10 @@ CRollback::CRollback(int peers, int me, const CFrameControls* owned, int delay,
         for (int32_t& a : ahead[p])
             a = 0;
         theirack[p] = -1;
+        for (int i = 0; i < ROLLBACK_KEPT; i++) {
+            inputframe[p][i] = 0;
+            inputs[p][i] = 0;
+        }
         // Nobody has controls for the frames before the delay: they are empty everywhere.
         for (int f = 0; f < this->delay; f++)
             store(p, static_cast<uint32_t>(f), 0);
@@ -45,16 +56,31 @@ CRollback::CRollback(int peers, int me, const CFrameControls* owned, int delay,
     }
     for (uint64_t& s : sums)
         s = 0;
+    for (CFrameControls& u : used)
+        u = 0;
+    confirmedlog.reserve(CONFIRMED_ROOM);
 }
 
 bool CRollback::hasinput(int p, uint32_t f) const {
     if (dropfrom[p] >= 0 && f >= dropfrom[p]) return true;
-    return f < have[p].size() && have[p][f];
+    return inputframe[p][kept(f)] == f + 1;
 }
 
 CFrameControls CRollback::input(int p, uint32_t f) const {
     if (dropfrom[p] >= 0 && f >= dropfrom[p]) return 0;
-    return inputs[p][f];
+    return inputs[p][kept(f)];
+}
+
+bool CRollback::contradicts(int p, uint32_t f, CFrameControls c) const {
+    // A known frame older than the ring has been overwritten: nothing is left to check.
+    const int64_t lowest = static_cast<int64_t>(current) + delay + ROLLBACK_AHEAD - ROLLBACK_KEPT;
+    if (f <= known[p] && f <= lowest && (dropfrom[p] < 0 || f < dropfrom[p])) return false;
+    return hasinput(p, f) && input(p, f) != c;
+}
+
+CFrameControls CRollback::confirmedcontrols(uint32_t f) const {
+    // Confirmed frames not told yet are still in the ring.
+    return f < confirmedlog.size() ? confirmedlog[f] : used[kept(f)];
 }
 
 void CRollback::advanceknown(int p) {
@@ -68,12 +94,8 @@ void CRollback::advanceknown(int p) {
 
 void CRollback::store(int p, uint32_t f, CFrameControls c) {
     if (dropfrom[p] >= 0 && f >= dropfrom[p]) return;
-    if (have[p].size() <= f) {
-        have[p].resize(f + 1, 0);
-        inputs[p].resize(f + 1, 0);
-    }
-    have[p][f] = 1;
-    inputs[p][f] = static_cast<CFrameControls>(c & owned[p]);
+    inputframe[p][kept(f)] = f + 1;
+    inputs[p][kept(f)] = static_cast<CFrameControls>(c & owned[p]);
     advanceknown(p);
 }
 
@@ -86,9 +108,9 @@ CFrameControls CRollback::controlsfor(uint32_t f) const {
         }
         // Predicted: the peer's last known controls before this frame held on. The search
         // ends at the last gapless frame at the latest, which is at most a ring behind.
-        for (int64_t g = static_cast<int64_t>(f) - 1; g >= 0; g--) {
+        for (int64_t g = static_cast<int64_t>(f) - 1; g >= 0 && g >= known[p]; g--) {
             if (hasinput(p, static_cast<uint32_t>(g))) {
-                c = static_cast<CFrameControls>(c | inputs[p][g]);
+                c = static_cast<CFrameControls>(c | input(p, static_cast<uint32_t>(g)));
                 break;
             }
         }
@@ -118,11 +140,11 @@ void CRollback::applydrops(uint32_t f) {
 }
 
 void CRollback::simulate(uint32_t f) {
-    if (used.size() <= f) used.resize(f + 1, 0);
-    used[f] = controlsfor(f);
+    const CFrameControls c = controlsfor(f);
+    used[kept(f)] = c;
     insimulation = f;
     applydrops(f);
-    stepframe(used[f]);
+    stepframe(c);
     insimulation = -1;
     sums[f % (2 * ROLLBACK_RING)] = matchchecksum();
 }
@@ -158,6 +180,7 @@ void CRollback::report() {
     while (reported < last) {
         reported++;
         const uint32_t f = static_cast<uint32_t>(reported);
+        confirmedlog.push_back(used[kept(f)]);
         if (onconfirmed) onconfirmed(f, sums[f % (2 * ROLLBACK_RING)]);
     }
 }
@@ -233,12 +256,14 @@ CInputMessage CRollback::message(int to) const {
     const int t = to >= 0 && to < peers ? to : me;
     m.advantage = static_cast<int32_t>(std::lround(averageahead(t)));
     m.ack = static_cast<int32_t>(known[t]);
-    const int64_t first = theirack[t] + 1, last = known[me];
+    // Controls older than the ring of kept ones cannot be lacking: see ROLLBACK_KEPT.
+    const int64_t last = known[me];
+    const int64_t first = std::max<int64_t>(theirack[t] + 1, last - ROLLBACK_KEPT + 1);
     const int64_t count = std::min<int64_t>(std::max<int64_t>(last - first + 1, 0), ROLLBACK_SEND);
     m.first = static_cast<uint32_t>(first);
     m.count = static_cast<int32_t>(count);
     for (int64_t i = 0; i < count; i++)
-        m.inputs[i] = inputs[me][static_cast<size_t>(first + i)];
+        m.inputs[i] = input(me, static_cast<uint32_t>(first + i));
     return m;
 }
 
@@ -253,7 +278,7 @@ void CRollback::receive(const CInputMessage& m) {
         const uint32_t f = m.first + static_cast<uint32_t>(i);
         // Bits of another peer's slots, or a change to controls already known.
         if (m.inputs[i] & ~owned[p]) ok = false;
-        if (hasinput(p, f) && input(p, f) != m.inputs[i]) ok = false;
+        if (contradicts(p, f, m.inputs[i])) ok = false;
     }
     if (!ok) {
         stats.dropped++;
@@ -267,10 +292,10 @@ void CRollback::receive(const CInputMessage& m) {
     theirack[p] = std::max<int64_t>(theirack[p], m.ack);
     for (int32_t i = 0; i < m.count; i++) {
         const uint32_t f = m.first + static_cast<uint32_t>(i);
-        if (hasinput(p, f)) continue;
+        if (f <= known[p] || hasinput(p, f)) continue;
         store(p, f, m.inputs[i]);
         // Already simulated with a guess that turned out wrong: go back to it.
-        if (f < current && (used[f] & owned[p]) != m.inputs[i])
+        if (f < current && (used[kept(f)] & owned[p]) != m.inputs[i])
             if (redo < 0 || f < redo) redo = f;
     }
 }
@@ -280,23 +305,21 @@ bool CRollback::drop(int p, uint32_t frame, const CFrameControls* controls, int 
     count = std::max(0, std::min<int>(count, static_cast<int>(frame)));
     for (int i = 0; i < count; i++) {
         const uint32_t f = frame - static_cast<uint32_t>(count - i);
-        if ((controls[i] & ~owned[p]) || (hasinput(p, f) && input(p, f) != controls[i])) {
+        if ((controls[i] & ~owned[p]) || contradicts(p, f, controls[i])) {
             stats.dropped++;
             continue;
         }
-        if (hasinput(p, f)) continue;
+        if (f <= known[p] || hasinput(p, f)) continue;
         store(p, f, controls[i]);
-        if (f < current && (used[f] & owned[p]) != controls[i])
+        if (f < current && (used[kept(f)] & owned[p]) != controls[i])
             if (redo < 0 || f < redo) redo = f;
     }
     // Controls this peer guessed for the frames from the drop are void, and the drop
     // itself happens at the start of its frame.
     dropfrom[p] = frame;
     if (frame < current && (redo < 0 || frame < redo)) redo = frame;
-    if (have[p].size() > frame) {
-        have[p].resize(frame);
-        inputs[p].resize(frame);
-    }
+    for (uint32_t& held : inputframe[p])
+        if (held > frame) held = 0;
     advanceknown(p);
     return true;
 }

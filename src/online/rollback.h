@@ -23,7 +23,14 @@
 // Controls in one message at most: a round trip's worth between two joiners, since a
 // peer sends every control the other has not acknowledged yet.
 #define ROLLBACK_SEND 64
-#define ROLLBACK_AHEAD 256 // how far past its own frame a peer accepts remote controls
+// How far past its own frame a peer accepts remote controls: an honest peer runs at most
+// a ring and its delays past this one.
+#define ROLLBACK_AHEAD (2 * ROLLBACK_RING)
+// Frames of controls kept per peer, from the oldest one a message may still have to carry
+// (two rings and the delays behind) to the farthest one accepted ahead; a power of two.
+#define ROLLBACK_KEPT 128
+static_assert(ROLLBACK_KEPT >= 2 * ROLLBACK_RING + 2 * 3 + 1 + ROLLBACK_AHEAD - ROLLBACK_RING,
+              "the kept controls reach from what a message carries to what is accepted");
 // Frames over which the time sync averages how far this peer runs ahead of another:
 // about a second, so that a link's jitter does not make it wait.
 #define ROLLBACK_SYNCFRAMES 60
@@ -86,7 +93,7 @@ class CRollback {
     // The last frame simulated with every peer's true controls; -1 for none yet.
     int64_t confirmed() const;
     // The controls of a confirmed frame as they were simulated.
-    CFrameControls confirmedcontrols(uint32_t f) const { return used[f]; }
+    CFrameControls confirmedcontrols(uint32_t f) const;
 
     // Told every confirmed frame once, in order, with the checksum after it.
     std::function<void(uint32_t frame, uint64_t checksum)> onconfirmed;
@@ -94,7 +101,8 @@ class CRollback {
 
   private:
     bool hasinput(int p, uint32_t f) const;
-    CFrameControls input(int p, uint32_t f) const; // a known one
+    CFrameControls input(int p, uint32_t f) const;               // a known one
+    bool contradicts(int p, uint32_t f, CFrameControls c) const; // a known one, differently
     void advanceknown(int p);
     void applydrops(uint32_t f);
     CFrameControls controlsfor(uint32_t f) const; // known or predicted, every peer
@@ -115,9 +123,14 @@ class CRollback {
     int64_t reported = -1;            // the last confirmed frame told to onconfirmed
     int64_t known[ROLLBACK_PEERS];    // the last frame of each peer's controls without a gap
     int64_t theirack[ROLLBACK_PEERS]; // the last frame of ours each peer holds without a gap
-    std::vector<uint8_t> have[ROLLBACK_PEERS];
-    std::vector<CFrameControls> inputs[ROLLBACK_PEERS];
-    std::vector<CFrameControls> used;        // the record each simulated frame was given
+    // Each peer's controls of frame f at f % ROLLBACK_KEPT, and the frame + 1 each slot
+    // holds (0: none yet); the record each simulated frame was given, the same way.
+    uint32_t inputframe[ROLLBACK_PEERS][ROLLBACK_KEPT];
+    CFrameControls inputs[ROLLBACK_PEERS][ROLLBACK_KEPT];
+    CFrameControls used[ROLLBACK_KEPT];
+    // Every confirmed frame's controls told to onconfirmed, from frame 0: what an
+    // out-of-step demo is written from. Room for minutes is made at the start.
+    std::vector<CFrameControls> confirmedlog;
     CMatchSnapshot ring[ROLLBACK_RING];      // state at the start of frame f, at f % RING
     uint64_t sums[2 * ROLLBACK_RING];        // checksum after frame f, at f % (2 * RING)
     uint32_t remoteframe[ROLLBACK_PEERS];    // each peer's last told frame
