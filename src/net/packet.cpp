@@ -373,6 +373,11 @@ bool admitinput(const CPacket& p, int32_t sender, uint32_t* lastsequence, CPacke
         counts->replayed++;
         return false;
     }
+    // A number far ahead would make every honest packet after it look replayed.
+    if (p.sequence - *lastsequence > PACKET_SEQUENCEJUMP) {
+        counts->outofrange++;
+        return false;
+    }
     *lastsequence = p.sequence;
     return true;
 }

@@ -111,7 +111,11 @@ struct CPacketCounts {
                              // range, or ones that contradict controls already known
 };
 
+// Sequence numbers an input packet may skip: those of packets lost on the way, far more
+// than a machine sends to all the others before it would be dropped for its silence.
+#define PACKET_SEQUENCEJUMP 4096
+
 // Whether an input packet said to come from peer sender is taken: it must carry that
 // peer's own controls, and a sequence number above *lastsequence (which it then
-// becomes). A refusal is counted.
+// becomes) by at most PACKET_SEQUENCEJUMP. A refusal is counted.
 bool admitinput(const CPacket& p, int32_t sender, uint32_t* lastsequence, CPacketCounts* counts);

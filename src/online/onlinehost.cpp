@@ -169,6 +169,14 @@ void COnlineSession::Impl::hostinput(CLink& link, const CPacket& p, const uint8_
     // A run that starts past a gap in the log is not honest: nobody lacks those frames.
     bool ok = end <= static_cast<int64_t>(rollback->frame()) + terms.delay + ROLLBACK_AHEAD &&
               (m.count == 0 || m.first <= logknown[from] + 1);
+    // Passed on, it must be one its destination takes: that one has sent its controls up
+    // to logknown[to] through here, so it runs at least that far less the delay; and
+    // nobody holds more of its controls than went through here.
+    if (p.to != 0) {
+        const int64_t horizon = logknown[p.to] + 1 + ROLLBACK_AHEAD;
+        ok = ok && end <= horizon && m.frame <= horizon && m.ack <= logknown[p.to] &&
+             m.advantage >= -ROLLBACK_AHEAD && m.advantage <= ROLLBACK_AHEAD;
+    }
     CFrameControls* mine = log[from];
     for (int32_t i = 0; ok && i < m.count; i++) {
         const uint32_t f = m.first + static_cast<uint32_t>(i);

@@ -271,9 +271,12 @@ void CRollback::receive(const CInputMessage& m) {
     const int p = m.from;
     // The whole message is checked before any of it is used.
     const int64_t end = static_cast<int64_t>(m.first) + m.count;
+    // An honest peer runs at most ROLLBACK_AHEAD past this one, and sees this one no
+    // further ahead or behind.
+    const int64_t horizon = static_cast<int64_t>(current) + delay + ROLLBACK_AHEAD;
     bool ok = p >= 0 && p < peers && p != me && m.count >= 0 && m.count <= ROLLBACK_SEND &&
-              end <= static_cast<int64_t>(current) + delay + ROLLBACK_AHEAD &&
-              m.ack <= static_cast<int64_t>(known[me]);
+              end <= horizon && m.frame <= horizon && m.ack <= static_cast<int64_t>(known[me]) &&
+              m.advantage >= -ROLLBACK_AHEAD && m.advantage <= ROLLBACK_AHEAD;
     for (int32_t i = 0; ok && i < m.count; i++) {
         const uint32_t f = m.first + static_cast<uint32_t>(i);
         // Bits of another peer's slots, or a change to controls already known.

@@ -358,6 +358,11 @@ TEST_F(RollbackTest, BadMessagesAreDroppedAndCounted) {
         {"frames past the end of time", [](CInputMessage& m, uint32_t) { m.first = 0xfffffff0u; }},
         {"an acknowledgement of frames never sent",
          [](CInputMessage& m, uint32_t f) { m.ack = static_cast<int32_t>(f + 50); }},
+        {"an advantage no honest peer sees",
+         [](CInputMessage& m, uint32_t) { m.advantage = -100000; }},
+        {"an advantage the other way", [](CInputMessage& m, uint32_t) { m.advantage = 100000; }},
+        {"a frame far in the future",
+         [](CInputMessage& m, uint32_t f) { m.frame = f + ROLLBACK_AHEAD + 10; }},
         {"known frames changed",
          [](CInputMessage& m, uint32_t f) {
              // The first frames again with a different jump key of slot 1.
