@@ -13,6 +13,10 @@ namespace {
 // is full, and a few strangers that never say hello.
 const size_t HOST_CONNECTIONS = 2 * ROLLBACK_PEERS;
 
+// A machine heard within this many milliseconds is answering; one that sends every frame
+// is heard far more often, one gone silent is left to the silence allowed.
+const uint32_t ANSWERING_MS = 250;
+
 const char* const REFUSALS_HOST[] = {"", "its game version %s is not %s", "the match is full",
                                      "the match has begun"};
 
@@ -150,7 +154,36 @@ void COnlineSession::Impl::dropmachine(int index) {
     enet_host_flush(enethost);
     rollback->drop(index, frame, p.controls, p.count);
     machines--;
+    // The others may have stood waiting for it: their controls come on from now.
+    for (uint32_t& t : progressat)
+        t = enet_time_get();
     snprintf(line, sizeof line, "machine %d left the match at frame %u", index + 1, frame);
+}
+
+// Host: a machine that is heard but has sent no usable controls for ONLINE_UNUSABLEMS
+// (garbage, or messages that carry nothing) holds the match up as much as a silent one,
+// and is dropped the same way. Of those, the one whose controls stopped first: the others
+// may only be waiting for it. The start gets the time of a silence.
+void COnlineSession::Impl::dropunusable(uint32_t now) {
+    CLink* worst = nullptr;
+    for (CLink& l : links) {
+        if (!l.welcomed || l.index < 1 || l.index >= terms.peers || rollback->dropped(l.index) ||
+            between(now, progressat[l.index]) <= ONLINE_UNUSABLEMS)
+            continue;
+        if (logknown[l.index] < terms.delay && between(now, begunat) <= ONLINE_DROPMS) continue;
+        if (!worst || logknown[l.index] < logknown[worst->index]) worst = &l;
+    }
+    // One gone silent is left to the silence allowed.
+    const auto heard = worst ? heardat.find(worst->peer) : heardat.end();
+    if (heard == heardat.end() || between(now, heard->second) > ANSWERING_MS) return;
+    ENetPeer* peer = worst->peer;
+    const int index = worst->index;
+    const uint32_t frame = static_cast<uint32_t>(logknown[index] + 1);
+    ondisconnect(peer, GONE_LEFT);
+    enet_peer_disconnect(peer, GONE_UNUSABLE);
+    snprintf(line, sizeof line,
+             "machine %d left the match at frame %u: it sent no usable controls for a second",
+             index + 1, frame);
 }
 
 // Host: an input packet from a machine of the match, for this machine or another. It
@@ -195,6 +228,7 @@ void COnlineSession::Impl::hostinput(CLink& link, const CPacket& p, const uint8_
         if (f == logknown[from] + 1) {
             mine[f % ROLLBACK_KEPT] = m.inputs[i];
             logknown[from]++;
+            progressat[from] = enet_time_get();
         }
     }
     if (p.to == 0) {

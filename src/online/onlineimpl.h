@@ -18,11 +18,17 @@ const size_t CHANNELS = 2;
 // silence.
 const uint32_t GONE_LEFT = 0;
 const uint32_t GONE_SILENT = 1;
+const uint32_t GONE_UNUSABLE = 2; // heard, but its controls could not be used
 // Checksums of this machine's own kept for comparison, and those of a joiner waiting for
 // this machine's: enough for a minute of frames, far more than machines drift apart.
 const size_t CHECKSUMS_KEPT = 64;
 // Unreliable packets kept for reuse: a frame's inputs to every machine and those passed on.
 const size_t SEND_POOL = 32;
+
+// Milliseconds between two of ENet's clock readings, either may be the later.
+inline uint32_t between(uint32_t a, uint32_t b) {
+    return a - b < 86400000u ? a - b : b - a;
+}
 
 // One connection on the host.
 struct CLink {
@@ -68,7 +74,9 @@ struct COnlineSession::Impl {
     // Host: the latest controls each machine sent anyone, since all went through here,
     // frame f at f % ROLLBACK_KEPT: a drop hands on the last of them.
     CFrameControls log[ROLLBACK_PEERS][ROLLBACK_KEPT] = {};
-    int64_t logknown[ROLLBACK_PEERS] = {}; // the last frame of the log without a gap
+    int64_t logknown[ROLLBACK_PEERS] = {};    // the last frame of the log without a gap
+    uint32_t begunat = 0;                     // enet_time_get() when the match began
+    uint32_t progressat[ROLLBACK_PEERS] = {}; // and when each log last grew
 
     // The bytes of the packet being sent, and unreliable packets kept for sending again
     // once ENet has let go of them: the frames' inputs are sent without allocating.
@@ -112,6 +120,7 @@ struct COnlineSession::Impl {
     void hostinput(CLink& link, const CPacket& p, const uint8_t* data, size_t size);
     void takeinput(const CInputMessage& m);
     void dropmachine(int index);
+    void dropunusable(uint32_t now);
     void confirmed(uint32_t f, uint64_t sum);
     void compare(uint32_t f);
     void outofstep(uint32_t f);

@@ -26,11 +26,6 @@ const uint32_t ENET_GIVEUP_MS = 4 * ONLINE_DROPMS;
 // Events handled in one service call, so a flood cannot hold the frame.
 const int SERVICE_EVENTS = 256;
 
-// Milliseconds between two of ENet's clock readings, either may be the later.
-uint32_t between(uint32_t a, uint32_t b) {
-    return a - b < 86400000u ? a - b : b - a;
-}
-
 } // namespace
 
 bool COnlineSession::Impl::startandresolve(const char* address, uint16_t port, ENetAddress* a) {
@@ -119,7 +114,8 @@ void COnlineSession::Impl::ondisconnect(ENetPeer* peer, uint32_t why) {
         hostpeer = nullptr;
         end(state == ONLINE_CONNECTING ? "the host did not answer"
             : why == GONE_SILENT       ? "the host dropped this machine: it went silent"
-                                       : "the host left the match");
+            : why == GONE_UNUSABLE ? "the host dropped this machine: its controls were not usable"
+                                   : "the host left the match");
         return;
     }
     CLink* l = linkof(peer);
@@ -150,7 +146,9 @@ void COnlineSession::Impl::begin(const COnlineTerms& t) {
             c = 0;
         logknown[p] = terms.delay - 1;
         heard[p] = 0;
+        progressat[p] = enet_time_get();
     }
+    begunat = enet_time_get();
     state = ONLINE_PLAYING;
 }
 
@@ -268,6 +266,7 @@ void COnlineSession::service(uint32_t timeoutms) {
         s.ondisconnect(peer, GONE_LEFT);
         enet_peer_disconnect(peer, GONE_SILENT);
     }
+    if (s.ishost && s.state == ONLINE_PLAYING) s.dropunusable(now);
     // A connection ENet let go without an event is gone all the same.
     for (bool again = true; again;) {
         again = false;

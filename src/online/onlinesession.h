@@ -25,9 +25,10 @@
 #include <vector>
 
 #define ONLINE_DEFAULTPORT 24680
-#define ONLINE_LINESIZE 160   // bytes of a status line
-#define ONLINE_DROPMS 3000    // silence after which a machine is dropped
-#define ONLINE_CHECKFRAMES 60 // confirmed frames between two checksum comparisons
+#define ONLINE_LINESIZE 160    // bytes of a status line
+#define ONLINE_DROPMS 3000     // silence after which a machine is dropped
+#define ONLINE_UNUSABLEMS 1000 // a machine heard but sending no usable controls this long is too
+#define ONLINE_CHECKFRAMES 60  // confirmed frames between two checksum comparisons
 
 enum COnlineState {
     ONLINE_IDLE,       // neither hosting nor joined
