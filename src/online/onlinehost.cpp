@@ -10,8 +10,12 @@
 namespace {
 
 // Connections the host takes at once: the joiners, a fifth machine to be told the match
-// is full, and a few strangers that never say hello.
-const size_t HOST_CONNECTIONS = 2 * ROLLBACK_PEERS;
+// is full, and many strangers that never say hello or never finish connecting.
+const size_t HOST_CONNECTIONS = 4 * ROLLBACK_PEERS;
+// Connections from one address at once: the joiners of one home behind one address, one
+// to be told the match is full, and a couple of attempts more. Forged attempts from one
+// address then cannot fill the host's connections.
+const size_t HOST_PERADDRESS = ROLLBACK_PEERS + 2;
 
 // A machine heard within this many milliseconds is answering; one that sends every frame
 // is heard far more often, one gone silent is left to the silence allowed.
@@ -223,6 +227,16 @@ void COnlineSession::Impl::hostinput(CLink& link, const CPacket& p, const uint8_
         counts.outofrange++;
         return;
     }
+    // For this machine: what its match cannot take is not logged either, so that a
+    // machine sending nothing usable shows no progress.
+    if (p.to == 0) {
+        const uint32_t before = rollback->stats.dropped;
+        rollback->receive(m);
+        if (rollback->stats.dropped != before) {
+            counts.outofrange++;
+            return;
+        }
+    }
     for (int32_t i = 0; i < m.count; i++) {
         const uint32_t f = m.first + static_cast<uint32_t>(i);
         if (f == logknown[from] + 1) {
@@ -231,10 +245,7 @@ void COnlineSession::Impl::hostinput(CLink& link, const CPacket& p, const uint8_
             progressat[from] = enet_time_get();
         }
     }
-    if (p.to == 0) {
-        takeinput(m);
-        return;
-    }
+    if (p.to == 0) return;
     // The sender may not know yet that its destination was dropped.
     if (rollback->dropped(p.to)) return;
     ENetPeer* to = peerof(p.to);
@@ -298,6 +309,7 @@ bool COnlineSession::host(const char* address, uint16_t port) {
                  static_cast<unsigned>(port));
         return false;
     }
+    impl->enethost->duplicatePeers = HOST_PERADDRESS;
     impl->ishost = true;
     impl->me = 0;
     impl->machines = 1;

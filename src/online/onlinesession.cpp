@@ -21,6 +21,10 @@ bool netstarted() {
 const uint32_t CONNECT_MS = 2 * ONLINE_DROPMS;
 // Milliseconds between ENet's pings of a connection with nothing else to acknowledge.
 const uint32_t PING_MS = 250;
+// Milliseconds a connection attempt may take to finish, once the host has answered it: a
+// handshake is one round trip and a resend or two, and a forged attempt that never
+// finishes holds a place no longer than this (ENet's own wait is half a minute).
+const uint32_t HANDSHAKE_MS = 1500;
 // Milliseconds a reliable packet may go unacknowledged before ENet gives the connection up.
 const uint32_t ENET_GIVEUP_MS = 4 * ONLINE_DROPMS;
 // Events handled in one service call, so a flood cannot hold the frame.
@@ -267,6 +271,15 @@ void COnlineSession::service(uint32_t timeoutms) {
         enet_peer_disconnect(peer, GONE_SILENT);
     }
     if (s.ishost && s.state == ONLINE_PLAYING) s.dropunusable(now);
+    // Connections still in their handshake get a short time-out of their own.
+    for (size_t i = 0; s.ishost && i < s.enethost->peerCount; i++) {
+        ENetPeer* peer = &s.enethost->peers[i];
+        if (peer->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+            peer->state == ENET_PEER_STATE_CONNECTION_PENDING ||
+            peer->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED)
+            if (peer->timeoutMaximum != HANDSHAKE_MS)
+                enet_peer_timeout(peer, 0, HANDSHAKE_MS, HANDSHAKE_MS);
+    }
     // A connection ENet let go without an event is gone all the same.
     for (bool again = true; again;) {
         again = false;
@@ -341,6 +354,7 @@ int COnlineSession::step(CFrameControls local) {
         p.sequence = ++s.sentsequence;
         p.to = q;
         p.input = r.message(q);
+        if (spoilinput) spoilinput(p);
         s.send(s.ishost ? s.peerof(q) : s.hostpeer, p, false);
     }
     enet_host_flush(s.enethost);

@@ -92,6 +92,10 @@ class COnlineSession {
 
     // Told every confirmed frame once, in order, with the checksum after it.
     std::function<void(uint32_t frame, uint64_t checksum)> onconfirmed;
+    // The test bed's broken machine: when set, changes every input packet this machine
+    // sends in the match just before it goes. Null in the game.
+    std::function<void(CPacket& packet)> spoilinput;
+
     // Packets dropped so far, by cause.
     const CPacketCounts& counts() const;
 
