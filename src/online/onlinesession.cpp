@@ -2,6 +2,8 @@
 // and going, servicing, the start of the match and its frame step, for host and joiner.
 #include "online/onlineimpl.h"
 
+#include "match/checksum.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -157,6 +159,10 @@ void COnlineSession::Impl::begin(const COnlineTerms& t) {
 }
 
 void COnlineSession::Impl::confirmed(uint32_t f, uint64_t sum) {
+    // --checksum-every prints what a local match would: the count of frames played and
+    // the state after the last, here for the frames every machine agrees on.
+    if (checksumevery > 0 && (f + 1) % static_cast<uint32_t>(checksumevery) == 0)
+        printf("frame %u checksum %016llx\n", f + 1, static_cast<unsigned long long>(sum));
     if ((f + 1) % ONLINE_CHECKFRAMES == 0) {
         if (ishost) {
             mysums[f] = sum;

@@ -336,12 +336,14 @@ def flood(a):
                                   stderr=open(d / "peer1.err", "w"))
         try:
             joiner.wait(60)
+            if joiner.returncode != 0:
+                return "after %s, the joiner exited with %d" % (sent.stdout.strip(),
+                                                                 joiner.returncode)
             host.wait(20)
         except subprocess.TimeoutExpired:
             return "the match after the flood did not end in time"
-        if joiner.returncode != 0 or host.returncode != 0:
-            return "after %s, the joiner exited with %d and the host with %d" % (
-                sent.stdout.strip(), joiner.returncode, host.returncode)
+        if host.returncode != 0:
+            return "after %s, the host exited with %d" % (sent.stdout.strip(), host.returncode)
         return None if time.monotonic() - begun < 40 else "the match took too long"
     finally:
         stop(host)
