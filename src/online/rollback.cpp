@@ -26,7 +26,12 @@ static size_t kept(uint32_t f) {
     return f % ROLLBACK_KEPT;
 }
 
-static void nosound(FSOUND_SAMPLE* /*sample*/) {}
+// The core simulating a frame now, for the sound player that reports to it.
+static CRollback* soundsession = nullptr;
+
+static void rollbacksound(FSOUND_SAMPLE* sample) {
+    if (soundsession) soundsession->onsound(sample);
+}
 
 CRollback::CRollback(int peers, int me, const CFrameControls* owned, int delay,
                      bool droppedtocomputer)
@@ -143,8 +148,15 @@ void CRollback::simulate(uint32_t f) {
     const CFrameControls c = controlsfor(f);
     used[kept(f)] = c;
     insimulation = f;
+    framesoundcount = 0;
+    // The frame's sounds come through onsound, which lets the new ones through.
+    outerplayer = soundplayer;
+    soundsession = this;
+    soundplayer = rollbacksound;
     applydrops(f);
     stepframe(c);
+    soundplayer = outerplayer;
+    soundsession = nullptr;
     insimulation = -1;
     sums[f % (2 * ROLLBACK_RING)] = matchchecksum();
 }
@@ -161,14 +173,10 @@ void CRollback::rollback() {
     const uint32_t from = static_cast<uint32_t>(redo);
     redo = -1;
     ring[from % ROLLBACK_RING].restore();
-    // These frames have been simulated before and made their sounds then.
-    void (*player)(FSOUND_SAMPLE*) = soundplayer;
-    soundplayer = nosound;
     for (uint32_t f = from; f < current; f++) {
         if (f != from) ring[f % ROLLBACK_RING].save();
         simulate(f);
     }
-    soundplayer = player;
     const uint32_t depth = current - from;
     stats.rollbacks++;
     stats.resimulated += depth;
@@ -183,6 +191,24 @@ void CRollback::report() {
         confirmedlog.push_back(used[kept(f)]);
         if (onconfirmed) onconfirmed(f, sums[f % (2 * ROLLBACK_RING)]);
     }
+}
+
+void CRollback::onsound(FSOUND_SAMPLE* sample) {
+    if (insimulation < 0) return;
+    const uint32_t f = static_cast<uint32_t>(insimulation);
+    uint32_t nth = 0;
+    for (uint32_t i = 0; i < framesoundcount; i++)
+        nth += framesounds[i] == sample ? 1 : 0;
+    if (framesoundcount < sizeof framesounds / sizeof framesounds[0])
+        framesounds[framesoundcount++] = sample;
+    const uint32_t remembered = std::min<uint32_t>(playedcount, ROLLBACK_SOUNDS);
+    for (uint32_t i = 0; i < remembered; i++) {
+        const CSoundEvent& e = played[i];
+        if (e.frame == f && e.sample == sample && e.nth == nth) return; // heard already
+    }
+    // Remembered either way: one too late now is too late in every later simulation.
+    played[playedcount++ % ROLLBACK_SOUNDS] = {f, sample, nth};
+    if (current - f <= ROLLBACK_SOUNDLATE && outerplayer) outerplayer(sample);
 }
 
 bool CRollback::advance(CFrameControls local) {
