@@ -12,7 +12,8 @@
 // rollback core go back and simulate again if a late input differed, advances one frame
 // with the local controls (or waits one out when this machine runs ahead), and sends.
 // Confirmed checksums are compared every second; a machine that stops answering for
-// 3 s is dropped at one frame on every machine; the host leaving ends the match.
+// 3 s, or answers without usable controls for 1 s, is dropped at one frame on every
+// machine; the host leaving ends the match.
 
 #include "demo/demo.h"
 #include "net/packet.h"

@@ -3,7 +3,8 @@
 // (peer) owns some player slots and feeds its own controls every frame; the controls of
 // the other peers arrive late in messages. Missing remote controls are predicted (the
 // last known ones held on); when a late one differs from what was used, the match goes
-// back to the saved state of that frame and simulates again up to the present, silently.
+// back to the saved state of that frame and simulates again up to the present. Sounds
+// already heard are not heard again; new ones are, when they are not too late.
 // A frame is confirmed once every peer's controls up to it are known and have been used.
 // A peer that leaves is dropped at a frame: from there its controls are known empty, and
 // its players become computer players or leave, as an event at the start of that frame.
