@@ -166,16 +166,25 @@ void COnlineSession::Impl::dropmachine(int index) {
 
 // Host: a machine that is heard but has sent no usable controls for ONLINE_UNUSABLEMS
 // (garbage, or messages that carry nothing) holds the match up as much as a silent one,
-// and is dropped the same way. Of those, the one whose controls stopped first: the others
+// and is dropped the same way. Usable means taken by this machine's match, which waits
+// for it like every other. Of those, the one whose controls stopped first: the others
 // may only be waiting for it. The start gets the time of a silence.
 void COnlineSession::Impl::dropunusable(uint32_t now) {
+    for (int p = 0; p < terms.peers; p++) {
+        const int64_t k = rollback->knownfrom(p);
+        if (k > progressknown[p]) {
+            progressknown[p] = k;
+            progressat[p] = now;
+        }
+    }
     CLink* worst = nullptr;
     for (CLink& l : links) {
         if (!l.welcomed || l.index < 1 || l.index >= terms.peers || rollback->dropped(l.index) ||
             between(now, progressat[l.index]) <= ONLINE_UNUSABLEMS)
             continue;
-        if (logknown[l.index] < terms.delay && between(now, begunat) <= ONLINE_DROPMS) continue;
-        if (!worst || logknown[l.index] < logknown[worst->index]) worst = &l;
+        if (progressknown[l.index] < terms.delay && between(now, begunat) <= ONLINE_DROPMS)
+            continue;
+        if (!worst || progressknown[l.index] < progressknown[worst->index]) worst = &l;
     }
     // One gone silent is left to the silence allowed.
     const auto heard = worst ? heardat.find(worst->peer) : heardat.end();
@@ -242,7 +251,6 @@ void COnlineSession::Impl::hostinput(CLink& link, const CPacket& p, const uint8_
         if (f == logknown[from] + 1) {
             mine[f % ROLLBACK_KEPT] = m.inputs[i];
             logknown[from]++;
-            progressat[from] = enet_time_get();
         }
     }
     if (p.to == 0) return;

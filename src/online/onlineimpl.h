@@ -74,9 +74,12 @@ struct COnlineSession::Impl {
     // Host: the latest controls each machine sent anyone, since all went through here,
     // frame f at f % ROLLBACK_KEPT: a drop hands on the last of them.
     CFrameControls log[ROLLBACK_PEERS][ROLLBACK_KEPT] = {};
-    int64_t logknown[ROLLBACK_PEERS] = {};    // the last frame of the log without a gap
-    uint32_t begunat = 0;                     // enet_time_get() when the match began
-    uint32_t progressat[ROLLBACK_PEERS] = {}; // and when each log last grew
+    int64_t logknown[ROLLBACK_PEERS] = {}; // the last frame of the log without a gap
+    uint32_t begunat = 0;                  // enet_time_get() when the match began
+    // The last frame of each machine's controls this machine's match held without a gap,
+    // and enet_time_get() when that last grew.
+    int64_t progressknown[ROLLBACK_PEERS] = {};
+    uint32_t progressat[ROLLBACK_PEERS] = {};
 
     // The bytes of the packet being sent, and unreliable packets kept for sending again
     // once ENet has let go of them: the frames' inputs are sent without allocating.

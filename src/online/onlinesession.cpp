@@ -153,6 +153,7 @@ void COnlineSession::Impl::begin(const COnlineTerms& t) {
         logknown[p] = terms.delay - 1;
         heard[p] = 0;
         progressat[p] = enet_time_get();
+        progressknown[p] = rollback->knownfrom(p);
     }
     begunat = enet_time_get();
     state = ONLINE_PLAYING;

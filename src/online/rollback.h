@@ -102,6 +102,8 @@ class CRollback {
 
     // The frame being simulated right now, first time or again; -1 outside a simulation.
     int64_t simulating() const { return insimulation; }
+    // The last frame of peer p's controls held without a gap; -1 for none yet.
+    int64_t knownfrom(int p) const { return p >= 0 && p < peers ? known[p] : -1; }
     // The last frame simulated with every peer's true controls; -1 for none yet.
     int64_t confirmed() const;
     // The controls of a confirmed frame as they were simulated.

@@ -271,7 +271,7 @@ def table(rows):
                      + [line(r) for r in rows])
 
 
-MISBEHAVIOURS = ["ack", "advantage", "sequence", "empty"]
+MISBEHAVIOURS = ["ack", "hostack", "advantage", "sequence", "empty"]
 
 
 def misbehaved(c):
