@@ -71,11 +71,13 @@ mix=PASS
 /usr/bin/python3 "$root/bench/mixcheck.py" --binary "$build/bopfray" --data "$build/data" \
     --seconds 60 || mix=MISS
 # Online play on loopback: 2, 3 and 4 machines through a relay that adds delay, jitter
-# and loss, 10,000 frames a case at the match's pace, the cases side by side (about three
-# minutes); the table stays in build-bench/netbed-table.txt.
+# and loss (a good, a fair and the worst home link played on), 10,000 frames a case at
+# the match's pace, the cases side by side (about three minutes); the table stays in
+# build-bench/netbed-table.txt.
 netbed=PASS
 /usr/bin/python3 "$root/tools/netpeer/testbed.py" --peer "$build/tools/netpeer/bopfray_netpeer" \
-    --data "$build/data" --frames 10000 --selfcheck --table "$build/netbed-table.txt" || netbed=MISS
+    --data "$build/data" --frames 10000 --profiles 50:10:0.02,100:20:0.05,150:40:0.10 \
+    --selfcheck --table "$build/netbed-table.txt" || netbed=MISS
 echo "online play on loopback, every machine in step: $netbed"
 status=0
 /usr/bin/python3 "$root/bench/gamebench.py" --frames "$build/bench-frames.json" \

@@ -254,8 +254,14 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
 }
 
 std::vector<uint8_t> encodepacket(const CPacket& p) {
-    // Room for the largest packet up front: the buffer never grows while it is written.
     std::vector<uint8_t> out;
+    encodepacket(p, out);
+    return out;
+}
+
+void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
+    // Room for the largest packet up front: the buffer never grows while it is written.
+    out.clear();
     out.reserve(p.kind == PACKET_START ? packetstartmax() : PACKET_MAX);
     out.push_back('B');
     out.push_back('F');
@@ -331,7 +337,6 @@ std::vector<uint8_t> encodepacket(const CPacket& p) {
     default:
         break;
     }
-    return out;
 }
 
 bool admitinput(const CPacket& p, int32_t sender, uint32_t* lastsequence, CPacketCounts* counts) {
@@ -341,6 +346,11 @@ bool admitinput(const CPacket& p, int32_t sender, uint32_t* lastsequence, CPacke
     }
     if (p.sequence <= *lastsequence) {
         counts->replayed++;
+        return false;
+    }
+    // A number far ahead would make every honest packet after it look replayed.
+    if (p.sequence - *lastsequence > PACKET_SEQUENCEJUMP) {
+        counts->outofrange++;
         return false;
     }
     *lastsequence = p.sequence;

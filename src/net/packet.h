@@ -31,13 +31,13 @@
 #include <cstdint>
 #include <vector>
 
-#define PACKET_MAX 128        // bytes; every valid packet but a start is shorter
+#define PACKET_MAX 160        // bytes; every valid packet but a start is shorter
 #define PACKET_VERSIONSIZE 16 // bytes of a game-version field
 #define PACKET_WHYSIZE 100    // bytes of a decline's reason at most
 // A drop carries the controls the others may lack: a peer runs at most a ring past what
 // it knows of the others, so nobody lacks more than two rings and the delays of the
 // dropped machine's frames.
-#define PACKET_DROPSEND 48
+#define PACKET_DROPSEND (2 * ROLLBACK_RING + 2 * 3)
 static_assert(PACKET_DROPSEND >= 2 * ROLLBACK_RING + 2 * 3, "a drop covers what may be lacking");
 
 enum CPacketKind {
@@ -96,6 +96,9 @@ enum CParseResult { PARSE_OK = 0, PARSE_OVERSIZED, PARSE_MALFORMED };
 CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out);
 // The bytes of a packet; parsepacket reads them back as the same packet.
 std::vector<uint8_t> encodepacket(const CPacket& packet);
+// The same into out, which keeps its room: once it has held the largest packet of a
+// kind, writing another allocates nothing.
+void encodepacket(const CPacket& packet, std::vector<uint8_t>& out);
 
 // What a machine dropped, by cause.
 struct CPacketCounts {
@@ -108,7 +111,11 @@ struct CPacketCounts {
                              // range, or ones that contradict controls already known
 };
 
+// Sequence numbers an input packet may skip: those of packets lost on the way, far more
+// than a machine sends to all the others before it would be dropped for its silence.
+#define PACKET_SEQUENCEJUMP 4096
+
 // Whether an input packet said to come from peer sender is taken: it must carry that
 // peer's own controls, and a sequence number above *lastsequence (which it then
-// becomes). A refusal is counted.
+// becomes) by at most PACKET_SEQUENCEJUMP. A refusal is counted.
 bool admitinput(const CPacket& p, int32_t sender, uint32_t* lastsequence, CPacketCounts* counts);

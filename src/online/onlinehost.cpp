@@ -10,8 +10,16 @@
 namespace {
 
 // Connections the host takes at once: the joiners, a fifth machine to be told the match
-// is full, and a few strangers that never say hello.
-const size_t HOST_CONNECTIONS = 2 * ROLLBACK_PEERS;
+// is full, and many strangers that never say hello or never finish connecting.
+const size_t HOST_CONNECTIONS = 4 * ROLLBACK_PEERS;
+// Connections from one address at once: the joiners of one home behind one address, one
+// to be told the match is full, and a couple of attempts more. Forged attempts from one
+// address then cannot fill the host's connections.
+const size_t HOST_PERADDRESS = ROLLBACK_PEERS + 2;
+
+// A machine heard within this many milliseconds is answering; one that sends every frame
+// is heard far more often, one gone silent is left to the silence allowed.
+const uint32_t ANSWERING_MS = 250;
 
 const char* const REFUSALS_HOST[] = {"", "its game version %s is not %s", "the match is full",
                                      "the match has begun"};
@@ -144,13 +152,51 @@ void COnlineSession::Impl::dropmachine(int index) {
     p.frame = frame;
     p.count = static_cast<int32_t>(std::min<uint32_t>(frame, PACKET_DROPSEND));
     for (int32_t i = 0; i < p.count; i++)
-        p.controls[i] = log[index][frame - static_cast<uint32_t>(p.count - i)];
+        p.controls[i] = log[index][(frame - static_cast<uint32_t>(p.count - i)) % ROLLBACK_KEPT];
     for (CLink& l : links)
         if (l.welcomed) send(l.peer, p, true);
     enet_host_flush(enethost);
     rollback->drop(index, frame, p.controls, p.count);
     machines--;
+    // The others may have stood waiting for it: their controls come on from now.
+    for (uint32_t& t : progressat)
+        t = enet_time_get();
     snprintf(line, sizeof line, "machine %d left the match at frame %u", index + 1, frame);
+}
+
+// Host: a machine that is heard but has sent no usable controls for ONLINE_UNUSABLEMS
+// (garbage, or messages that carry nothing) holds the match up as much as a silent one,
+// and is dropped the same way. Usable means taken by this machine's match, which waits
+// for it like every other. Of those, the one whose controls stopped first: the others
+// may only be waiting for it. The start gets the time of a silence.
+void COnlineSession::Impl::dropunusable(uint32_t now) {
+    for (int p = 0; p < terms.peers; p++) {
+        const int64_t k = rollback->knownfrom(p);
+        if (k > progressknown[p]) {
+            progressknown[p] = k;
+            progressat[p] = now;
+        }
+    }
+    CLink* worst = nullptr;
+    for (CLink& l : links) {
+        if (!l.welcomed || l.index < 1 || l.index >= terms.peers || rollback->dropped(l.index) ||
+            between(now, progressat[l.index]) <= ONLINE_UNUSABLEMS)
+            continue;
+        if (progressknown[l.index] < terms.delay && between(now, begunat) <= ONLINE_DROPMS)
+            continue;
+        if (!worst || progressknown[l.index] < progressknown[worst->index]) worst = &l;
+    }
+    // One gone silent is left to the silence allowed.
+    const auto heard = worst ? heardat.find(worst->peer) : heardat.end();
+    if (heard == heardat.end() || between(now, heard->second) > ANSWERING_MS) return;
+    ENetPeer* peer = worst->peer;
+    const int index = worst->index;
+    const uint32_t frame = static_cast<uint32_t>(logknown[index] + 1);
+    ondisconnect(peer, GONE_LEFT);
+    enet_peer_disconnect(peer, GONE_UNUSABLE);
+    snprintf(line, sizeof line,
+             "machine %d left the match at frame %u: it sent no usable controls for a second",
+             index + 1, frame);
 }
 
 // Host: an input packet from a machine of the match, for this machine or another. It
@@ -169,33 +215,50 @@ void COnlineSession::Impl::hostinput(CLink& link, const CPacket& p, const uint8_
     // A run that starts past a gap in the log is not honest: nobody lacks those frames.
     bool ok = end <= static_cast<int64_t>(rollback->frame()) + terms.delay + ROLLBACK_AHEAD &&
               (m.count == 0 || m.first <= logknown[from] + 1);
-    std::vector<CFrameControls>& mine = log[from];
+    // Passed on, it must be one its destination takes: that one has sent its controls up
+    // to logknown[to] through here, so it runs at least that far less the delay; and
+    // nobody holds more of its controls than went through here.
+    if (p.to != 0) {
+        const int64_t horizon = logknown[p.to] + 1 + ROLLBACK_AHEAD;
+        ok = ok && end <= horizon && m.frame <= horizon && m.ack <= logknown[p.to] &&
+             m.advantage >= -ROLLBACK_AHEAD && m.advantage <= ROLLBACK_AHEAD;
+    }
+    CFrameControls* mine = log[from];
     for (int32_t i = 0; ok && i < m.count; i++) {
         const uint32_t f = m.first + static_cast<uint32_t>(i);
         if (m.inputs[i] & ~terms.owned[from]) ok = false;
-        if (f <= logknown[from] && mine[f] != m.inputs[i]) ok = false;
+        // Controls older than the log's ring were checked when they came.
+        if (f <= logknown[from] && f + ROLLBACK_KEPT > logknown[from] &&
+            mine[f % ROLLBACK_KEPT] != m.inputs[i])
+            ok = false;
     }
     if (!ok) {
         counts.outofrange++;
         return;
     }
+    // For this machine: what its match cannot take is not logged either, so that a
+    // machine sending nothing usable shows no progress.
+    if (p.to == 0) {
+        const uint32_t before = rollback->stats.dropped;
+        rollback->receive(m);
+        if (rollback->stats.dropped != before) {
+            counts.outofrange++;
+            return;
+        }
+    }
     for (int32_t i = 0; i < m.count; i++) {
         const uint32_t f = m.first + static_cast<uint32_t>(i);
         if (f == logknown[from] + 1) {
-            mine.push_back(m.inputs[i]);
+            mine[f % ROLLBACK_KEPT] = m.inputs[i];
             logknown[from]++;
         }
     }
-    if (p.to == 0) {
-        takeinput(m);
-        return;
-    }
+    if (p.to == 0) return;
     // The sender may not know yet that its destination was dropped.
     if (rollback->dropped(p.to)) return;
     ENetPeer* to = peerof(p.to);
     if (!to) return;
-    ENetPacket* packet = enet_packet_create(data, size, 0);
-    if (packet && enet_peer_send(to, 1, packet) < 0) enet_packet_destroy(packet);
+    sendbytes(to, data, size, false);
 }
 
 void COnlineSession::Impl::hostpacket(CLink& link, const CPacket& p, const uint8_t* data,
@@ -260,6 +323,7 @@ bool COnlineSession::host(const char* address, uint16_t port) {
                      static_cast<unsigned>(port));
         return false;
     }
+    impl->enethost->duplicatePeers = HOST_PERADDRESS;
     impl->ishost = true;
     impl->me = 0;
     impl->machines = 1;

@@ -18,9 +18,17 @@ const size_t CHANNELS = 2;
 // silence.
 const uint32_t GONE_LEFT = 0;
 const uint32_t GONE_SILENT = 1;
+const uint32_t GONE_UNUSABLE = 2; // heard, but its controls could not be used
 // Checksums of this machine's own kept for comparison, and those of a joiner waiting for
 // this machine's: enough for a minute of frames, far more than machines drift apart.
 const size_t CHECKSUMS_KEPT = 64;
+// Unreliable packets kept for reuse: a frame's inputs to every machine and those passed on.
+const size_t SEND_POOL = 32;
+
+// Milliseconds between two of ENet's clock readings, either may be the later.
+inline uint32_t between(uint32_t a, uint32_t b) {
+    return a - b < 86400000u ? a - b : b - a;
+}
 
 // One connection on the host.
 struct CLink {
@@ -63,22 +71,40 @@ struct COnlineSession::Impl {
     uint32_t heard[ROLLBACK_PEERS] = {}; // joiner: the last sequence from each sender
     int64_t desync = -1;
     std::map<uint32_t, uint64_t> mysums; // host: its own checkpoint checksums
-    // Host: every control each machine sent anyone, since all went through here.
-    std::vector<CFrameControls> log[ROLLBACK_PEERS];
+    // Host: the latest controls each machine sent anyone, since all went through here,
+    // frame f at f % ROLLBACK_KEPT: a drop hands on the last of them.
+    CFrameControls log[ROLLBACK_PEERS][ROLLBACK_KEPT] = {};
     int64_t logknown[ROLLBACK_PEERS] = {}; // the last frame of the log without a gap
+    uint32_t begunat = 0;                  // enet_time_get() when the match began
+    // The last frame of each machine's controls this machine's match held without a gap,
+    // and enet_time_get() when that last grew.
+    int64_t progressknown[ROLLBACK_PEERS] = {};
+    uint32_t progressat[ROLLBACK_PEERS] = {};
+
+    // The bytes of the packet being sent, and unreliable packets kept for sending again
+    // once ENet has let go of them: the frames' inputs are sent without allocating.
+    std::vector<uint8_t> outbytes;
+    ENetPacket* pool[SEND_POOL] = {};
 
     explicit Impl(COnlineSession* s) : self(s) {}
     ~Impl() {
-        if (!enethost) return;
-        for (size_t i = 0; i < enethost->peerCount; i++) {
-            ENetPeer* p = &enethost->peers[i];
-            if (p->state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_now(p, GONE_LEFT);
+        if (enethost) {
+            for (size_t i = 0; i < enethost->peerCount; i++) {
+                ENetPeer* p = &enethost->peers[i];
+                if (p->state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_now(p, GONE_LEFT);
+            }
+            enet_host_destroy(enethost);
         }
-        enet_host_destroy(enethost);
+        // The host let go of its share; this is the pool's.
+        for (ENetPacket* packet : pool)
+            if (packet && --packet->referenceCount == 0) enet_packet_destroy(packet);
     }
 
     bool startandresolve(const char* address, uint16_t port, ENetAddress* a);
     void send(ENetPeer* to, const CPacket& p, bool reliable);
+    // Sends bytes as they are: reliably on channel 0, or unreliably on channel 1 in a
+    // packet of the pool when one is free.
+    void sendbytes(ENetPeer* to, const uint8_t* data, size_t size, bool reliable);
     void end(const char* text);
     CLink* linkof(ENetPeer* peer);
     ENetPeer* peerof(int index); // host: the connection of a peer of the match
@@ -97,6 +123,7 @@ struct COnlineSession::Impl {
     void hostinput(CLink& link, const CPacket& p, const uint8_t* data, size_t size);
     void takeinput(const CInputMessage& m);
     void dropmachine(int index);
+    void dropunusable(uint32_t now);
     void confirmed(uint32_t f, uint64_t sum);
     void compare(uint32_t f);
     void outofstep(uint32_t f);

@@ -2,6 +2,8 @@
 // and going, servicing, the start of the match and its frame step, for host and joiner.
 #include "online/onlineimpl.h"
 
+#include "match/checksum.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -21,13 +23,14 @@ bool netstarted() {
 const uint32_t CONNECT_MS = 2 * ONLINE_DROPMS;
 // Milliseconds between ENet's pings of a connection with nothing else to acknowledge.
 const uint32_t PING_MS = 250;
+// Milliseconds a connection attempt may take to finish, once the host has answered it: a
+// handshake is one round trip and a resend or two, and a forged attempt that never
+// finishes holds a place no longer than this (ENet's own wait is half a minute).
+const uint32_t HANDSHAKE_MS = 1500;
+// Milliseconds a reliable packet may go unacknowledged before ENet gives the connection up.
+const uint32_t ENET_GIVEUP_MS = 4 * ONLINE_DROPMS;
 // Events handled in one service call, so a flood cannot hold the frame.
 const int SERVICE_EVENTS = 256;
-
-// Milliseconds between two of ENet's clock readings, either may be the later.
-uint32_t between(uint32_t a, uint32_t b) {
-    return a - b < 86400000u ? a - b : b - a;
-}
 
 } // namespace
 
@@ -57,10 +60,30 @@ bool COnlineSession::Impl::startandresolve(const char* address, uint16_t port, E
 
 void COnlineSession::Impl::send(ENetPeer* to, const CPacket& p, bool reliable) {
     if (!to) return;
-    const std::vector<uint8_t> bytes = encodepacket(p);
-    ENetPacket* packet =
-        enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    if (packet && enet_peer_send(to, reliable ? 0 : 1, packet) < 0) enet_packet_destroy(packet);
+    encodepacket(p, outbytes);
+    sendbytes(to, outbytes.data(), outbytes.size(), reliable);
+}
+
+void COnlineSession::Impl::sendbytes(ENetPeer* to, const uint8_t* data, size_t size,
+                                     bool reliable) {
+    if (!to) return;
+    ENetPacket* packet = nullptr;
+    // A pooled packet holds one reference of the pool's own: ENet adds one while it
+    // holds the packet, and never frees it.
+    for (size_t i = 0; !reliable && size <= PACKET_MAX && i < SEND_POOL && !packet; i++) {
+        if (!pool[i]) {
+            pool[i] = enet_packet_create(nullptr, PACKET_MAX, 0);
+            if (!pool[i]) break;
+            pool[i]->referenceCount++;
+        }
+        if (pool[i]->referenceCount != 1) continue; // still waiting to go out
+        packet = pool[i];
+        memcpy(packet->data, data, size);
+        packet->dataLength = size;
+    }
+    if (!packet) packet = enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (packet && enet_peer_send(to, reliable ? 0 : 1, packet) < 0 && packet->referenceCount == 0)
+        enet_packet_destroy(packet);
 }
 
 void COnlineSession::Impl::end(const char* text) {
@@ -73,9 +96,12 @@ void COnlineSession::Impl::onconnect(ENetPeer* peer) {
     // ENet gives a new connection the place of one it let go without an event.
     if (ishost && linkof(peer)) ondisconnect(peer, GONE_LEFT);
     connectedat[peer] = enet_time_get();
-    // A machine silent this long is gone; pings often enough that a lost one or two
-    // still leave it heard well within that.
-    enet_peer_timeout(peer, 0, ONLINE_DROPMS, ONLINE_DROPMS);
+    // A machine silent for ONLINE_DROPMS is gone, as service() measures it. ENet's own
+    // timeout counts from a reliable packet not acknowledged yet: on a lossy link three
+    // lost tries in a row outlast that while the machine is heard every frame, so ENet
+    // gives up only well after the silence would have been noticed. Pings often enough
+    // that a lost one or two still leave it heard well within that.
+    enet_peer_timeout(peer, 0, ENET_GIVEUP_MS, ENET_GIVEUP_MS);
     enet_peer_ping_interval(peer, PING_MS);
     if (!ishost) {
         if (peer != hostpeer) return;
@@ -98,7 +124,8 @@ void COnlineSession::Impl::ondisconnect(ENetPeer* peer, uint32_t why) {
         hostpeer = nullptr;
         end(state == ONLINE_CONNECTING ? "the host did not answer"
             : why == GONE_SILENT       ? "the host dropped this machine: it went silent"
-                                       : "the host left the match");
+            : why == GONE_UNUSABLE ? "the host dropped this machine: its controls were not usable"
+                                   : "the host left the match");
         return;
     }
     CLink* l = linkof(peer);
@@ -124,14 +151,22 @@ void COnlineSession::Impl::begin(const COnlineTerms& t) {
     rollback->onconfirmed = [this](uint32_t f, uint64_t sum) { confirmed(f, sum); };
     for (int p = 0; p < ROLLBACK_PEERS; p++) {
         // The frames before the delay are empty for everybody.
-        log[p].assign(static_cast<size_t>(terms.delay), 0);
+        for (CFrameControls& c : log[p])
+            c = 0;
         logknown[p] = terms.delay - 1;
         heard[p] = 0;
+        progressat[p] = enet_time_get();
+        progressknown[p] = rollback->knownfrom(p);
     }
+    begunat = enet_time_get();
     state = ONLINE_PLAYING;
 }
 
 void COnlineSession::Impl::confirmed(uint32_t f, uint64_t sum) {
+    // --checksum-every prints what a local match would: the count of frames played and
+    // the state after the last, here for the frames every machine agrees on.
+    if (checksumevery > 0 && (f + 1) % static_cast<uint32_t>(checksumevery) == 0)
+        printf("frame %u checksum %016llx\n", f + 1, static_cast<unsigned long long>(sum));
     if ((f + 1) % ONLINE_CHECKFRAMES == 0) {
         if (ishost) {
             mysums[f] = sum;
@@ -245,6 +280,16 @@ void COnlineSession::service(uint32_t timeoutms) {
         s.ondisconnect(peer, GONE_LEFT);
         enet_peer_disconnect(peer, GONE_SILENT);
     }
+    if (s.ishost && s.state == ONLINE_PLAYING) s.dropunusable(now);
+    // Connections still in their handshake get a short time-out of their own.
+    for (size_t i = 0; s.ishost && i < s.enethost->peerCount; i++) {
+        ENetPeer* peer = &s.enethost->peers[i];
+        if (peer->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+            peer->state == ENET_PEER_STATE_CONNECTION_PENDING ||
+            peer->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED)
+            if (peer->timeoutMaximum != HANDSHAKE_MS)
+                enet_peer_timeout(peer, 0, HANDSHAKE_MS, HANDSHAKE_MS);
+    }
     // A connection ENet let go without an event is gone all the same.
     for (bool again = true; again;) {
         again = false;
@@ -319,6 +364,7 @@ int COnlineSession::step(CFrameControls local) {
         p.sequence = ++s.sentsequence;
         p.to = q;
         p.input = r.message(q);
+        if (spoilinput) spoilinput(p);
         s.send(s.ishost ? s.peerof(q) : s.hostpeer, p, false);
     }
     enet_host_flush(s.enethost);

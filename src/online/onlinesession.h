@@ -12,7 +12,8 @@
 // rollback core go back and simulate again if a late input differed, advances one frame
 // with the local controls (or waits one out when this machine runs ahead), and sends.
 // Confirmed checksums are compared every second; a machine that stops answering for
-// 3 s is dropped at one frame on every machine; the host leaving ends the match.
+// 3 s, or answers without usable controls for 1 s, is dropped at one frame on every
+// machine; the host leaving ends the match.
 
 #include "demo/demo.h"
 #include "net/packet.h"
@@ -25,9 +26,10 @@
 #include <vector>
 
 #define ONLINE_DEFAULTPORT 24680
-#define ONLINE_LINESIZE 160   // bytes of a status line
-#define ONLINE_DROPMS 3000    // silence after which a machine is dropped
-#define ONLINE_CHECKFRAMES 60 // confirmed frames between two checksum comparisons
+#define ONLINE_LINESIZE 160    // bytes of a status line
+#define ONLINE_DROPMS 3000     // silence after which a machine is dropped
+#define ONLINE_UNUSABLEMS 1000 // a machine heard but sending no usable controls this long is too
+#define ONLINE_CHECKFRAMES 60  // confirmed frames between two checksum comparisons
 
 enum COnlineState {
     ONLINE_IDLE,       // neither hosting nor joined
@@ -91,6 +93,10 @@ class COnlineSession {
 
     // Told every confirmed frame once, in order, with the checksum after it.
     std::function<void(uint32_t frame, uint64_t checksum)> onconfirmed;
+    // The test bed's broken machine: when set, changes every input packet this machine
+    // sends in the match just before it goes. Null in the game.
+    std::function<void(CPacket& packet)> spoilinput;
+
     // Packets dropped so far, by cause.
     const CPacketCounts& counts() const;
 

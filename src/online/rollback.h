@@ -3,11 +3,13 @@
 // (peer) owns some player slots and feeds its own controls every frame; the controls of
 // the other peers arrive late in messages. Missing remote controls are predicted (the
 // last known ones held on); when a late one differs from what was used, the match goes
-// back to the saved state of that frame and simulates again up to the present, silently.
+// back to the saved state of that frame and simulates again up to the present. Sounds
+// already heard are not heard again; new ones are, when they are not too late.
 // A frame is confirmed once every peer's controls up to it are known and have been used.
 // A peer that leaves is dropped at a frame: from there its controls are known empty, and
 // its players become computer players or leave, as an event at the start of that frame.
 
+#include "gfx/resources.h"
 #include "match/controls.h"
 #include "match/snapshot.h"
 
@@ -15,10 +17,31 @@
 #include <functional>
 #include <vector>
 
-#define ROLLBACK_PEERS 4   // machines in one match at most
-#define ROLLBACK_RING 16   // saved states: how far a peer may run past the last confirmed frame
-#define ROLLBACK_SEND 32   // controls in one message at most
-#define ROLLBACK_AHEAD 256 // how far past its own frame a peer accepts remote controls
+#define ROLLBACK_PEERS 4 // machines in one match at most
+// Saved states: how far a peer may run past the last confirmed frame. Half a second
+// covers the worst link played on, 300 ms round trip between two joiners through the
+// host plus its jitter and a lost message or two.
+#define ROLLBACK_RING 32
+// Controls in one message at most: a round trip's worth between two joiners, since a
+// peer sends every control the other has not acknowledged yet.
+#define ROLLBACK_SEND 64
+// How far past its own frame a peer accepts remote controls: an honest peer runs at most
+// a ring and its delays past this one.
+#define ROLLBACK_AHEAD (2 * ROLLBACK_RING)
+// Frames of controls kept per peer, from the oldest one a message may still have to carry
+// (two rings and the delays behind) to the farthest one accepted ahead; a power of two.
+#define ROLLBACK_KEPT 128
+static_assert(ROLLBACK_KEPT >= 2 * ROLLBACK_RING + 2 * 3 + 1 + ROLLBACK_AHEAD - ROLLBACK_RING,
+              "the kept controls reach from what a message carries to what is accepted");
+// Frames over which the time sync averages how far this peer runs ahead of another:
+// about a second, so that a link's jitter does not make it wait.
+#define ROLLBACK_SYNCFRAMES 60
+
+// Frames (about 150 ms) a sound first made when a frame is simulated again may come late
+// and still be played: later than that it would no longer belong to what is seen.
+#define ROLLBACK_SOUNDLATE 9
+// Sounds remembered as played: those of every frame that may still be simulated again.
+#define ROLLBACK_SOUNDS 256
 
 // One peer's controls for a run of frames, and what it knows of the receiver: the
 // transport carries these as they are.
@@ -53,8 +76,9 @@ class CRollback {
     // first if a late remote input differed. False (a stall, nothing simulated, the
     // controls not taken) when the match is ROLLBACK_RING frames past the confirmed one.
     bool advance(CFrameControls local);
-    // Time sync: true when this peer runs ahead of another by more than a frame and has
-    // not waited lately; the caller then skips this frame's advance (counted as a wait).
+    // Time sync, called once every displayed frame: true when this peer runs ahead of
+    // another by a frame or more on average and has not waited lately; the caller then
+    // skips this frame's advance (counted as a wait).
     bool shouldwait();
 
     // What to send peer to now: every local input it lacks, at most ROLLBACK_SEND.
@@ -72,12 +96,18 @@ class CRollback {
     bool dropped(int p) const { return p >= 0 && p < peers && dropfrom[p] >= 0; }
 
     uint32_t frame() const { return current; } // the next frame to simulate
+    // Takes a sound the frame being simulated makes: played when it is new (not made by
+    // an earlier simulation of the frame) and at most ROLLBACK_SOUNDLATE frames late.
+    void onsound(FSOUND_SAMPLE* sample);
+
     // The frame being simulated right now, first time or again; -1 outside a simulation.
     int64_t simulating() const { return insimulation; }
+    // The last frame of peer p's controls held without a gap; -1 for none yet.
+    int64_t knownfrom(int p) const { return p >= 0 && p < peers ? known[p] : -1; }
     // The last frame simulated with every peer's true controls; -1 for none yet.
     int64_t confirmed() const;
     // The controls of a confirmed frame as they were simulated.
-    CFrameControls confirmedcontrols(uint32_t f) const { return used[f]; }
+    CFrameControls confirmedcontrols(uint32_t f) const;
 
     // Told every confirmed frame once, in order, with the checksum after it.
     std::function<void(uint32_t frame, uint64_t checksum)> onconfirmed;
@@ -85,7 +115,8 @@ class CRollback {
 
   private:
     bool hasinput(int p, uint32_t f) const;
-    CFrameControls input(int p, uint32_t f) const; // a known one
+    CFrameControls input(int p, uint32_t f) const;               // a known one
+    bool contradicts(int p, uint32_t f, CFrameControls c) const; // a known one, differently
     void advanceknown(int p);
     void applydrops(uint32_t f);
     CFrameControls controlsfor(uint32_t f) const; // known or predicted, every peer
@@ -106,12 +137,39 @@ class CRollback {
     int64_t reported = -1;            // the last confirmed frame told to onconfirmed
     int64_t known[ROLLBACK_PEERS];    // the last frame of each peer's controls without a gap
     int64_t theirack[ROLLBACK_PEERS]; // the last frame of ours each peer holds without a gap
-    std::vector<uint8_t> have[ROLLBACK_PEERS];
-    std::vector<CFrameControls> inputs[ROLLBACK_PEERS];
-    std::vector<CFrameControls> used;     // the record each simulated frame was given
-    CMatchSnapshot ring[ROLLBACK_RING];   // state at the start of frame f, at f % RING
-    uint64_t sums[2 * ROLLBACK_RING];     // checksum after frame f, at f % (2 * RING)
-    uint32_t remoteframe[ROLLBACK_PEERS]; // each peer's last told frame
-    int32_t remoteadvantage[ROLLBACK_PEERS];
-    uint32_t lastwait = 0;
+    // Each peer's controls of frame f at f % ROLLBACK_KEPT, and the frame + 1 each slot
+    // holds (0: none yet); the record each simulated frame was given, the same way.
+    uint32_t inputframe[ROLLBACK_PEERS][ROLLBACK_KEPT];
+    CFrameControls inputs[ROLLBACK_PEERS][ROLLBACK_KEPT];
+    CFrameControls used[ROLLBACK_KEPT];
+    // Every confirmed frame's controls told to onconfirmed, from frame 0: what an
+    // out-of-step demo is written from. Room for minutes is made at the start.
+    std::vector<CFrameControls> confirmedlog;
+    CMatchSnapshot ring[ROLLBACK_RING];      // state at the start of frame f, at f % RING
+    uint64_t sums[2 * ROLLBACK_RING];        // checksum after frame f, at f % (2 * RING)
+    uint32_t remoteframe[ROLLBACK_PEERS];    // each peer's last told frame
+    int32_t remoteadvantage[ROLLBACK_PEERS]; // and how far it runs ahead of this one, as it sees it
+    // How far this peer ran ahead of each other's last told frame, the last
+    // ROLLBACK_SYNCFRAMES displayed frames (at aheadcount % ROLLBACK_SYNCFRAMES), and their sum.
+    int32_t ahead[ROLLBACK_PEERS][ROLLBACK_SYNCFRAMES];
+    int64_t aheadsum[ROLLBACK_PEERS];
+    uint32_t aheadcount[ROLLBACK_PEERS];
+    bool told[ROLLBACK_PEERS]; // a message of each peer has come
+    uint32_t ticks = 0;        // displayed frames: calls of shouldwait
+    // A sound made: its frame, its sample, and which of that sample's sounds in the frame
+    // it was (two players stomping at once make two).
+    struct CSoundEvent {
+        uint32_t frame;
+        const FSOUND_SAMPLE* sample;
+        uint32_t nth;
+    };
+    CSoundEvent played[ROLLBACK_SOUNDS] = {}; // at playedcount % ROLLBACK_SOUNDS
+    uint32_t playedcount = 0;
+    const FSOUND_SAMPLE* framesounds[32] = {}; // the frame being simulated made these so far
+    uint32_t framesoundcount = 0;
+    void (*outerplayer)(FSOUND_SAMPLE*) = nullptr; // who plays a sound let through
+    uint32_t lastwait = 0;                         // the tick of the last wait
+    uint32_t nextcheck = 0;           // the tick the time sync looks at the averages again
+    int pendingwaits = 0;             // waits decided and not made yet
+    double averageahead(int p) const; // frames; 0 before anything was heard
 };

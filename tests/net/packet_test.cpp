@@ -282,10 +282,16 @@ TEST(PacketTest, InputsAreAdmittedOncePerSequence) {
         bool admitted;
     };
     const Step steps[] = {
-        {1, 5, true},  {1, 6, true},  {1, 6, false}, // the same packet again
-        {1, 4, false},                               // an old one, late or replayed
-        {0, 9, false},                               // in the other peer's name
-        {1, 9, true},  {1, 12, true}, {1, 10, false},
+        {1, 5, true},
+        {1, 6, true},
+        {1, 6, false}, // the same packet again
+        {1, 4, false}, // an old one, late or replayed
+        {0, 9, false}, // in the other peer's name
+        {1, 9, true},
+        {1, 12, true},
+        {1, 10, false},
+        {1, 12 + PACKET_SEQUENCEJUMP + 1, false}, // would make every later one look old
+        {1, 12 + PACKET_SEQUENCEJUMP, true},      // packets lost on the way
     };
     uint32_t last = 0;
     CPacketCounts counts;
@@ -296,8 +302,9 @@ TEST(PacketTest, InputsAreAdmittedOncePerSequence) {
         EXPECT_EQ(admitinput(p, 1, &last, &counts), s.admitted)
             << "from " << s.from << ", sequence " << s.sequence;
     }
-    EXPECT_EQ(last, 12u);
+    EXPECT_EQ(last, 12u + PACKET_SEQUENCEJUMP);
     EXPECT_EQ(counts.replayed, 3u);
+    EXPECT_EQ(counts.outofrange, 1u);
     EXPECT_EQ(counts.unknown, 1u);
     CPacket hello = hellopacket();
     EXPECT_FALSE(admitinput(hello, 1, &last, &counts));

@@ -543,6 +543,40 @@ TEST_F(LoopbackTest, MachinesAgreeOnEveryConfirmedFrame) {
     }
 }
 
+// --checksum-every online prints the confirmed frames' checksums as a local match prints
+// its own: every machine the same lines, and only for frames every machine agrees on.
+TEST_F(LoopbackTest, ChecksumEveryPrintsConfirmedFrames) {
+    const int EVERY = 25;
+    const size_t FRAMES = 150;
+    Machines ms = connect(1);
+    ASSERT_FALSE(HasFailure());
+    begin(ms, matchterms(2), "frag", 1);
+    if (HasFatalFailure()) return;
+    checksumevery = EVERY;
+    testing::internal::CaptureStdout();
+    const bool ran = run(ms, FRAMES);
+    const std::string out = testing::internal::GetCapturedStdout();
+    checksumevery = 0;
+    ASSERT_TRUE(ran);
+    std::string expected;
+    for (size_t f = EVERY; f <= FRAMES; f += EVERY) {
+        char line[64];
+        snprintf(line, sizeof line, "frame %zu checksum %016llx\n", f,
+                 static_cast<unsigned long long>(ms[0]->sums[f - 1]));
+        // Both machines print it, each once.
+        size_t seen = 0;
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
+            seen++;
+        EXPECT_EQ(seen, 2u) << line << "in:\n" << out;
+    }
+    // Nothing else, and no frame that is not a multiple.
+    size_t lines = 0;
+    for (char c : out)
+        lines += c == '\n';
+    EXPECT_EQ(lines, ms[0]->sums.size() / EVERY + ms[1]->sums.size() / EVERY);
+    cleanupmatch();
+}
+
 // How a match ends for the others when one machine goes: the host's going ends it for
 // everybody; a joiner's leaves the others playing.
 TEST_F(LoopbackTest, LeavingEndsTheMatchForThatMachine) {

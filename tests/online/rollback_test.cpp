@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -81,14 +82,19 @@ struct Peer {
     uint32_t seed;
     std::vector<uint64_t> sums;       // checksum after each confirmed frame
     std::vector<int64_t> soundframes; // the frame that made each sound heard
+    std::vector<uint32_t> soundnow;   // the peer's frame when it was heard
+    std::vector<const FSOUND_SAMPLE*> soundsamples;
     double worstms = 0.0;
 };
 
 Peer* sounding = nullptr; // the peer whose turn it is, for the counting sound player
 const CRollback* soundsession = nullptr;
 
-void countsound(FSOUND_SAMPLE* /*sample*/) {
-    if (sounding) sounding->soundframes.push_back(soundsession->simulating());
+void countsound(FSOUND_SAMPLE* sample) {
+    if (!sounding) return;
+    sounding->soundframes.push_back(soundsession->simulating());
+    sounding->soundnow.push_back(soundsession->frame());
+    sounding->soundsamples.push_back(sample);
 }
 
 // Stand-ins for the samples: playsound only hands them on.
@@ -102,6 +108,7 @@ struct Outcome {
     uint32_t stalls[ROLLBACK_PEERS] = {};
     uint32_t waits[ROLLBACK_PEERS] = {};
     double worstms = 0.0;
+    uint32_t latesounds = 0; // sounds heard first when a frame was simulated again
 };
 
 class RollbackTest : public CHeadlessMatchTest {
@@ -251,14 +258,27 @@ void RollbackTest::play(int n, const LinkProfile& link, int delay, const char* m
             ASSERT_EQ(peers[p].sums[f], sum) << "peer " << p << " differs at frame " << f;
         }
     }
-    // A frame simulated again is silent: the frames of the sounds heard never go back.
+    // A sound is heard when it is first made: at its frame, or when a frame simulated
+    // again first makes it, at most ROLLBACK_SOUNDLATE frames late; and never again, so a
+    // frame is heard with at most one of a sound per player, however often it is
+    // simulated again.
+    uint32_t late = 0;
     for (int p = 0; p < n; p++) {
-        const std::vector<int64_t>& heard = peers[p].soundframes;
-        EXPECT_FALSE(heard.empty());
-        for (size_t i = 1; i < heard.size(); i++)
-            ASSERT_LE(heard[i - 1], heard[i]) << "peer " << p << " heard frame " << heard[i]
-                                              << " again after frame " << heard[i - 1];
+        const Peer& peer = peers[p];
+        EXPECT_FALSE(peer.soundframes.empty());
+        std::map<std::pair<int64_t, const FSOUND_SAMPLE*>, int> heard;
+        for (size_t i = 0; i < peer.soundframes.size(); i++) {
+            const int64_t f = peer.soundframes[i];
+            ASSERT_GE(f, 0);
+            ASSERT_LE(peer.soundnow[i] - f, ROLLBACK_SOUNDLATE)
+                << "peer " << p << " heard frame " << f << " at frame " << peer.soundnow[i];
+            late += peer.soundnow[i] != f ? 1 : 0;
+            const int times = ++heard[{f, peer.soundsamples[i]}];
+            ASSERT_LE(times, PLAYER_SLOTS)
+                << "peer " << p << " heard a sound of frame " << f << " again and again";
+        }
     }
+    out.latesounds = late;
 
     out.frames = static_cast<uint32_t>(common);
     out.seconds = common * TICK_MS / 1000.0;
@@ -307,6 +327,7 @@ TEST_F(RollbackTest, PeersAgreeOnEveryConfirmedFrame) {
     };
     const int frames = testframes();
     size_t level = 0;
+    uint32_t latesounds = 0;
     for (const TableCase& c : cases) {
         smartcpu = level % 2 == 1; // the computer players steer both ways
         SCOPED_TRACE(std::to_string(c.peers) + " peers, " + c.link->name + ", " + c.mode);
@@ -318,8 +339,11 @@ TEST_F(RollbackTest, PeersAgreeOnEveryConfirmedFrame) {
         EXPECT_GE(o.frames, static_cast<uint32_t>(frames));
         EXPECT_GT(o.total.rollbacks, 0u) << "the link was meant to make predictions fail";
         EXPECT_LE(o.deepest, static_cast<uint32_t>(ROLLBACK_RING));
+        latesounds += o.latesounds;
     }
     smartcpu = false;
+    // Somewhere a guess that missed hid a sound that the correction then let be heard.
+    EXPECT_GT(latesounds, 0u);
 }
 
 // The local delay: with more of it fewer frames are guessed; zero delay works too.
@@ -358,6 +382,11 @@ TEST_F(RollbackTest, BadMessagesAreDroppedAndCounted) {
         {"frames past the end of time", [](CInputMessage& m, uint32_t) { m.first = 0xfffffff0u; }},
         {"an acknowledgement of frames never sent",
          [](CInputMessage& m, uint32_t f) { m.ack = static_cast<int32_t>(f + 50); }},
+        {"an advantage no honest peer sees",
+         [](CInputMessage& m, uint32_t) { m.advantage = -100000; }},
+        {"an advantage the other way", [](CInputMessage& m, uint32_t) { m.advantage = 100000; }},
+        {"a frame far in the future",
+         [](CInputMessage& m, uint32_t f) { m.frame = f + ROLLBACK_AHEAD + 10; }},
         {"known frames changed",
          [](CInputMessage& m, uint32_t f) {
              // The first frames again with a different jump key of slot 1.

@@ -18,6 +18,12 @@
 // --nudge-at FRAME is the bed's check of itself: from that frame on this machine moves a
 // player of its own match, so it must be found out of step.
 //
+// --misbehave KIND plays a broken machine from frame --misbehave-at on (300 unless said):
+// every input message it sends carries an acknowledgement of frames never sent (ack; only
+// those to the host: hostack), an advantage no machine could see (advantage), a sequence
+// number far ahead (sequence) or no controls at all (empty). The others must drop it and
+// play on.
+//
 // Exit status: 0 the frames were confirmed and a replay of them agreed; 1 bad usage or
 // no game; 2 no match came about; 3 the match ended early or the time ran out; 4 the
 // replay of the confirmed frames differed.
@@ -74,14 +80,17 @@ struct COptions {
     double linger = 2.0;          // the host plays on after the target, seconds
     std::string json;
     bool log = false;
-    long nudgeat = -1; // the bed's check of itself: this machine alone leaves the match
+    long nudgeat = -1;     // the bed's check of itself: this machine alone leaves the match
+    std::string misbehave; // "", "ack", "hostack", "advantage", "sequence" or "empty"
+    long misbehaveat = 300;
 };
 
 const char* const USAGE =
     "usage: bopfray_netpeer (--host PORT --machines 2..4 | --join HOST:PORT)\n"
     "       [--frames F] [--level maps/NAME.map] [--mode 0..4] [--seed S] [--delay 0..3]\n"
     "       [--cpus 0..4] [--smart] [--input-seed S] [--seconds S] [--connect-seconds S]\n"
-    "       [--wait-seconds S] [--linger S] [--json FILE] [--log] [--nudge-at FRAME]\n";
+    "       [--wait-seconds S] [--linger S] [--json FILE] [--log] [--nudge-at FRAME]\n"
+    "       [--misbehave ack|hostack|advantage|sequence|empty] [--misbehave-at FRAME]\n";
 
 bool number(const char* text, double low, double high, double* out) {
     char* end = nullptr;
@@ -140,6 +149,11 @@ bool parse(int argc, char** argv, COptions& o) {
         } else if (a == "--wait-seconds" && number(v, 0.1, 600, &o.waitseconds)) {
         } else if (a == "--linger" && number(v, 0, 60, &o.linger)) {
         } else if (a == "--nudge-at" && whole(v, 0, DEMO_MAX_FRAMES, &o.nudgeat)) {
+        } else if (a == "--misbehave" &&
+                   (!strcmp(v, "ack") || !strcmp(v, "hostack") || !strcmp(v, "advantage") ||
+                    !strcmp(v, "sequence") || !strcmp(v, "empty"))) {
+            o.misbehave = v;
+        } else if (a == "--misbehave-at" && whole(v, 0, DEMO_MAX_FRAMES, &o.misbehaveat)) {
         } else if (a == "--json") {
             o.json = v;
         } else {
@@ -285,6 +299,8 @@ void play(COnlineSession& s, const COptions& o, const Clock::time_point& runbegu
             s.leave();
             break;
         }
+        if (*s.line() && (r.lines.empty() || r.lines.back() != s.line()))
+            r.lines.push_back(s.line());
         const Uint32 t0 = SDL_GetTicks();
         const Clock::time_point w0 = Clock::now();
         const double c0 = threadcpums();
@@ -322,6 +338,7 @@ void play(COnlineSession& s, const COptions& o, const Clock::time_point& runbegu
         r.p99cpums = cpus[k];
     }
     r.line = s.line();
+    if (*s.line() && (r.lines.empty() || r.lines.back() != s.line())) r.lines.push_back(s.line());
     r.desyncframe = s.desyncframe();
     r.counts = s.counts();
     // Messages refused count to the end.
@@ -371,6 +388,19 @@ int main(int argc, char** argv) {
             else
                 r.outoforder++;
         };
+        if (!o.misbehave.empty()) {
+            const std::string kind = o.misbehave;
+            const long from = o.misbehaveat;
+            s.spoilinput = [&s, kind, from](CPacket& p) {
+                if (s.rollback().frame() < static_cast<uint32_t>(from)) return;
+                CInputMessage& m = p.input;
+                if (kind == "ack" || (kind == "hostack" && p.to == 0))
+                    m.ack = static_cast<int32_t>(m.frame + 1000);
+                if (kind == "advantage") m.advantage = 100000;
+                if (kind == "sequence") p.sequence += 1000000;
+                if (kind == "empty") m.count = 0;
+            };
+        }
         COnlineTerms terms;
         bool ok = true;
         if (o.host) {

@@ -46,6 +46,9 @@ bool writepeerreport(const CPeerReport& r, const char* path) {
     fprintf(f, " \"checksums\": [");
     for (size_t i = 0; i < r.sums.size(); i++)
         fprintf(f, "%s\"%016" PRIx64 "\"", i % 8 ? ", " : (i ? ",\n  " : "\n  "), r.sums[i]);
+    fprintf(f, "],\n \"lines\": [");
+    for (size_t i = 0; i < r.lines.size(); i++)
+        fprintf(f, "%s\"%s\"", i ? ", " : "", jsontext(r.lines[i]).c_str());
     fprintf(f, "],\n \"drops\": [");
     for (size_t i = 0; i < r.drops.size(); i++)
         fprintf(f, "%s%d", i ? ", " : "", r.drops[i]);

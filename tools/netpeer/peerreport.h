@@ -13,22 +13,23 @@ struct CPeerReport {
     std::string role; // "host" or "join"
     int me = -1;      // peer index
     int machines = 0;
-    uint32_t target = 0;        // confirmed frames asked for
-    std::vector<uint64_t> sums; // checksum after every confirmed frame, from frame 0
-    uint32_t outoforder = 0;    // confirmed frames told out of turn (must stay 0)
-    uint64_t steps = 0;         // displayed frames of the match, up to the target
-    uint64_t simulated = 0;     // of those, frames that advanced the match
-    double seconds = 0.0;       // wall-clock time of those frames
-    double worstcpums = 0.0;    // the most thread CPU time one frame's step took
-    double meancpums = 0.0;     // the mean over every step
-    double p99cpums = 0.0;      // 99 steps in 100 took at most this
-    double worstwallms = 0.0;   // the most wall-clock time one frame's step took
-    uint32_t latesteps = 0;     // steps whose frame overran its 16 ms
-    CRollbackStats stats;       // the rollback core's counts then (dropped: at the end)
-    CPacketCounts counts;       // packets the session dropped, by cause
-    CPacketCounts before;       // of those, the ones dropped before the match began
-    std::string end;            // "done", "timeout", "ended", "connect"
-    std::string line;           // the session's last line
+    uint32_t target = 0;            // confirmed frames asked for
+    std::vector<uint64_t> sums;     // checksum after every confirmed frame, from frame 0
+    uint32_t outoforder = 0;        // confirmed frames told out of turn (must stay 0)
+    uint64_t steps = 0;             // displayed frames of the match, up to the target
+    uint64_t simulated = 0;         // of those, frames that advanced the match
+    double seconds = 0.0;           // wall-clock time of those frames
+    double worstcpums = 0.0;        // the most thread CPU time one frame's step took
+    double meancpums = 0.0;         // the mean over every step
+    double p99cpums = 0.0;          // 99 steps in 100 took at most this
+    double worstwallms = 0.0;       // the most wall-clock time one frame's step took
+    uint32_t latesteps = 0;         // steps whose frame overran its 16 ms
+    CRollbackStats stats;           // the rollback core's counts then (dropped: at the end)
+    CPacketCounts counts;           // packets the session dropped, by cause
+    CPacketCounts before;           // of those, the ones dropped before the match began
+    std::string end;                // "done", "timeout", "ended", "connect"
+    std::string line;               // the session's last line
+    std::vector<std::string> lines; // every line the session showed in the match, in turn
     int64_t desyncframe = -1;
     // Replaying the confirmed controls from frame 0 in this process gives the same
     // checksums: -1 not checked, else the number of frames that differed.

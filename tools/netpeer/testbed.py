@@ -16,7 +16,8 @@ refused a message or packet of the others, which are all honest.
 
 A profile is DELAY:JITTER:LOSS, milliseconds one way and a share lost. It prints the table
 (machines x link profile: frames, rollbacks per second, average and deepest rollback,
-worst frame CPU time, stalls, waits, packets dropped, checksum agreement) and exits 1 when a
+worst frame CPU time, stalls, the share of frames the worst machine stood still, waits,
+machines dropped, packets dropped, checksum agreement) and exits 1 when a
 case failed. Every process it starts has a bounded life.
 """
 
@@ -88,14 +89,16 @@ def stop(proc, seconds=5):
 
 
 class Case:
-    def __init__(self, args, machines, profile, index, nudge=None):
+    def __init__(self, args, machines, profile, index, nudge=None, misbehave=None):
         self.args = args
         self.nudge = nudge  # the frame the first joiner starts moving a player alone at
+        self.misbehave = misbehave  # how the last joiner breaks its messages, from a third on
         self.machines = machines
         self.profile = profile
         self.seed = args.seed + index
-        self.dir = pathlib.Path(args.out) / ("%d-m%d-%s%s" % (index, machines, profile.tag(),
-                                                              "-nudged" if nudge else ""))
+        self.dir = pathlib.Path(args.out) / ("%d-m%d-%s%s%s" % (
+            index, machines, profile.tag(), "-nudged" if nudge else "",
+            "-" + misbehave if misbehave else ""))
         self.dir.mkdir(parents=True, exist_ok=True)
         self.reports = []
         self.relaystats = None
@@ -148,6 +151,9 @@ class Case:
             ports = m.group(1).split()
             for k, port in enumerate(ports, 1):
                 nudge = ["--nudge-at", str(self.nudge)] if self.nudge and k == 1 else []
+                if self.misbehave and k == len(ports):
+                    nudge += ["--misbehave", self.misbehave, "--misbehave-at",
+                              str(max(1, a.frames // 3))]
                 spawn(self.peercommand(
                     ["--join", "127.0.0.1:" + port, "--input-seed", str(self.seed * 10 + k)]
                     + nudge, self.dir / ("peer%d.json" % k)), "peer%d" % k)
@@ -225,8 +231,8 @@ class Case:
     def row(self):
         rs = self.reports
         if len(rs) != self.machines:
-            return [str(self.machines), self.profile.name(), "-", "-", "-", "-", "-", "-", "-",
-                    "-", "FAIL: " + "; ".join(self.problems)]
+            return [str(self.machines), self.profile.name()] + ["-"] * (len(HEADER) - 3) + \
+                ["FAIL: " + "; ".join(self.problems)]
         rollbacks = sum(r["rollbacks"] for r in rs)
         resim = sum(r["resimulated"] for r in rs)
         persecond = sum(r["rollbacks"] / r["seconds"] for r in rs if r["seconds"] > 0) / len(rs)
@@ -238,18 +244,24 @@ class Case:
                        + l["to_joiner"]["lost"] for l in self.relaystats)
             gone = sum(l["to_host"]["lost"] + l["to_joiner"]["lost"] for l in self.relaystats)
             lost += " (relay lost %d of %d)" % (gone, sent)
+        # Standing still: displayed frames whose advance was refused, on the machine that
+        # stood still the most; the frames time sync gave up are the waits.
+        still = max(100.0 * r["stalls"] / r["steps"] if r["steps"] else 0.0 for r in rs)
+        drops = sorted({d for r in rs for d in r.get("drops", [])})
         agree = "FAIL: " + "; ".join(self.problems) if self.problems else \
             "yes, %d frames x %d machines" % (self.common(), self.machines)
         return [str(self.machines), self.profile.name(), str(min(r["frames"] for r in rs)),
                 "%.1f" % persecond, "%.2f" % (resim / rollbacks if rollbacks else 0),
                 str(max(r["deepest"] for r in rs)),
                 "%.3f (%.3f)" % (max(r["worstcpums"] for r in rs), max(r["p99cpums"] for r in rs)),
-                "/".join(str(r["stalls"]) for r in rs),
-                str(sum(r["waits"] for r in rs)), str(dropped) + lost, agree]
+                "/".join(str(r["stalls"]) for r in rs), "%.2f" % still,
+                str(sum(r["waits"] for r in rs)),
+                ", ".join(str(d) for d in drops) if drops else "none", str(dropped) + lost, agree]
 
 
 HEADER = ["machines", "link (one way)", "frames", "rollbacks/s", "depth avg", "depth max",
-          "worst frame cpu ms (p99)", "stalls per machine", "waits", "packets dropped", "checksums agree"]
+          "worst frame cpu ms (p99)", "stalls per machine", "% standing still", "waits",
+          "machines dropped", "packets dropped", "checksums agree"]
 
 
 def table(rows):
@@ -257,6 +269,86 @@ def table(rows):
     line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
     return "\n".join([line(HEADER), "|" + "|".join("-" * (w + 2) for w in widths) + "|"]
                      + [line(r) for r in rows])
+
+
+MISBEHAVIOURS = ["ack", "hostack", "advantage", "sequence", "empty"]
+
+
+def misbehaved(c):
+    """A case whose last joiner broke its messages from a third of the way on: every other
+    machine dropped it for that, with the reason on the host, went on to the frames asked,
+    and all agree on every frame they have in common. None when so, else what went wrong."""
+    bad = c.machines - 1  # the last one started; the host numbers them as they come
+    rs = c.reports
+    if len(rs) != c.machines:
+        return "; ".join(c.problems) or "reports missing"
+    trouble = []
+    for k, r in enumerate(rs):
+        if k == bad:
+            continue
+        if r.get("drops") != [rs[bad]["me"]]:
+            trouble.append("peer %d saw drops %s (%s)" % (k, r.get("drops"), r["line"]))
+        if r["frames"] < c.args.frames:
+            trouble.append("peer %d confirmed %d frames of %d (%s: %s)"
+                           % (k, r["frames"], c.args.frames, r["end"], r["line"]))
+        if r["desyncframe"] >= 0:
+            trouble.append("peer %d found a desync at frame %d" % (k, r["desyncframe"]))
+    said = [l for l in rs[0].get("lines", []) if "sent no usable controls" in l]
+    if not said:
+        trouble.append("the host's lines do not say why: %s" % rs[0].get("lines"))
+    if not any("not usable" in l for l in rs[bad].get("lines", [])):
+        trouble.append("the broken machine was not told why: %s" % rs[bad].get("lines"))
+    # The broken machine confirmed frames past its drop with its own controls, which the
+    # others replaced: it agrees with them up to the drop.
+    m = re.search(r"at frame (\d+)", said[0]) if said else None
+    dropframe = int(m.group(1)) if m else 0
+    first = rs[0]["checksums"]
+    for k, r in enumerate(rs):
+        common = min(len(first), len(r["checksums"]), dropframe if k == bad else len(first))
+        if first[:common] != r["checksums"][:common]:
+            trouble.append("peer %d differs from the host" % k)
+    return "; ".join(trouble) or None
+
+
+def flood(a):
+    """Forged connection attempts from many sockets just before a real joiner comes: it
+    must still be welcomed and play within its connect time. None when so."""
+    d = pathlib.Path(a.out) / "flood"
+    d.mkdir(parents=True, exist_ok=True)
+    frames = str(min(a.frames, 300))
+    host = subprocess.Popen([a.peer, "--host", "0", "--machines", "2", "--frames", frames,
+                             "--linger", "0.5", "--json", str(d / "peer0.json")], cwd=a.data,
+                            stdout=subprocess.PIPE, stderr=open(d / "peer0.err", "w"))
+    joiner = None
+    try:
+        m, _ = readline(host, r"netpeer: hosting on port (\d+)", 20)
+        if not m:
+            return "the host did not start listening"
+        sent = subprocess.run([sys.executable, str(HERE / "connectflood.py"), "--port",
+                               m.group(1), "--sockets", "16", "--rounds", "2"],
+                              capture_output=True, timeout=20, text=True)
+        if sent.returncode != 0:
+            return "the flood failed: %s" % sent.stderr.strip()
+        begun = time.monotonic()
+        joiner = subprocess.Popen([a.peer, "--join", "127.0.0.1:" + m.group(1), "--frames",
+                                   frames, "--connect-seconds", "6", "--json",
+                                   str(d / "peer1.json")], cwd=a.data, stdout=subprocess.PIPE,
+                                  stderr=open(d / "peer1.err", "w"))
+        try:
+            joiner.wait(60)
+            if joiner.returncode != 0:
+                return "after %s, the joiner exited with %d" % (sent.stdout.strip(),
+                                                                 joiner.returncode)
+            host.wait(20)
+        except subprocess.TimeoutExpired:
+            return "the match after the flood did not end in time"
+        if host.returncode != 0:
+            return "after %s, the host exited with %d" % (sent.stdout.strip(), host.returncode)
+        return None if time.monotonic() - begun < 40 else "the match took too long"
+    finally:
+        stop(host)
+        if joiner:
+            stop(joiner)
 
 
 def nohost(a):
@@ -283,7 +375,7 @@ def arguments(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--peer", required=True, help="the bopfray_netpeer program")
     p.add_argument("--data", required=True, help="the game's data folder")
-    p.add_argument("--machines", default="2,3,4")
+    p.add_argument("--machines", default="2,3,4", help="e.g. 2,3,4; none for no usual case")
     p.add_argument("--profiles", default="50:10:0.02,100:20:0.05")
     p.add_argument("--frames", type=int, default=10000)
     p.add_argument("--level", default="maps/arena.map")
@@ -295,8 +387,12 @@ def arguments(argv=None):
     p.add_argument("--table", help="also write the table to this file")
     p.add_argument("--selfcheck", action="store_true",
                    help="also run a case whose joiner moves a player alone; it must be caught")
+    p.add_argument("--hostile", action="store_true",
+                   help="also run 3 machines whose last joiner breaks its messages in each of "
+                        "%d ways, and a flood of forged connection attempts before a joiner;"
+                        " the others must play on" % len(MISBEHAVIOURS))
     a = p.parse_args(argv)
-    a.machines = [int(m) for m in a.machines.split(",")]
+    a.machines = [] if a.machines == "none" else [int(m) for m in a.machines.split(",")]
     a.profiles = [Profile(t) for t in a.profiles.split(",")]
     if any(not 2 <= m <= 4 for m in a.machines) or a.frames < 1:
         p.error("machines 2..4, frames at least 1")
@@ -315,10 +411,15 @@ def main(argv=None):
     # third of the way on must be found out of step.
     nudged = Case(a, 2, a.profiles[0], len(cases), nudge=max(1, a.frames // 3)) \
         if a.selfcheck else None
+    broken = [Case(a, 3, a.profiles[0], len(cases) + 1 + i, misbehave=kind)
+              for i, kind in enumerate(MISBEHAVIOURS)] if a.hostile else []
     started = time.monotonic()
-    with concurrent.futures.ThreadPoolExecutor(a.jobs or len(cases) + 2) as pool:
+    with concurrent.futures.ThreadPoolExecutor(a.jobs or len(cases) + len(broken) + 3) as pool:
         lonely = pool.submit(nohost, a) if a.selfcheck else None
-        done = list(pool.map(Case.attempt, cases + ([nudged] if nudged else [])))
+        flooded = pool.submit(flood, a) if a.hostile else None
+        done = list(pool.map(Case.attempt, cases + ([nudged] if nudged else []) + broken))
+    if broken:
+        del done[-len(broken):]
     if nudged:
         done.pop()
     rows = [c.row() for c in done]
@@ -338,6 +439,19 @@ def main(argv=None):
                  "NOT CAUGHT (%s)" % ("; ".join(nudged.problems) or "every check passed")))
         if not caught:
             failed.append(nudged)
+    for c in broken:
+        trouble = misbehaved(c)
+        print("hostile, a joiner sending broken messages (%s) from frame %d: %s"
+              % (c.misbehave, max(1, a.frames // 3),
+                 "dropped, the others played on" if not trouble else "FAIL: " + trouble))
+        if trouble:
+            failed.append(c)
+    if flooded:
+        trouble = flooded.result()
+        print("hostile, forged connection attempts before a joiner: %s"
+              % (trouble or "the joiner got in and played"))
+        if trouble:
+            failed.append(trouble)
     if lonely:
         trouble = lonely.result()
         print("self-check, a joiner with no host: %s" % (trouble or "gave up with status 2"))
