@@ -1,7 +1,8 @@
 // An online session's host side: hello, welcome and refusals, the terms offered at the
 // start, passing each machine's inputs on, the drop of a machine gone and the comparison
 // of checksums that finds a match out of step.
-#include "online/onlineimpl.h"
+#include "online/onlinecore.h"
+#include "online/onlinesession.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,19 +27,19 @@ const char* const REFUSALS_HOST[] = {"", "its game version %s is not %s", "the m
 
 } // namespace
 
-CLink* COnlineSession::Impl::linkof(ENetPeer* peer) {
+CLink* COnlineCore::linkof(ENetPeer* peer) {
     for (CLink& l : links)
         if (l.peer == peer) return &l;
     return nullptr;
 }
 
-ENetPeer* COnlineSession::Impl::peerof(int index) {
+ENetPeer* COnlineCore::peerof(int index) {
     for (CLink& l : links)
         if (l.welcomed && l.index == index) return l.peer;
     return nullptr;
 }
 
-int COnlineSession::Impl::welcomedcount() const {
+int COnlineCore::welcomedcount() const {
     int n = 0;
     for (const CLink& l : links)
         n += l.welcomed ? 1 : 0;
@@ -46,7 +47,7 @@ int COnlineSession::Impl::welcomedcount() const {
 }
 
 // Tells every joiner how many machines are in the session now.
-void COnlineSession::Impl::roster() {
+void COnlineCore::roster() {
     machines = 1 + welcomedcount();
     CPacket p;
     p.kind = PACKET_ROSTER;
@@ -55,7 +56,7 @@ void COnlineSession::Impl::roster() {
         if (l.welcomed) send(l.peer, p, true);
 }
 
-void COnlineSession::Impl::onhello(CLink& link, const CPacket& p) {
+void COnlineCore::onhello(CLink& link, const CPacket& p) {
     CPacket answer;
     answer.kind = PACKET_REFUSE;
     if (link.welcomed) {
@@ -90,7 +91,7 @@ void COnlineSession::Impl::onhello(CLink& link, const CPacket& p) {
 
 // Sends the terms of a new round to every joiner: peer indexes in joining order and the
 // human slots dealt among the machines.
-void COnlineSession::Impl::offer() {
+void COnlineCore::offer() {
     const int joiners = welcomedcount();
     if (joiners == 0) {
         round = 0;
@@ -113,7 +114,7 @@ void COnlineSession::Impl::offer() {
     }
 }
 
-void COnlineSession::Impl::checkready() {
+void COnlineCore::checkready() {
     if (!round) return;
     for (const CLink& l : links)
         if (l.welcomed && !l.ready) return;
@@ -126,7 +127,7 @@ void COnlineSession::Impl::checkready() {
 }
 
 // Host: compares a checkpoint of its own with every joiner's that has come.
-void COnlineSession::Impl::compare(uint32_t f) {
+void COnlineCore::compare(uint32_t f) {
     const auto mine = mysums.find(f);
     if (mine == mysums.end()) return;
     for (CLink& l : links) {
@@ -143,7 +144,7 @@ void COnlineSession::Impl::compare(uint32_t f) {
 
 // Host: a machine of the match is gone. It is dropped at the first frame this machine
 // lacks its controls for; the others get the controls before that they may lack.
-void COnlineSession::Impl::dropmachine(int index) {
+void COnlineCore::dropmachine(int index) {
     if (!rollback || index < 1 || index >= terms.peers || rollback->dropped(index)) return;
     const uint32_t frame = static_cast<uint32_t>(logknown[index] + 1);
     CPacket p;
@@ -169,7 +170,7 @@ void COnlineSession::Impl::dropmachine(int index) {
 // and is dropped the same way. Usable means taken by this machine's match, which waits
 // for it like every other. Of those, the one whose controls stopped first: the others
 // may only be waiting for it. The start gets the time of a silence.
-void COnlineSession::Impl::dropunusable(uint32_t now) {
+void COnlineCore::dropunusable(uint32_t now) {
     for (int p = 0; p < terms.peers; p++) {
         const int64_t k = rollback->knownfrom(p);
         if (k > progressknown[p]) {
@@ -202,8 +203,7 @@ void COnlineSession::Impl::dropunusable(uint32_t now) {
 // Host: an input packet from a machine of the match, for this machine or another. It
 // must be in the sender's own name, new, to a machine still in the match, and agree
 // with every control the sender sent before; then it is logged and taken or passed on.
-void COnlineSession::Impl::hostinput(CLink& link, const CPacket& p, const uint8_t* data,
-                                     size_t size) {
+void COnlineCore::hostinput(CLink& link, const CPacket& p, const uint8_t* data, size_t size) {
     const int from = link.index;
     if (!admitinput(p, from, &link.lastsequence, &counts)) return;
     const CInputMessage& m = p.input;
@@ -261,8 +261,7 @@ void COnlineSession::Impl::hostinput(CLink& link, const CPacket& p, const uint8_
     sendbytes(to, data, size, false);
 }
 
-void COnlineSession::Impl::hostpacket(CLink& link, const CPacket& p, const uint8_t* data,
-                                      size_t size) {
+void COnlineCore::hostpacket(CLink& link, const CPacket& p, const uint8_t* data, size_t size) {
     if (p.kind == PACKET_HELLO) {
         onhello(link, p);
         return;
@@ -332,7 +331,7 @@ bool COnlineSession::host(const char* address, uint16_t port) {
 }
 
 bool COnlineSession::start(const COnlineTerms& terms) {
-    Impl& s = *impl;
+    COnlineCore& s = *impl;
     if (!s.ishost || s.state != ONLINE_WAITING || s.round) {
         snprintf(s.line, sizeof s.line, "the match cannot start now");
         return false;

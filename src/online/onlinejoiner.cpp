@@ -1,6 +1,7 @@
 // An online session's joiner side: connecting to the host, taking its welcome or
 // refusal, answering its terms, and the inputs, drops and end it passes on in the match.
-#include "online/onlineimpl.h"
+#include "online/onlinecore.h"
+#include "online/onlinesession.h"
 
 #include <cstdio>
 
@@ -14,7 +15,7 @@ const char* const REFUSALS_JOINER[] = {"", "its game version is not %s", "its ma
 
 } // namespace
 
-void COnlineSession::Impl::joinerpacket(const CPacket& p) {
+void COnlineCore::joinerpacket(const CPacket& p) {
     switch (state) {
     case ONLINE_CONNECTING:
         if (p.kind == PACKET_WELCOME) {

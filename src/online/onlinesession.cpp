@@ -1,6 +1,7 @@
 // An online session's shared core: ENet's start-up, sending, the connections coming
 // and going, servicing, the start of the match and its frame step, for host and joiner.
-#include "online/onlineimpl.h"
+#include "online/onlinesession.h"
+#include "online/onlinecore.h"
 
 #include "match/checksum.h"
 
@@ -34,7 +35,7 @@ const int SERVICE_EVENTS = 256;
 
 } // namespace
 
-bool COnlineSession::Impl::startandresolve(const char* address, uint16_t port, ENetAddress* a) {
+bool COnlineCore::startandresolve(const char* address, uint16_t port, ENetAddress* a) {
     if (enethost) {
         snprintf(line, sizeof line, "already hosting or joined");
         return false;
@@ -58,14 +59,13 @@ bool COnlineSession::Impl::startandresolve(const char* address, uint16_t port, E
     return true;
 }
 
-void COnlineSession::Impl::send(ENetPeer* to, const CPacket& p, bool reliable) {
+void COnlineCore::send(ENetPeer* to, const CPacket& p, bool reliable) {
     if (!to) return;
     encodepacket(p, outbytes);
     sendbytes(to, outbytes.data(), outbytes.size(), reliable);
 }
 
-void COnlineSession::Impl::sendbytes(ENetPeer* to, const uint8_t* data, size_t size,
-                                     bool reliable) {
+void COnlineCore::sendbytes(ENetPeer* to, const uint8_t* data, size_t size, bool reliable) {
     if (!to) return;
     ENetPacket* packet = nullptr;
     // A pooled packet holds one reference of the pool's own: ENet adds one while it
@@ -86,13 +86,13 @@ void COnlineSession::Impl::sendbytes(ENetPeer* to, const uint8_t* data, size_t s
         enet_packet_destroy(packet);
 }
 
-void COnlineSession::Impl::end(const char* text) {
+void COnlineCore::end(const char* text) {
     if (state == ONLINE_ENDED) return;
     state = ONLINE_ENDED;
     snprintf(line, sizeof line, "%s", text);
 }
 
-void COnlineSession::Impl::onconnect(ENetPeer* peer) {
+void COnlineCore::onconnect(ENetPeer* peer) {
     // ENet gives a new connection the place of one it let go without an event.
     if (ishost && linkof(peer)) ondisconnect(peer, GONE_LEFT);
     connectedat[peer] = enet_time_get();
@@ -116,7 +116,7 @@ void COnlineSession::Impl::onconnect(ENetPeer* peer) {
     links.push_back(l);
 }
 
-void COnlineSession::Impl::ondisconnect(ENetPeer* peer, uint32_t why) {
+void COnlineCore::ondisconnect(ENetPeer* peer, uint32_t why) {
     connectedat.erase(peer);
     heardat.erase(peer);
     if (!ishost) {
@@ -143,7 +143,7 @@ void COnlineSession::Impl::ondisconnect(ENetPeer* peer, uint32_t why) {
 }
 
 // Every machine begins the match at frame 0 with these terms.
-void COnlineSession::Impl::begin(const COnlineTerms& t) {
+void COnlineCore::begin(const COnlineTerms& t) {
     terms = t;
     machines = terms.peers;
     rollback.reset(
@@ -162,7 +162,7 @@ void COnlineSession::Impl::begin(const COnlineTerms& t) {
     state = ONLINE_PLAYING;
 }
 
-void COnlineSession::Impl::confirmed(uint32_t f, uint64_t sum) {
+void COnlineCore::confirmed(uint32_t f, uint64_t sum) {
     // --checksum-every prints what a local match would: the count of frames played and
     // the state after the last, here for the frames every machine agrees on.
     if (checksumevery > 0 && (f + 1) % static_cast<uint32_t>(checksumevery) == 0)
@@ -184,7 +184,7 @@ void COnlineSession::Impl::confirmed(uint32_t f, uint64_t sum) {
     if (self->onconfirmed) self->onconfirmed(f, sum);
 }
 
-void COnlineSession::Impl::outofstep(uint32_t f) {
+void COnlineCore::outofstep(uint32_t f) {
     if (state != ONLINE_PLAYING) return;
     if (ishost) {
         CPacket p;
@@ -200,13 +200,13 @@ void COnlineSession::Impl::outofstep(uint32_t f) {
     end(text);
 }
 
-void COnlineSession::Impl::takeinput(const CInputMessage& m) {
+void COnlineCore::takeinput(const CInputMessage& m) {
     const uint32_t before = rollback->stats.dropped;
     rollback->receive(m);
     if (rollback->stats.dropped != before) counts.outofrange++;
 }
 
-void COnlineSession::Impl::onpacket(ENetPeer* from, const uint8_t* data, size_t size) {
+void COnlineCore::onpacket(ENetPeer* from, const uint8_t* data, size_t size) {
     CPacket p;
     const CParseResult result = parsepacket(data, size, &p);
     if (result == PARSE_OVERSIZED) {
@@ -232,12 +232,12 @@ void COnlineSession::Impl::onpacket(ENetPeer* from, const uint8_t* data, size_t 
     hostpacket(*l, p, data, size);
 }
 
-COnlineSession::COnlineSession() : impl(new Impl(this)) {}
+COnlineSession::COnlineSession() : impl(new COnlineCore(this)) {}
 
 COnlineSession::~COnlineSession() = default;
 
 void COnlineSession::service(uint32_t timeoutms) {
-    Impl& s = *impl;
+    COnlineCore& s = *impl;
     if (!s.enethost) return;
     ENetEvent e;
     for (int n = 0; n < SERVICE_EVENTS; n++) {
@@ -350,7 +350,7 @@ const COnlineTerms& COnlineSession::terms() const {
 }
 
 int COnlineSession::step(CFrameControls local) {
-    Impl& s = *impl;
+    COnlineCore& s = *impl;
     service(0);
     if (s.state != ONLINE_PLAYING) return 0;
     CRollback& r = *s.rollback;
@@ -379,7 +379,7 @@ const CRollback& COnlineSession::rollback() const {
 }
 
 void COnlineSession::leave() {
-    Impl& s = *impl;
+    COnlineCore& s = *impl;
     if (!s.enethost || s.state == ONLINE_ENDED || s.state == ONLINE_IDLE) return;
     if (s.ishost) {
         for (CLink& l : s.links)

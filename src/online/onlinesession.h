@@ -17,6 +17,7 @@
 
 #include "demo/demo.h"
 #include "net/packet.h"
+#include "online/onlinestate.h"
 #include "online/onlineterms.h"
 #include "online/rollback.h"
 
@@ -25,19 +26,7 @@
 #include <memory>
 #include <vector>
 
-#define ONLINE_DEFAULTPORT 24680
-#define ONLINE_LINESIZE 160    // bytes of a status line
-#define ONLINE_DROPMS 3000     // silence after which a machine is dropped
-#define ONLINE_UNUSABLEMS 1000 // a machine heard but sending no usable controls this long is too
-#define ONLINE_CHECKFRAMES 60  // confirmed frames between two checksum comparisons
-
-enum COnlineState {
-    ONLINE_IDLE,       // neither hosting nor joined
-    ONLINE_CONNECTING, // a joiner before the host's welcome
-    ONLINE_WAITING,    // host: listening; joiner: welcomed, waiting for the start
-    ONLINE_PLAYING,    // the match runs; terms() and rollback() are valid
-    ONLINE_ENDED,      // refused, left, dropped, out of step or the host gone: see line()
-};
+class COnlineCore;
 
 class COnlineSession {
   public:
@@ -106,6 +95,5 @@ class COnlineSession {
     int64_t desyncframe() const;
 
   private:
-    struct Impl;
-    std::unique_ptr<Impl> impl;
+    std::unique_ptr<COnlineCore> impl; // what the session is made of: online/onlinecore.h
 };

@@ -2,7 +2,10 @@
 // The inside of an online session, shared by the files that make it up: the shared core
 // (ENet start-up, sending, servicing, the frame step), the host's side and the joiner's.
 
-#include "online/onlinesession.h"
+#include "net/packet.h"
+#include "online/onlinestate.h"
+#include "online/onlineterms.h"
+#include "online/rollback.h"
 
 #include <enet/enet.h>
 
@@ -40,7 +43,10 @@ struct CLink {
     std::map<uint32_t, uint64_t> sums; // its checkpoint checksums not compared yet
 };
 
-struct COnlineSession::Impl {
+class COnlineSession;
+
+class COnlineCore {
+  public:
     COnlineSession* self;
     ENetHost* enethost = nullptr;
     bool ishost = false;
@@ -86,8 +92,8 @@ struct COnlineSession::Impl {
     std::vector<uint8_t> outbytes;
     ENetPacket* pool[SEND_POOL] = {};
 
-    explicit Impl(COnlineSession* s) : self(s) {}
-    ~Impl() {
+    explicit COnlineCore(COnlineSession* s) : self(s) {}
+    ~COnlineCore() {
         if (enethost) {
             for (size_t i = 0; i < enethost->peerCount; i++) {
                 ENetPeer* p = &enethost->peers[i];
