@@ -19,28 +19,9 @@
 #include "player/player.h"
 
 #include "gamesetup.h"
+#include "support/allocationcount.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <new>
-
-static long allocations = 0; // heap allocations made while counting
-static bool counting = false;
-
-__attribute__((noinline)) static void release(void* p) {
-    free(p);
-}
-void* operator new(size_t size) {
-    if (counting) allocations++;
-    if (void* p = malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    release(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    release(p);
-}
 
 static const int DEPTH = 8; // frames simulated again
 
@@ -91,16 +72,12 @@ int main() {
 
     CMatchSnapshot snap;
     snap.save();
-    allocations = 0;
-    counting = true;
+    startcountingallocations();
     snap.save();
-    counting = false;
-    const long saving = allocations;
-    allocations = 0;
-    counting = true;
+    const long saving = stopcountingallocations();
+    startcountingallocations();
     snap.restore();
-    counting = false;
-    const long restoring = allocations;
+    const long restoring = stopcountingallocations();
     printf("effects %d, players %d\n", eyecandy.count, players.count);
     printf("heap allocations: save %ld, restore %ld\n", saving, restoring);
     cleanupmatch();

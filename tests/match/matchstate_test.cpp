@@ -18,37 +18,14 @@
 #include "modes/mode.h"
 #include "player/player.h"
 #include "player/steermemory.h"
+#include "support/allocationcount.h"
 #include "support/headlessmatch.h"
 #include "support/matchrun.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <set>
 #include <string>
-
-// Heap allocations made while counting is on: the test binary's own operator new.
-static std::atomic<bool> countallocations{false};
-static std::atomic<long> allocations{0};
-
-// Out of line, so that the compiler pairs no inlined new with this free.
-__attribute__((noinline)) static void release(void* p) {
-    free(p);
-}
-
-void* operator new(size_t size) {
-    if (countallocations) allocations++;
-    if (void* p = malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    release(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    release(p);
-}
 
 namespace {
 
@@ -131,13 +108,11 @@ TEST_F(MatchStateTest, SnapshotsAllocateNothing) {
     snap.save();
     removeplayer(players.list[0]);
     eyecandy.clear();
-    allocations = 0;
-    countallocations = true;
+    startcountingallocations();
     snap.restore();
     snap.save();
     snap.restore();
-    countallocations = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(stopcountingallocations(), 0);
     EXPECT_EQ(players.count, 4);
     cleanupmatch();
 }

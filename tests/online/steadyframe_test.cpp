@@ -6,37 +6,14 @@
 #include "match/snapshot.h"
 #include "net/packet.h"
 #include "online/rollback.h"
+#include "support/allocationcount.h"
 #include "support/headlessmatch.h"
 #include "support/matchrun.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-// Heap allocations made while counting is on: the test binary's own operator new.
-static std::atomic<bool> countallocations{false};
-static std::atomic<long> allocations{0};
-
-// Out of line, so that the compiler pairs no inlined new with this free.
-__attribute__((noinline)) static void release(void* p) {
-    free(p);
-}
-
-void* operator new(size_t size) {
-    if (countallocations) allocations++;
-    if (void* p = malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    release(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    release(p);
-}
 
 namespace {
 
@@ -71,8 +48,7 @@ TEST_F(SteadyFrameTest, OnlineFramesAllocateNothing) {
     for (uint32_t tick = 0; tick < WARMUP + COUNTED; tick++) {
         if (tick == WARMUP) {
             rollbacksbefore = peer[0]->stats.rollbacks + peer[1]->stats.rollbacks;
-            allocations = 0;
-            countallocations = true;
+            startcountingallocations();
         }
         for (int p = 0; p < 2; p++) {
             const std::vector<uint8_t>& arrived = flight[1 - p][tick % LINK_FRAMES];
@@ -94,8 +70,8 @@ TEST_F(SteadyFrameTest, OnlineFramesAllocateNothing) {
             flight[p][tick % LINK_FRAMES].swap(bytes);
         }
     }
-    countallocations = false;
-    EXPECT_EQ(allocations, 0) << "heap allocations in " << COUNTED << " frames of two peers";
+    EXPECT_EQ(stopcountingallocations(), 0)
+        << "heap allocations in " << COUNTED << " frames of two peers";
     // The counted frames went back and confirmed, so the whole path ran.
     EXPECT_GT(peer[0]->stats.rollbacks + peer[1]->stats.rollbacks, rollbacksbefore + 10);
     EXPECT_GE(peer[0]->confirmed(), static_cast<int64_t>(WARMUP + COUNTED) - 3 * LINK_FRAMES);
