@@ -1,7 +1,16 @@
 #include "gamesetup.h"
 
+#include "core/rng.h"
+#include "core/settings.h"
+#include "effects/corpse.h"
+#include "effects/eyecandy.h"
+#include "effects/text.h"
+#include "gfx/font.h"
 #include "gfx/resources.h"
+#include "gfx/video.h"
 #include "level/maplist.h"
+#include "match/framestep.h"
+#include "match/match.h"
 #include "shell/startup.h"
 
 #include <cstdio>
@@ -36,4 +45,24 @@ bool benchstartgame() {
 
 void benchstopgame() {
     stopgame();
+}
+
+// A chicken-mode match after a few hundred frames, topped up to 40 effects.
+void busymatch() {
+    numplayers = 4;
+    numcpus = 4;
+    currentmodeindex = 3;
+    currentmode = gamemodes[currentmodeindex];
+    seedrandom(1);
+    setupmatch();
+    for (int i = 0; i < 300; i++)
+        stepframe(0);
+    while (eyecandy.count < 40) {
+        const int x = randomnumber() % SCREEN_WIDTH;
+        if (eyecandy.count % 2)
+            eyecandy.add(new CEyecandyText(&font0, x, 300, "killingspree", -4.0f));
+        else
+            eyecandy.add(new CEyecandyCorpse(&spr_player[POSE_DEAD], static_cast<float>(x),
+                                             static_cast<float>(randomnumber() % 200)));
+    }
 }

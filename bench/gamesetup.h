@@ -10,3 +10,6 @@
 bool benchstartgame();
 // Deletes the game modes and closes sound.
 void benchstopgame();
+// A busy match for the snapshot and rollback measurements: chicken mode, four computer
+// players, a few hundred frames in, topped up to 40 effects.
+void busymatch();

@@ -28,28 +28,6 @@ static const int DEPTH = 8; // frames simulated again
 static CMatchSnapshot start;
 static CMatchSnapshot ring[DEPTH];
 
-// A chicken-mode match after a few hundred frames, topped up to 40 effects.
-static void busymatch() {
-    numplayers = 4;
-    numcpus = 4;
-    currentmodeindex = 3;
-    currentmode = gamemodes[currentmodeindex];
-    seedrandom(1);
-    setupmatch();
-    for (int i = 0; i < 300; i++)
-        stepframe(0);
-    unsigned spread = 12345; // places for the added effects, apart from the match's numbers
-    while (eyecandy.count < 40) {
-        spread = spread * 1103515245u + 12345u;
-        const int x = static_cast<int>(spread >> 8) % SCREEN_WIDTH;
-        if (eyecandy.count % 2)
-            eyecandy.add(new CEyecandyText(&font0, x, 300, "killingspree", -4.0f));
-        else
-            eyecandy.add(new CEyecandyCorpse(&spr_player[POSE_DEAD], static_cast<float>(x),
-                                             static_cast<float>((spread >> 4) % 200)));
-    }
-}
-
 static void rollback() {
     start.restore();
     for (int i = 0; i < DEPTH; i++) {

@@ -14,29 +14,11 @@
 #include "match/snapshot.h"
 #include "modes/mode.h"
 
+#include "gamesetup.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// A chicken-mode match after a few hundred frames, topped up to 40 effects.
-void busymatch() {
-    numplayers = 4;
-    numcpus = 4;
-    currentmodeindex = 3;
-    currentmode = gamemodes[currentmodeindex];
-    seedrandom(1);
-    setupmatch();
-    for (int i = 0; i < 300; i++)
-        stepframe(0);
-    while (eyecandy.count < 40) {
-        const int x = randomnumber() % SCREEN_WIDTH;
-        if (eyecandy.count % 2)
-            eyecandy.add(new CEyecandyText(&font0, x, 300, "killingspree", -4.0f));
-        else
-            eyecandy.add(new CEyecandyCorpse(&spr_player[POSE_DEAD], static_cast<float>(x),
-                                             static_cast<float>(randomnumber() % 200)));
-    }
-}
 
 void BM_snapshotsave(benchmark::State& state) {
     busymatch();
