@@ -457,13 +457,21 @@ def a_gamepad_runs_the_menu_and_slot_one(binary, datadir):
             pad.send("axis 0 0")
         expect((x1 - x0) % 640 > 320, f"the stick did not run slot 1 left ({x0} -> {x1})")
         pad.send("hat 0 r")
+        # Running right shows as a step to the right between two pictures in a row: a
+        # fixed distance from x1 could be run past between two pictures on a busy machine.
+        seen = [x1, None]
+
+        def steps_right(p):
+            before, seen[0] = seen[0], p[0]
+            if 0 < (p[0] - before) % 640 < 320:
+                seen[1] = (before, p[0])
+            return seen[1] is not None
         try:
-            x2, _ = slot_at(game, red, "slot 1 running right",
-                            lambda p: 10 < (p[0] - x1) % 640 < 320, timeout=5,
-                            name="pad-match-2.png")
+            slot_at(game, red, "slot 1 running right", steps_right, timeout=5,
+                    name="pad-match-2.png")
         finally:
             pad.send("hat 0 c")
-        expect(0 < (x2 - x1) % 640 < 320, f"the hat did not run slot 1 right ({x1} -> {x2})")
+        expect(seen[1] is not None, f"the hat did not run slot 1 right (from {x1})")
         _, y3 = slot_at_rest(game, red, "slot 1 at rest again", name="pad-match-3.png")
         pad.send("button 2 1")
         jumped = find_colour(game.pixels(game.screenshot("pad-match-4.png")), red, y0=0)
