@@ -761,15 +761,16 @@ def p_and_focus_loss_pause_the_match(binary, datadir):
         try:
             lost = game.wait_for_screen(
                 "the match paused by the focus loss",
-                still_and(lambda rows: region(rows, 270, 220, 370, 260) == word), timeout=5,
+                still_and(paused), timeout=5,
                 name="pause-focus-1.png")
         except GameError:
             lost = game.pixels(game.screenshot("pause-focus-1.png"))
         time.sleep(1.0)  # not a wait: the picture must stay the same over a second
         still = game.pixels(game.screenshot("pause-focus-2.png"))
         d.close()
-        expect(lost == still and region(lost, 270, 220, 370, 260) == word,
-               "losing the focus did not pause the match")
+        # The frame under the word is another one than at the first pause: only the word
+        # itself, bright over whatever lies there, is the same.
+        expect(lost == still and paused(lost), "losing the focus did not pause the match")
         subprocess.run(["xdotool", "windowfocus", "--sync", str(game.window)], env=game.env,
                        capture_output=True)
         game.key("Escape")
