@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CPacketCounts counts;
         const bool first = admitinput(p, p.input.from, &last, &counts);
         if (admitinput(p, p.input.from, &last, &counts)) abort(); // never twice
-        if (first != (p.sequence > 0)) abort();
+        // From nothing heard, the first packet is taken unless it jumps too far ahead.
+        if (first != (p.sequence > 0 && p.sequence <= PACKET_SEQUENCEJUMP)) abort();
     }
     return 0;
 }
