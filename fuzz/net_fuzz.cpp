@@ -1,8 +1,10 @@
 // Network packets: the parser on arbitrary bytes. Whatever it accepts must be written
 // back as exactly the same bytes, only a start may pass the usual size, and the input
-// gate must take a packet at most once.
+// gate must take a packet at most once. A start's terms, once taken, must be written
+// back as the same bytes too, and the input packet's message must come back whole.
 
 #include "net/packet.h"
+#include "online/onlinewire.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,19 +13,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CPacket p;
     const CParseResult result = parsepacket(data, size, &p);
     if (result == PARSE_OVERSIZED && size <= PACKET_MAX) abort();
+    // Online play refuses what the packet layer refuses, and no more but starts.
+    const CParseResult online = parseonlinepacket(data, size, nullptr);
+    if (online != result && !(result == PARSE_OK && p.kind == PACKET_START)) abort();
     if (result != PARSE_OK) return 0;
     // Only a start may be longer than the other kinds, and no longer than its own bound.
     if (size > (p.kind == PACKET_START ? packetstartmax() : PACKET_MAX)) abort();
     const std::vector<uint8_t> again = encodepacket(p);
     if (again.size() != size || memcmp(again.data(), data, size) != 0) abort();
+    if (p.kind == PACKET_START) {
+        COnlineTerms terms;
+        const bool taken = decodeterms(p, &terms);
+        if (taken != (online == PARSE_OK)) abort();
+        if (taken) {
+            CPacket q = p;
+            memset(q.terms, 0, sizeof q.terms);
+            encodeterms(terms, &q);
+            if (q.termsize != p.termsize || memcmp(q.terms, p.terms, sizeof p.terms) != 0) abort();
+        }
+    }
     if (p.kind == PACKET_INPUT) {
-        if (p.input.count < 0 || p.input.count > ROLLBACK_SEND) abort();
+        if (p.input.count < 0 || p.input.count > PACKET_INPUTS) abort();
         uint32_t last = 0;
         CPacketCounts counts;
         const bool first = admitinput(p, p.input.from, &last, &counts);
         if (admitinput(p, p.input.from, &last, &counts)) abort(); // never twice
         // From nothing heard, the first packet is taken unless it jumps too far ahead.
-        if (first != (p.sequence > 0 && p.sequence <= PACKET_SEQUENCEJUMP)) abort();
+        if (first != (p.input.sequence > 0 && p.input.sequence <= PACKET_SEQUENCEJUMP)) abort();
+        CInputMessage m;
+        decodeinput(p.input, &m);
+        CPacket q;
+        q.kind = PACKET_INPUT;
+        encodeinput(m, p.input.to, p.input.sequence, &q.input);
+        if (encodepacket(q) != again) abort();
     }
     return 0;
 }

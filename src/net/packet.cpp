@@ -9,7 +9,7 @@ const size_t HELLO_SIZE = HEADER + PACKET_VERSIONSIZE;
 const size_t WELCOME_SIZE = HEADER + 2;
 const size_t REFUSE_SIZE = HEADER + 1;
 const size_t ROSTER_SIZE = HEADER + 1;
-const size_t START_FIXED = HEADER + 5 + 2 * ROLLBACK_PEERS + SETTINGS_FIXEDSIZE;
+const size_t START_FIXED = HEADER + 2;
 const size_t READY_SIZE = HEADER + 1;
 const size_t DECLINE_FIXED = HEADER + 2;
 const size_t GO_SIZE = HEADER;
@@ -17,10 +17,9 @@ const size_t INPUT_FIXED = HEADER + 4 + 1 + 1 + 1 + 4 + 4 + 4 + 4;
 const size_t CHECK_SIZE = HEADER + 4 + 8;
 const size_t DESYNC_SIZE = HEADER + 4;
 const size_t DROP_FIXED = HEADER + 1 + 4 + 1;
-static_assert(INPUT_FIXED + 2 * ROLLBACK_SEND <= PACKET_MAX, "an input fits");
+static_assert(INPUT_FIXED + 2 * PACKET_INPUTS <= PACKET_MAX, "an input fits");
 static_assert(DROP_FIXED + 2 * PACKET_DROPSEND <= PACKET_MAX, "a drop fits");
 static_assert(DECLINE_FIXED + PACKET_WHYSIZE <= PACKET_MAX, "a decline fits");
-static_assert(PACKET_VERSIONSIZE == DEMO_VERSIONSIZE, "a hello's version is the settings' one");
 
 // Reads little-endian fields from a buffer whose size has been checked already.
 struct CReader {
@@ -84,67 +83,10 @@ void puttext(std::vector<uint8_t>& out, const char* s, size_t most) {
     out.insert(out.end(), s, s + n);
 }
 
-// Each slot belongs to one peer at most, only peers of the match own any, and only
-// slots of human players can be owned.
-bool validowners(const CFrameControls* owned, int peers, CFrameControls humans) {
-    CFrameControls all = 0;
-    for (int i = 0; i < ROLLBACK_PEERS; i++) {
-        if ((owned[i] & ~humans) || (owned[i] & all) || (i >= peers && owned[i])) return false;
-        all = static_cast<CFrameControls>(all | owned[i]);
-    }
-    return true;
-}
-
-CFrameControls humanslots(const CMatchSettings& h) {
-    CFrameControls owned[ROLLBACK_PEERS];
-    dealslots(h, 1, owned);
-    return owned[0];
-}
-
-CParseResult parsestart(CReader& r, const uint8_t* end, CPacket& p) {
-    COnlineTerms& t = p.terms;
-    p.round = static_cast<int32_t>(r.u8());
-    p.peerindex = static_cast<int32_t>(r.u8());
-    t.peers = static_cast<int32_t>(r.u8());
-    t.delay = static_cast<int32_t>(r.u8());
-    const uint32_t tocomputer = r.u8();
-    t.droppedtocomputer = tocomputer == 1;
-    for (int i = 0; i < ROLLBACK_PEERS; i++)
-        t.owned[i] = static_cast<CFrameControls>(r.u16());
-    // The match's settings end the packet.
-    const size_t rest = static_cast<size_t>(end - r.p);
-    size_t used = 0;
-    if (decodematchsettings(r.p, rest, SETTINGS_HASHESFIRST, &t.header, &used) != SETTINGS_READ ||
-        used != rest)
-        return PARSE_MALFORMED;
-    // A start from another version of the game is well-formed: the joiner declines it
-    // with that reason.
-    if ((checkmatchsettings(t.header) & SETTINGS_OUTOFRANGE) || tocomputer > 1 || t.peers < 2 ||
-        t.peers > ROLLBACK_PEERS || p.peerindex < 1 || p.peerindex >= t.peers || t.delay > 3 ||
-        p.round == 0 || !validowners(t.owned, t.peers, humanslots(t.header)))
-        return PARSE_MALFORMED;
-    return PARSE_OK;
-}
-
 } // namespace
 
-void dealslots(const CMatchSettings& h, int machines, CFrameControls* owned) {
-    for (int i = 0; i < ROLLBACK_PEERS; i++)
-        owned[i] = 0;
-    if (machines < 1) return;
-    int k = 0;
-    for (int slot = 0; slot < PLAYER_SLOTS; slot++) {
-        // As the match makes them: players in the first numplayers slots, the computer
-        // driving the last numcpus slots.
-        if (slot >= h.numplayers || h.numcpus >= PLAYER_SLOTS - slot) continue;
-        CFrameControls& o = owned[k % machines];
-        o = static_cast<CFrameControls>(o | CONTROL_ALL << (CONTROL_BITS * slot));
-        k++;
-    }
-}
-
 size_t packetstartmax() {
-    return START_FIXED + DEMO_LEVELNAMESIZE - 1;
+    return START_FIXED + PACKET_TERMSMAX;
 }
 
 CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
@@ -163,8 +105,8 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         if (size != WELCOME_SIZE) return PARSE_MALFORMED;
         p.peerindex = static_cast<int32_t>(r.u8());
         p.machines = static_cast<int32_t>(r.u8());
-        if (p.peerindex < 1 || p.peerindex >= ROLLBACK_PEERS || p.machines <= p.peerindex ||
-            p.machines > ROLLBACK_PEERS)
+        if (p.peerindex < 1 || p.peerindex >= PACKET_PEERS || p.machines <= p.peerindex ||
+            p.machines > PACKET_PEERS)
             return PARSE_MALFORMED;
         break;
     case PACKET_REFUSE:
@@ -175,14 +117,17 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
     case PACKET_ROSTER:
         if (size != ROSTER_SIZE) return PARSE_MALFORMED;
         p.machines = static_cast<int32_t>(r.u8());
-        if (p.machines < 1 || p.machines > ROLLBACK_PEERS) return PARSE_MALFORMED;
+        if (p.machines < 1 || p.machines > PACKET_PEERS) return PARSE_MALFORMED;
         break;
-    case PACKET_START: {
+    case PACKET_START:
         if (size < START_FIXED) return PARSE_MALFORMED;
-        const CParseResult result = parsestart(r, data + size, p);
-        if (result != PARSE_OK) return result;
+        p.round = static_cast<int32_t>(r.u8());
+        p.peerindex = static_cast<int32_t>(r.u8());
+        // The terms end the packet; what they say is checked by the one who reads them.
+        p.termsize = static_cast<int32_t>(size - START_FIXED);
+        if (p.round == 0 || p.peerindex < 1 || p.peerindex >= PACKET_PEERS) return PARSE_MALFORMED;
+        memcpy(p.terms, r.p, static_cast<size_t>(p.termsize));
         break;
-    }
     case PACKET_READY:
         if (size != READY_SIZE) return PARSE_MALFORMED;
         p.round = static_cast<int32_t>(r.u8());
@@ -202,13 +147,13 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         break;
     case PACKET_INPUT: {
         if (size < INPUT_FIXED) return PARSE_MALFORMED;
-        p.sequence = r.u32();
-        CInputMessage& m = p.input;
+        CPacketInput& m = p.input;
+        m.sequence = r.u32();
         m.from = static_cast<int32_t>(r.u8());
-        p.to = static_cast<int32_t>(r.u8());
+        m.to = static_cast<int32_t>(r.u8());
         m.count = static_cast<int32_t>(r.u8());
-        if (m.from >= ROLLBACK_PEERS || p.to >= ROLLBACK_PEERS || p.to == m.from ||
-            m.count > ROLLBACK_SEND)
+        if (m.from >= PACKET_PEERS || m.to >= PACKET_PEERS || m.to == m.from ||
+            m.count > PACKET_INPUTS)
             return PARSE_MALFORMED;
         if (size != INPUT_FIXED + 2 * static_cast<size_t>(m.count)) return PARSE_MALFORMED;
         m.frame = r.u32();
@@ -216,8 +161,8 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         m.ack = static_cast<int32_t>(r.u32());
         m.first = r.u32();
         for (int32_t i = 0; i < m.count; i++) {
-            m.inputs[i] = static_cast<CFrameControls>(r.u16());
-            if (m.inputs[i] & ~FRAMECONTROLS_MASK) return PARSE_MALFORMED;
+            m.controls[i] = static_cast<uint16_t>(r.u16());
+            if (m.controls[i] & ~PACKET_CONTROLMASK) return PARSE_MALFORMED;
         }
         break;
     }
@@ -236,13 +181,13 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         p.frame = r.u32();
         p.count = static_cast<int32_t>(r.u8());
         // Peer 0 is the host, which never drops itself; the controls end at the frame.
-        if (p.dropped < 1 || p.dropped >= ROLLBACK_PEERS || p.count > PACKET_DROPSEND ||
+        if (p.dropped < 1 || p.dropped >= PACKET_PEERS || p.count > PACKET_DROPSEND ||
             static_cast<uint32_t>(p.count) > p.frame ||
             size != DROP_FIXED + 2 * static_cast<size_t>(p.count))
             return PARSE_MALFORMED;
         for (int32_t i = 0; i < p.count; i++) {
-            p.controls[i] = static_cast<CFrameControls>(r.u16());
-            if (p.controls[i] & ~FRAMECONTROLS_MASK) return PARSE_MALFORMED;
+            p.controls[i] = static_cast<uint16_t>(r.u16());
+            if (p.controls[i] & ~PACKET_CONTROLMASK) return PARSE_MALFORMED;
         }
         break;
     }
@@ -281,15 +226,12 @@ void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
         put(out, static_cast<uint32_t>(p.machines), 1);
         break;
     case PACKET_START: {
-        const COnlineTerms& t = p.terms;
+        const int32_t size = p.termsize < 0                 ? 0
+                             : p.termsize > PACKET_TERMSMAX ? PACKET_TERMSMAX
+                                                            : p.termsize;
         put(out, static_cast<uint32_t>(p.round), 1);
         put(out, static_cast<uint32_t>(p.peerindex), 1);
-        put(out, static_cast<uint32_t>(t.peers), 1);
-        put(out, static_cast<uint32_t>(t.delay), 1);
-        put(out, t.droppedtocomputer ? 1 : 0, 1);
-        for (int i = 0; i < ROLLBACK_PEERS; i++)
-            put(out, t.owned[i], 2);
-        encodematchsettings(t.header, SETTINGS_HASHESFIRST, &out);
+        out.insert(out.end(), p.terms, p.terms + size);
         break;
     }
     case PACKET_READY:
@@ -302,18 +244,18 @@ void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
     case PACKET_GO:
         break;
     case PACKET_INPUT: {
-        const CInputMessage& m = p.input;
-        const int32_t count = m.count < 0 ? 0 : m.count > ROLLBACK_SEND ? ROLLBACK_SEND : m.count;
-        put(out, p.sequence, 4);
+        const CPacketInput& m = p.input;
+        const int32_t count = m.count < 0 ? 0 : m.count > PACKET_INPUTS ? PACKET_INPUTS : m.count;
+        put(out, m.sequence, 4);
         put(out, static_cast<uint32_t>(m.from), 1);
-        put(out, static_cast<uint32_t>(p.to), 1);
+        put(out, static_cast<uint32_t>(m.to), 1);
         put(out, static_cast<uint32_t>(count), 1);
         put(out, m.frame, 4);
         put(out, static_cast<uint32_t>(m.advantage), 4);
         put(out, static_cast<uint32_t>(m.ack), 4);
         put(out, m.first, 4);
         for (int32_t i = 0; i < count; i++)
-            put(out, m.inputs[i], 2);
+            put(out, m.controls[i], 2);
         break;
     }
     case PACKET_CHECK:
@@ -344,15 +286,15 @@ bool admitinput(const CPacket& p, int32_t sender, uint32_t* lastsequence, CPacke
         counts->unknown++;
         return false;
     }
-    if (p.sequence <= *lastsequence) {
+    if (p.input.sequence <= *lastsequence) {
         counts->replayed++;
         return false;
     }
     // A number far ahead would make every honest packet after it look replayed.
-    if (p.sequence - *lastsequence > PACKET_SEQUENCEJUMP) {
+    if (p.input.sequence - *lastsequence > PACKET_SEQUENCEJUMP) {
         counts->outofrange++;
         return false;
     }
-    *lastsequence = p.sequence;
+    *lastsequence = p.input.sequence;
     return true;
 }

@@ -7,13 +7,8 @@
 //   welcome  (host to joiner)  u8 peer index, u8 machines joined
 //   refuse   (host to joiner)  u8 reason
 //   roster   (host to joiner)  u8 machines joined
-//   start    (host to joiner)  u8 round, u8 peer index, u8 peers, u8 input delay,
-//                              u8 dropped players become computer (1) or leave (0),
-//                              u16 control bits of each of 4 peers; the match's
-//                              settings (matchsettings.h): game version (16 bytes),
-//                              u8 players, u8 computer players, u8 mode, u8 steering,
-//                              i32 limit, i32 winner countdown, u32 seed, u64 level
-//                              hash, u64 tile-type hash, u8 length and the level's path
+//   start    (host to joiner)  u8 round, u8 peer index, the match's terms as bytes
+//                              (written and checked where online play keeps them)
 //   ready    (joiner to host)  u8 round
 //   decline  (joiner to host)  u8 round, u8 length and the reason
 //   go       (host to joiner)  nothing more
@@ -25,8 +20,6 @@
 //   drop     (host to joiner)  u8 the peer dropped, u32 its drop frame F, u8 count,
 //                              u16 controls * count: its controls of frames F-count..F-1
 
-#include "online/onlineterms.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,11 +27,13 @@
 #define PACKET_MAX 160        // bytes; every valid packet but a start is shorter
 #define PACKET_VERSIONSIZE 16 // bytes of a game-version field
 #define PACKET_WHYSIZE 100    // bytes of a decline's reason at most
-// A drop carries the controls the others may lack: a peer runs at most a ring past what
-// it knows of the others, so nobody lacks more than two rings and the delays of the
-// dropped machine's frames.
-#define PACKET_DROPSEND (2 * ROLLBACK_RING + 2 * 3)
-static_assert(PACKET_DROPSEND >= 2 * ROLLBACK_RING + 2 * 3, "a drop covers what may be lacking");
+#define PACKET_TERMSMAX 315   // bytes of a start's terms at most
+#define PACKET_PEERS 4        // machines in one match at most, the host being peer 0
+#define PACKET_INPUTS 64      // controls in one input packet at most
+// Controls in one drop at most: all that another machine may lack of the dropped one's.
+#define PACKET_DROPSEND 70
+// The bits a controls field may have set: four slots' worth.
+#define PACKET_CONTROLMASK 0x0fff
 
 enum CPacketKind {
     PACKET_HELLO = 1,
@@ -56,8 +51,21 @@ enum CPacketKind {
 };
 enum CRefusal { REFUSE_VERSION = 1, REFUSE_FULL, REFUSE_BEGUN };
 
-// The largest start packet: its fixed part and the longest level path.
+// The largest start packet: its fixed part and the longest terms.
 size_t packetstartmax();
+
+// One machine's controls for a run of frames, and what it knows of the destination.
+struct CPacketInput {
+    uint32_t sequence = 0; // rises with every input packet the sender sends
+    int32_t from = 0;      // the sender's peer index
+    int32_t to = 0;        // the destination's peer index
+    uint32_t frame = 0;    // the sender's next frame to simulate
+    int32_t advantage = 0; // how many frames the sender is ahead of the destination
+    int32_t ack = 0;       // the destination's controls the sender holds without a gap
+    uint32_t first = 0;    // the frame of controls[0]
+    int32_t count = 0;     // 0..PACKET_INPUTS
+    uint16_t controls[PACKET_INPUTS] = {};
+};
 
 struct CPacket {
     int kind = 0;
@@ -71,28 +79,27 @@ struct CPacket {
     int32_t reason = 0;
     // start, ready and decline
     int32_t round = 0;
-    // start (its header's frames stay empty)
-    COnlineTerms terms;
+    // start: the terms as they travel, read and checked by online play
+    uint8_t terms[PACKET_TERMSMAX] = {};
+    int32_t termsize = 0;
     // decline
     char why[PACKET_WHYSIZE + 1] = {};
     // input
-    uint32_t sequence = 0;
-    int32_t to = 0;
-    CInputMessage input = {};
+    CPacketInput input;
     // check, desync and drop
     uint32_t frame = 0;
     uint64_t checksum = 0; // check
     // drop
     int32_t dropped = 0;
     int32_t count = 0;
-    CFrameControls controls[PACKET_DROPSEND] = {};
+    uint16_t controls[PACKET_DROPSEND] = {};
 };
 
 // Why a packet was refused; PARSE_OK for none.
 enum CParseResult { PARSE_OK = 0, PARSE_OVERSIZED, PARSE_MALFORMED };
 
 // Reads one packet; anything but a whole, well-formed packet of a known kind with every
-// field in range is refused.
+// field in range is refused. A start's terms are only checked for their length.
 CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out);
 // The bytes of a packet; parsepacket reads them back as the same packet.
 std::vector<uint8_t> encodepacket(const CPacket& packet);

@@ -3,6 +3,7 @@
 // of checksums that finds a match out of step.
 #include "online/onlinecore.h"
 #include "online/onlinesession.h"
+#include "online/onlinewire.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -109,7 +110,7 @@ void COnlineCore::offer() {
         p.kind = PACKET_START;
         p.round = round;
         p.peerindex = l.index;
-        p.terms = offered;
+        encodeterms(offered, &p);
         send(l.peer, p, true);
     }
 }
@@ -206,8 +207,10 @@ void COnlineCore::dropunusable(uint32_t now) {
 void COnlineCore::hostinput(CLink& link, const CPacket& p, const uint8_t* data, size_t size) {
     const int from = link.index;
     if (!admitinput(p, from, &link.lastsequence, &counts)) return;
-    const CInputMessage& m = p.input;
-    if (p.to >= terms.peers) {
+    CInputMessage m;
+    decodeinput(p.input, &m);
+    const int32_t destination = p.input.to;
+    if (destination >= terms.peers) {
         counts.unknown++;
         return;
     }
@@ -218,9 +221,9 @@ void COnlineCore::hostinput(CLink& link, const CPacket& p, const uint8_t* data, 
     // Passed on, it must be one its destination takes: that one has sent its controls up
     // to logknown[to] through here, so it runs at least that far less the delay; and
     // nobody holds more of its controls than went through here.
-    if (p.to != 0) {
-        const int64_t horizon = logknown[p.to] + 1 + ROLLBACK_AHEAD;
-        ok = ok && end <= horizon && m.frame <= horizon && m.ack <= logknown[p.to] &&
+    if (destination != 0) {
+        const int64_t horizon = logknown[destination] + 1 + ROLLBACK_AHEAD;
+        ok = ok && end <= horizon && m.frame <= horizon && m.ack <= logknown[destination] &&
              m.advantage >= -ROLLBACK_AHEAD && m.advantage <= ROLLBACK_AHEAD;
     }
     CFrameControls* mine = log[from];
@@ -238,7 +241,7 @@ void COnlineCore::hostinput(CLink& link, const CPacket& p, const uint8_t* data, 
     }
     // For this machine: what its match cannot take is not logged either, so that a
     // machine sending nothing usable shows no progress.
-    if (p.to == 0) {
+    if (destination == 0) {
         const uint32_t before = rollback->stats.dropped;
         rollback->receive(m);
         if (rollback->stats.dropped != before) {
@@ -253,10 +256,10 @@ void COnlineCore::hostinput(CLink& link, const CPacket& p, const uint8_t* data, 
             logknown[from]++;
         }
     }
-    if (p.to == 0) return;
+    if (destination == 0) return;
     // The sender may not know yet that its destination was dropped.
-    if (rollback->dropped(p.to)) return;
-    ENetPeer* to = peerof(p.to);
+    if (rollback->dropped(destination)) return;
+    ENetPeer* to = peerof(destination);
     if (!to) return;
     sendbytes(to, data, size, false);
 }

@@ -2,6 +2,7 @@
 // refusal, answering its terms, and the inputs, drops and end it passes on in the match.
 #include "online/onlinecore.h"
 #include "online/onlinesession.h"
+#include "online/onlinewire.h"
 
 #include <cstdio>
 
@@ -39,8 +40,9 @@ void COnlineCore::joinerpacket(const CPacket& p) {
             return;
         }
         if (p.kind == PACKET_START) {
+            // Terms that do not hold were refused as malformed when they came.
+            if (!decodeterms(p, &terms)) return;
             me = p.peerindex;
-            terms = p.terms;
             machines = terms.peers;
             char why[PACKET_WHYSIZE + 1] = "";
             CPacket answer;
@@ -79,12 +81,15 @@ void COnlineCore::joinerpacket(const CPacket& p) {
         break;
     case ONLINE_PLAYING:
         if (p.kind == PACKET_INPUT) {
-            const CInputMessage& m = p.input;
-            if (p.to != me || m.from >= terms.peers) {
+            const CPacketInput& in = p.input;
+            if (in.to != me || in.from >= terms.peers) {
                 counts.unknown++;
                 return;
             }
-            if (admitinput(p, m.from, &heard[m.from], &counts)) takeinput(m);
+            if (!admitinput(p, in.from, &heard[in.from], &counts)) return;
+            CInputMessage m;
+            decodeinput(in, &m);
+            takeinput(m);
             return;
         }
         if (p.kind == PACKET_DROP) {

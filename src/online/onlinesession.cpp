@@ -2,6 +2,7 @@
 // and going, servicing, the start of the match and its frame step, for host and joiner.
 #include "online/onlinesession.h"
 #include "online/onlinecore.h"
+#include "online/onlinewire.h"
 
 #include "match/checksum.h"
 
@@ -208,7 +209,7 @@ void COnlineCore::takeinput(const CInputMessage& m) {
 
 void COnlineCore::onpacket(ENetPeer* from, const uint8_t* data, size_t size) {
     CPacket p;
-    const CParseResult result = parsepacket(data, size, &p);
+    const CParseResult result = parseonlinepacket(data, size, &p);
     if (result == PARSE_OVERSIZED) {
         counts.oversized++;
         return;
@@ -361,9 +362,7 @@ int COnlineSession::step(CFrameControls local) {
         if (q == s.me || r.dropped(q)) continue;
         CPacket p;
         p.kind = PACKET_INPUT;
-        p.sequence = ++s.sentsequence;
-        p.to = q;
-        p.input = r.message(q);
+        encodeinput(r.message(q), q, ++s.sentsequence, &p.input);
         if (spoilinput) spoilinput(p);
         s.send(s.ishost ? s.peerof(q) : s.hostpeer, p, false);
     }

@@ -18,3 +18,8 @@ struct COnlineTerms {
 // The human slots of a match with these settings, dealt round-robin: human slot k goes
 // to machine k % machines; computer slots and empty ones belong to nobody.
 void dealslots(const CMatchSettings& header, int machines, CFrameControls* owned);
+// Whether terms sent to the machine with peer index peer can be played by: settings in
+// range, 2..ROLLBACK_PEERS machines with peer among the joiners, a delay of 0..3, and
+// each human slot owned by one machine of the match at most, no other slot by any. Terms
+// from another version of the game pass: the joiner declines them with that reason.
+bool validterms(const COnlineTerms& terms, int peer);

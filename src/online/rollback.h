@@ -12,6 +12,7 @@
 #include "gfx/resources.h"
 #include "match/controls.h"
 #include "match/snapshot.h"
+#include "net/packet.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,15 @@
 // Controls in one message at most: a round trip's worth between two joiners, since a
 // peer sends every control the other has not acknowledged yet.
 #define ROLLBACK_SEND 64
+// The packets carry what the rollback sends and drops as it is.
+static_assert(ROLLBACK_PEERS == PACKET_PEERS, "a packet names every peer");
+static_assert(ROLLBACK_SEND == PACKET_INPUTS, "an input packet carries a whole message");
+static_assert(PACKET_CONTROLMASK == FRAMECONTROLS_MASK, "a packet carries every control bit");
+static_assert(sizeof(CFrameControls) == sizeof(uint16_t), "controls travel as 16 bits");
+// A drop carries the controls the others may lack: a peer runs at most a ring past what
+// it knows of the others, so nobody lacks more than two rings and the delays of the
+// dropped machine's frames.
+static_assert(PACKET_DROPSEND >= 2 * ROLLBACK_RING + 2 * 3, "a drop covers what may be lacking");
 // How far past its own frame a peer accepts remote controls: an honest peer runs at most
 // a ring and its delays past this one.
 #define ROLLBACK_AHEAD (2 * ROLLBACK_RING)

@@ -9,6 +9,7 @@
 #include "online/onlinematch.h"
 
 #include "online/onlinesettings.h"
+#include "online/onlinewire.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,9 @@ TEST(MatchSettings, BytesStayAsDemosAndStartsHoldThem) {
     EXPECT_EQ(Bytes(file.begin() + 10, file.begin() + 10 + namefirst.size()), namefirst);
     CPacket start;
     start.kind = PACKET_START;
-    start.terms.header = s;
+    COnlineTerms terms;
+    terms.header = s;
+    encodeterms(terms, &start);
     const Bytes packet = encodepacket(start);
     EXPECT_EQ(Bytes(packet.begin() + 16, packet.end()), hashesfirst);
 }
@@ -269,17 +272,18 @@ TEST(MatchSettings, DemosStartsAndTermsRefuseTheSameRecords) {
         start.kind = PACKET_START;
         start.round = 1;
         start.peerindex = 1;
-        start.terms.peers = 2;
-        start.terms.header = s;
-        dealslots(s, 2, start.terms.owned);
+        COnlineTerms terms;
+        terms.peers = 2;
+        terms.header = s;
+        dealslots(s, 2, terms.owned);
+        encodeterms(terms, &start);
         const Bytes packet = encodepacket(start);
-        const CParseResult parsed = parsepacket(packet.data(), packet.size(), nullptr);
+        const CParseResult parsed = parseonlinepacket(packet.data(), packet.size(), nullptr);
 
         char decline[ONLINE_LINESIZE] = "";
         bool termstaken = true;
         if (row.faults) // acceptable terms go on to the level ring, which is not here
-            capturelog(
-                [&] { termstaken = acceptonlineterms(start.terms, decline, sizeof decline); });
+            capturelog([&] { termstaken = acceptonlineterms(terms, decline, sizeof decline); });
 
         if (!row.faults) {
             EXPECT_TRUE(demotaken) << why;

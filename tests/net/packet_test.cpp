@@ -15,17 +15,17 @@ namespace {
 CPacket inputpacket() {
     CPacket p;
     p.kind = PACKET_INPUT;
-    p.sequence = 77;
+    p.input.sequence = 77;
     p.input.from = 1;
-    p.to = 2;
+    p.input.to = 2;
     p.input.frame = 1234;
     p.input.advantage = -2;
     p.input.ack = 1230;
     p.input.first = 1225;
     p.input.count = 3;
-    p.input.inputs[0] = 0x038;
-    p.input.inputs[1] = 0x008;
-    p.input.inputs[2] = 0xe38;
+    p.input.controls[0] = 0x038;
+    p.input.controls[1] = 0x008;
+    p.input.controls[2] = 0xe38;
     return p;
 }
 
@@ -44,32 +44,15 @@ CPacket hellopacket() {
     return p;
 }
 
+// A start's terms are bytes to the packet layer: the parser only sees their length.
 CPacket startpacket() {
     CPacket p;
     p.kind = PACKET_START;
     p.round = 3;
     p.peerindex = 1;
-    COnlineTerms& t = p.terms;
-    t.peers = 2;
-    t.delay = 2;
-    t.droppedtocomputer = false;
-    t.owned[0] = 0x1c7;
-    t.owned[1] = 0xe38;
-    t.owned[2] = t.owned[3] = 0;
-    CMatchSettings& h = t.header;
-    memset(h.gameversion, 0, sizeof h.gameversion);
-    strcpy(h.gameversion, "1.10");
-    h.numplayers = 4;
-    h.numcpus = 0;
-    h.modeindex = 3;
-    h.smartcpu = true;
-    h.limit = 1000;
-    h.winnertimer = 12;
-    h.seed = 0xdeadbeef;
-    memset(h.levelname, 0, sizeof h.levelname);
-    strcpy(h.levelname, "maps/pillars.map");
-    h.levelhash = 0x0123456789abcdefull;
-    h.tilesethash = 0xfedcba9876543210ull;
+    const char terms[] = "any terms at all";
+    p.termsize = sizeof terms - 1;
+    memcpy(p.terms, terms, sizeof terms - 1);
     return p;
 }
 
@@ -113,12 +96,16 @@ CPacket simple(int kind) {
 
 TEST(PacketTest, EveryKindComesBack) {
     CPacket longname = startpacket();
-    memset(longname.terms.header.levelname, 'x', DEMO_LEVELNAMESIZE - 1);
+    memset(longname.terms, 'x', PACKET_TERMSMAX);
+    longname.termsize = PACKET_TERMSMAX;
+    CPacket noterms = startpacket();
+    noterms.termsize = 0;
     const CPacket packets[] = {inputpacket(),
                                welcomepacket(),
                                hellopacket(),
                                startpacket(),
                                longname,
+                               noterms,
                                droppacket(),
                                declinepacket(),
                                checkpacket(),
@@ -142,23 +129,16 @@ TEST(PacketTest, EveryKindComesBack) {
     CPacket q;
     const std::vector<uint8_t> bytes = encodepacket(inputpacket());
     ASSERT_EQ(parsepacket(bytes.data(), bytes.size(), &q), PARSE_OK);
-    EXPECT_EQ(q.sequence, 77u);
-    EXPECT_EQ(q.to, 2);
+    EXPECT_EQ(q.input.sequence, 77u);
+    EXPECT_EQ(q.input.to, 2);
     EXPECT_EQ(q.input.advantage, -2);
     EXPECT_EQ(q.input.first, 1225u);
-    EXPECT_EQ(q.input.inputs[2], 0xe38);
+    EXPECT_EQ(q.input.controls[2], 0xe38);
     const std::vector<uint8_t> s = encodepacket(startpacket());
     ASSERT_EQ(parsepacket(s.data(), s.size(), &q), PARSE_OK);
-    EXPECT_EQ(q.terms.header.seed, 0xdeadbeefu);
-    EXPECT_EQ(q.terms.header.levelhash, 0x0123456789abcdefull);
-    EXPECT_EQ(q.terms.header.tilesethash, 0xfedcba9876543210ull);
-    EXPECT_STREQ(q.terms.header.levelname, "maps/pillars.map");
-    EXPECT_EQ(q.terms.header.modeindex, 3);
-    EXPECT_EQ(q.terms.header.limit, 1000);
-    EXPECT_TRUE(q.terms.header.smartcpu);
-    EXPECT_FALSE(q.terms.droppedtocomputer);
-    EXPECT_EQ(q.terms.owned[1], 0xe38);
-    EXPECT_EQ(q.terms.delay, 2);
+    EXPECT_EQ(q.round, 3);
+    EXPECT_EQ(q.peerindex, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(q.terms), q.termsize), "any terms at all");
     const std::vector<uint8_t> d = encodepacket(droppacket());
     ASSERT_EQ(parsepacket(d.data(), d.size(), &q), PARSE_OK);
     EXPECT_EQ(q.dropped, 2);
@@ -184,15 +164,15 @@ TEST(PacketTest, BrokenPacketsAreRefused) {
          PARSE_OVERSIZED},
         {"count past the limit", inputpacket,
          [](Bytes& b) {
-             b[9] = ROLLBACK_SEND + 1;
-             b.resize(26 + 2 * (ROLLBACK_SEND + 1));
+             b[9] = PACKET_INPUTS + 1;
+             b.resize(26 + 2 * (PACKET_INPUTS + 1));
          },
          PARSE_MALFORMED},
         {"count larger than the controls sent", inputpacket, [](Bytes& b) { b[9] = 4; },
          PARSE_MALFORMED},
-        {"sender past the last peer", inputpacket, [](Bytes& b) { b[7] = ROLLBACK_PEERS; },
+        {"sender past the last peer", inputpacket, [](Bytes& b) { b[7] = PACKET_PEERS; },
          PARSE_MALFORMED},
-        {"destination past the last peer", inputpacket, [](Bytes& b) { b[8] = ROLLBACK_PEERS; },
+        {"destination past the last peer", inputpacket, [](Bytes& b) { b[8] = PACKET_PEERS; },
          PARSE_MALFORMED},
         {"controls for the sender itself", inputpacket, [](Bytes& b) { b[8] = b[7]; },
          PARSE_MALFORMED},
@@ -209,29 +189,12 @@ TEST(PacketTest, BrokenPacketsAreRefused) {
          [](Bytes& b) { b[3] = 0; }, PARSE_MALFORMED},
         {"a roster of no machines", [] { return simple(PACKET_ROSTER); },
          [](Bytes& b) { b[3] = 0; }, PARSE_MALFORMED},
-        {"start: a slot given to two peers", startpacket, [](Bytes& b) { b[10] = 0x07; },
-         PARSE_MALFORMED},
-        {"start: slots for a peer not in the match", startpacket, [](Bytes& b) { b[12] = 0x01; },
-         PARSE_MALFORMED},
-        {"start: a computer's slot given to a peer", startpacket, [](Bytes& b) { b[33] = 2; },
-         PARSE_MALFORMED},
         {"start: the joiner told it is the host", startpacket, [](Bytes& b) { b[4] = 0; },
          PARSE_MALFORMED},
-        {"start: an input delay past 3", startpacket, [](Bytes& b) { b[6] = 4; }, PARSE_MALFORMED},
-        {"start: five machines", startpacket, [](Bytes& b) { b[5] = 5; }, PARSE_MALFORMED},
-        {"start: a mode that does not exist", startpacket, [](Bytes& b) { b[34] = 5; },
-         PARSE_MALFORMED},
-        {"start: one player", startpacket, [](Bytes& b) { b[32] = 1; }, PARSE_MALFORMED},
+        {"start: the joiner told it is past the last peer", startpacket,
+         [](Bytes& b) { b[4] = PACKET_PEERS; }, PARSE_MALFORMED},
         {"start: round 0", startpacket, [](Bytes& b) { b[3] = 0; }, PARSE_MALFORMED},
-        {"start: a level path with a control character", startpacket,
-         [](Bytes& b) { b[66] = '\n'; }, PARSE_MALFORMED},
-        {"start: a level path longer than the bytes sent", startpacket, [](Bytes& b) { b[64]++; },
-         PARSE_MALFORMED},
-        {"start: no level path", startpacket,
-         [](Bytes& b) {
-             b[64] = 0;
-             b.resize(65);
-         },
+        {"start: cut before the peer index", startpacket, [](Bytes& b) { b.resize(4); },
          PARSE_MALFORMED},
         {"start: larger than the longest", startpacket,
          [](Bytes& b) { b.resize(packetstartmax() + 1); }, PARSE_OVERSIZED},
@@ -298,7 +261,7 @@ TEST(PacketTest, InputsAreAdmittedOncePerSequence) {
     for (const Step& s : steps) {
         CPacket p = inputpacket();
         p.input.from = s.from;
-        p.sequence = s.sequence;
+        p.input.sequence = s.sequence;
         EXPECT_EQ(admitinput(p, 1, &last, &counts), s.admitted)
             << "from " << s.from << ", sequence " << s.sequence;
     }
@@ -309,30 +272,6 @@ TEST(PacketTest, InputsAreAdmittedOncePerSequence) {
     CPacket hello = hellopacket();
     EXPECT_FALSE(admitinput(hello, 1, &last, &counts));
     EXPECT_EQ(counts.unknown, 2u);
-}
-
-// The human slots of a match dealt among the machines in turn.
-TEST(PacketTest, HumanSlotsAreDealtInTurn) {
-    struct Case {
-        int players, cpus, machines;
-        CFrameControls owned[ROLLBACK_PEERS];
-    };
-    const Case cases[] = {
-        {4, 0, 2, {0x1c7, 0xe38, 0, 0}}, {4, 0, 4, {0x007, 0x038, 0x1c0, 0xe00}},
-        {4, 2, 2, {0x007, 0x038, 0, 0}}, {4, 2, 3, {0x007, 0x038, 0, 0}},
-        {3, 0, 2, {0x1c7, 0x038, 0, 0}}, {2, 0, 1, {0x03f, 0, 0, 0}},
-        {4, 4, 2, {0, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        CMatchSettings h;
-        h.numplayers = c.players;
-        h.numcpus = c.cpus;
-        CFrameControls owned[ROLLBACK_PEERS];
-        dealslots(h, c.machines, owned);
-        for (int p = 0; p < ROLLBACK_PEERS; p++)
-            EXPECT_EQ(owned[p], c.owned[p]) << c.players << " players, " << c.cpus << " cpus, "
-                                            << c.machines << " machines, peer " << p;
-    }
 }
 
 } // namespace

@@ -181,8 +181,8 @@ struct Rogue {
     CPacket input(int to, uint32_t last, int delay) {
         CPacket p;
         p.kind = PACKET_INPUT;
-        p.sequence = ++sequence;
-        p.to = to;
+        p.input.sequence = ++sequence;
+        p.input.to = to;
         p.input.from = index;
         p.input.frame = last;
         p.input.ack = -1;
@@ -758,7 +758,7 @@ TEST_F(LoopbackTest, BadPacketsAreDroppedAndCounted) {
          [&](Rogue& r, uint32_t f) {
              CPacket p = inputs(r, 0, f);
              p.input.from = 1;
-             p.input.inputs[p.input.count - 1] = 0x038;
+             p.input.controls[p.input.count - 1] = 0x038;
              return encodepacket(p);
          },
          &CPacketCounts::unknown},
@@ -766,7 +766,7 @@ TEST_F(LoopbackTest, BadPacketsAreDroppedAndCounted) {
          [&](Rogue& r, uint32_t f) {
              CPacket p = inputs(r, 1, f);
              p.input.from = 0;
-             p.input.inputs[p.input.count - 1] = 0x007;
+             p.input.controls[p.input.count - 1] = 0x007;
              return encodepacket(p);
          },
          &CPacketCounts::unknown},
@@ -775,21 +775,21 @@ TEST_F(LoopbackTest, BadPacketsAreDroppedAndCounted) {
         {"an old sequence number", false,
          [&](Rogue& r, uint32_t f) {
              CPacket p = inputs(r, 0, f);
-             p.sequence = 1;
+             p.input.sequence = 1;
              return encodepacket(p);
          },
          &CPacketCounts::replayed},
         {"controls of a slot it does not play", false,
          [&](Rogue& r, uint32_t f) {
              CPacket p = inputs(r, 1, f + 1);
-             p.input.inputs[p.input.count - 1] = 0x007;
+             p.input.controls[p.input.count - 1] = 0x007;
              return encodepacket(p);
          },
          &CPacketCounts::outofrange},
         {"controls that contradict ones it sent", false,
          [&](Rogue& r, uint32_t f) {
              CPacket p = inputs(r, 0, f);
-             p.input.inputs[0] = CONTROL_JUMP << (CONTROL_BITS * 2);
+             p.input.controls[0] = CONTROL_JUMP << (CONTROL_BITS * 2);
              return encodepacket(p);
          },
          &CPacketCounts::outofrange},

@@ -5,6 +5,7 @@
 #include "match/match.h"
 #include "match/snapshot.h"
 #include "net/packet.h"
+#include "online/onlinewire.h"
 #include "online/rollback.h"
 #include "support/allocationcount.h"
 #include "support/headlessmatch.h"
@@ -53,8 +54,12 @@ TEST_F(SteadyFrameTest, OnlineFramesAllocateNothing) {
         for (int p = 0; p < 2; p++) {
             const std::vector<uint8_t>& arrived = flight[1 - p][tick % LINK_FRAMES];
             CPacket in;
-            if (!arrived.empty() && parsepacket(arrived.data(), arrived.size(), &in) == PARSE_OK)
-                peer[p]->receive(in.input);
+            if (!arrived.empty() &&
+                parseonlinepacket(arrived.data(), arrived.size(), &in) == PARSE_OK) {
+                CInputMessage m;
+                decodeinput(in.input, &m);
+                peer[p]->receive(m);
+            }
         }
         for (int p = 0; p < 2; p++) {
             CRollback& r = *peer[p];
@@ -63,9 +68,7 @@ TEST_F(SteadyFrameTest, OnlineFramesAllocateNothing) {
             live[p].save();
             CPacket out;
             out.kind = PACKET_INPUT;
-            out.sequence = tick + 1;
-            out.to = 1 - p;
-            out.input = r.message(1 - p);
+            encodeinput(r.message(1 - p), 1 - p, tick + 1, &out.input);
             encodepacket(out, bytes);
             flight[p][tick % LINK_FRAMES].swap(bytes);
         }

@@ -393,11 +393,11 @@ int main(int argc, char** argv) {
             const long from = o.misbehaveat;
             s.spoilinput = [&s, kind, from](CPacket& p) {
                 if (s.rollback().frame() < static_cast<uint32_t>(from)) return;
-                CInputMessage& m = p.input;
-                if (kind == "ack" || (kind == "hostack" && p.to == 0))
+                CPacketInput& m = p.input;
+                if (kind == "ack" || (kind == "hostack" && m.to == 0))
                     m.ack = static_cast<int32_t>(m.frame + 1000);
                 if (kind == "advantage") m.advantage = 100000;
-                if (kind == "sequence") p.sequence += 1000000;
+                if (kind == "sequence") m.sequence += 1000000;
                 if (kind == "empty") m.count = 0;
             };
         }
