@@ -1,5 +1,6 @@
 #include "demo/demo.h"
 
+#include "platform/bytes.h"
 #include "platform/datafile.h"
 
 #include <cerrno>
@@ -40,75 +41,30 @@ bool hashfile(const char* path, uint64_t* hash) {
 
 namespace {
 
-struct CWriter {
-    std::vector<uint8_t> bytes;
-    void u8(uint32_t v) { bytes.push_back(static_cast<uint8_t>(v)); }
-    void u16(uint32_t v) { u8(v), u8(v >> 8); }
-    void u32(uint32_t v) { u16(v), u16(v >> 16); }
-    void u64(uint64_t v) { u32(static_cast<uint32_t>(v)), u32(static_cast<uint32_t>(v >> 32)); }
-    void raw(const void* p, size_t n) {
-        const uint8_t* b = static_cast<const uint8_t*>(p);
-        bytes.insert(bytes.end(), b, b + n);
+// Counts in 7-bit groups, low group first, the top bit set on all but the last.
+void putvarint(CByteWriter& w, uint32_t v) {
+    while (v >= 0x80) {
+        w.u8((v & 0x7f) | 0x80);
+        v >>= 7;
     }
-    void varint(uint32_t v) {
-        while (v >= 0x80) {
-            u8((v & 0x7f) | 0x80);
-            v >>= 7;
-        }
-        u8(v);
-    }
-};
+    w.u8(v);
+}
 
-// Reads forward through a byte string; any read past the end sets short_.
-struct CReader {
-    const uint8_t* data;
-    size_t size;
-    size_t pos = 0;
-    bool cut = false;
-    bool take(size_t n) {
-        if (cut || size - pos < n) {
-            cut = true;
-            return false;
+// False on a varint longer than 5 bytes or beyond 32 bits.
+bool getvarint(CByteReader& r, uint32_t* out) {
+    uint64_t v = 0;
+    for (int shift = 0; shift < 35; shift += 7) {
+        const uint32_t b = r.u8();
+        if (r.cut) return false;
+        v |= static_cast<uint64_t>(b & 0x7f) << shift;
+        if (!(b & 0x80)) {
+            if (v > 0xffffffffull) return false;
+            *out = static_cast<uint32_t>(v);
+            return true;
         }
-        return true;
     }
-    uint32_t u8() {
-        if (!take(1)) return 0;
-        return data[pos++];
-    }
-    uint32_t u16() {
-        const uint32_t lo = u8();
-        return lo | u8() << 8;
-    }
-    uint32_t u32() {
-        const uint32_t lo = u16();
-        return lo | u16() << 16;
-    }
-    uint64_t u64() {
-        const uint64_t lo = u32();
-        return lo | static_cast<uint64_t>(u32()) << 32;
-    }
-    void raw(void* out, size_t n) {
-        if (!take(n)) return;
-        memcpy(out, data + pos, n);
-        pos += n;
-    }
-    // False on a varint longer than 5 bytes or beyond 32 bits.
-    bool varint(uint32_t* out) {
-        uint64_t v = 0;
-        for (int shift = 0; shift < 35; shift += 7) {
-            const uint32_t b = u8();
-            if (cut) return false;
-            v |= static_cast<uint64_t>(b & 0x7f) << shift;
-            if (!(b & 0x80)) {
-                if (v > 0xffffffffull) return false;
-                *out = static_cast<uint32_t>(v);
-                return true;
-            }
-        }
-        return false;
-    }
-};
+    return false;
+}
 
 bool refuse(char* why, size_t whysize, const char* text) {
     snprintf(why, whysize, "%s", text);
@@ -118,34 +74,36 @@ bool refuse(char* why, size_t whysize, const char* text) {
 } // namespace
 
 std::vector<uint8_t> encodedemo(const CDemo& demo) {
-    CWriter w;
+    std::vector<uint8_t> bytes;
+    CByteWriter w{&bytes};
     w.raw(DEMO_MAGIC, sizeof DEMO_MAGIC);
     w.u16(DEMO_FORMAT);
-    encodematchsettings(demo.settings, SETTINGS_NAMEFIRST, &w.bytes);
+    encodematchsettings(demo.settings, SETTINGS_NAMEFIRST, &bytes);
     w.u32(static_cast<uint32_t>(demo.frames.size()));
 
-    CWriter runs;
+    std::vector<uint8_t> runbytes;
+    CByteWriter runs{&runbytes};
     for (size_t i = 0; i < demo.frames.size();) {
         size_t j = i + 1;
         while (j < demo.frames.size() && demo.frames[j] == demo.frames[i])
             j++;
         runs.u16(demo.frames[i]);
-        runs.varint(static_cast<uint32_t>(j - i));
+        putvarint(runs, static_cast<uint32_t>(j - i));
         i = j;
     }
-    w.u32(static_cast<uint32_t>(runs.bytes.size()));
-    w.raw(runs.bytes.data(), runs.bytes.size());
+    w.u32(static_cast<uint32_t>(runbytes.size()));
+    w.raw(runbytes.data(), runbytes.size());
 
     w.u64(demo.finalchecksum);
     w.u32(static_cast<uint32_t>(demo.blocks.size()));
     for (uint64_t b : demo.blocks)
         w.u64(b);
-    w.u64(hashbytes(w.bytes.data(), w.bytes.size()));
-    return w.bytes;
+    w.u64(hashbytes(bytes.data(), bytes.size()));
+    return bytes;
 }
 
 bool decodedemo(const uint8_t* data, size_t size, CDemo* demo, char* why, size_t whysize) {
-    CReader r{data, size};
+    CByteReader r{data, size};
     uint8_t magic[sizeof DEMO_MAGIC];
     r.raw(magic, sizeof magic);
     if (r.cut || memcmp(magic, DEMO_MAGIC, sizeof magic) != 0)
@@ -180,15 +138,15 @@ bool decodedemo(const uint8_t* data, size_t size, CDemo* demo, char* why, size_t
                  DEMO_MAX_FRAMES);
         return false;
     }
-    if (!r.take(runbytes)) return refuse(why, whysize, "is cut short");
+    if (!r.has(runbytes)) return refuse(why, whysize, "is cut short");
 
     demo->frames.clear();
     demo->frames.reserve(frames);
-    CReader runs{data + r.pos, runbytes};
+    CByteReader runs{data + r.pos, runbytes};
     while (runs.pos < runs.size) {
         const uint32_t record = runs.u16();
         uint32_t length = 0;
-        if (!runs.varint(&length) || length == 0 || length > frames - demo->frames.size() ||
+        if (!getvarint(runs, &length) || length == 0 || length > frames - demo->frames.size() ||
             (record & ~FRAMECONTROLS_MASK))
             return refuse(why, whysize, "is damaged: its controls do not make up its frames");
         demo->frames.insert(demo->frames.end(), length, static_cast<CFrameControls>(record));
@@ -202,7 +160,7 @@ bool decodedemo(const uint8_t* data, size_t size, CDemo* demo, char* why, size_t
     if (r.cut) return refuse(why, whysize, "is cut short");
     if (blocks != frames / DEMO_BLOCK_FRAMES)
         return refuse(why, whysize, "is damaged: its checksums do not match its frames");
-    if (!r.take(static_cast<size_t>(blocks) * 8 + 8)) return refuse(why, whysize, "is cut short");
+    if (!r.has(static_cast<size_t>(blocks) * 8 + 8)) return refuse(why, whysize, "is cut short");
     demo->blocks.resize(blocks);
     for (uint32_t i = 0; i < blocks; i++)
         demo->blocks[i] = r.u64();

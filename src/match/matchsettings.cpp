@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "gfx/resources.h"
 #include "modes/mode.h"
+#include "platform/bytes.h"
 #include "player/steermemory.h"
 
 #include <cstdio>
@@ -12,37 +13,6 @@ static_assert(NUM_GAMEMODES <= 255, "a mode index fits its byte");
 static_assert(PLAYER_SLOTS <= 255, "a player count fits its byte");
 
 namespace {
-
-void put(std::vector<uint8_t>* out, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; i++)
-        out->push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// Reads forward through a byte string; any read past its end sets cut and reads 0.
-struct CReader {
-    const uint8_t* data;
-    size_t size;
-    size_t pos = 0;
-    bool cut = false;
-    uint64_t get(int bytes) {
-        if (cut || size - pos < static_cast<size_t>(bytes)) {
-            cut = true;
-            return 0;
-        }
-        uint64_t v = 0;
-        for (int i = 0; i < bytes; i++)
-            v |= static_cast<uint64_t>(data[pos++]) << (8 * i);
-        return v;
-    }
-    const uint8_t* take(size_t n) {
-        if (cut || size - pos < n) {
-            cut = true;
-            return nullptr;
-        }
-        pos += n;
-        return data + pos - n;
-    }
-};
 
 bool printable(uint8_t c) {
     return c >= ' ' && c <= '~';
@@ -63,15 +33,15 @@ bool readversion(const uint8_t* field, char* out) {
     return true;
 }
 
-void putname(const CMatchSettings& s, std::vector<uint8_t>* out) {
+void putname(const CMatchSettings& s, CByteWriter& w) {
     const size_t n = strnlen(s.levelname, DEMO_LEVELNAMESIZE - 1);
-    put(out, n, 1);
-    out->insert(out->end(), s.levelname, s.levelname + n);
+    w.u8(static_cast<uint32_t>(n));
+    w.raw(s.levelname, n);
 }
 
-void puthashes(const CMatchSettings& s, std::vector<uint8_t>* out) {
-    put(out, s.levelhash, 8);
-    put(out, s.tilesethash, 8);
+void puthashes(const CMatchSettings& s, CByteWriter& w) {
+    w.u64(s.levelhash);
+    w.u64(s.tilesethash);
 }
 
 } // namespace
@@ -79,26 +49,27 @@ void puthashes(const CMatchSettings& s, std::vector<uint8_t>* out) {
 void encodematchsettings(const CMatchSettings& s, CSettingsOrder order, std::vector<uint8_t>* out) {
     char version[DEMO_VERSIONSIZE] = {};
     memcpy(version, s.gameversion, strnlen(s.gameversion, sizeof version));
-    out->insert(out->end(), version, version + sizeof version);
-    put(out, static_cast<uint32_t>(s.numplayers), 1);
-    put(out, static_cast<uint32_t>(s.numcpus), 1);
-    put(out, static_cast<uint32_t>(s.modeindex), 1);
-    put(out, s.smartcpu ? 1 : 0, 1);
-    put(out, static_cast<uint32_t>(s.limit), 4);
-    put(out, static_cast<uint32_t>(s.winnertimer), 4);
-    put(out, s.seed, 4);
+    CByteWriter w{out};
+    w.raw(version, sizeof version);
+    w.u8(static_cast<uint32_t>(s.numplayers));
+    w.u8(static_cast<uint32_t>(s.numcpus));
+    w.u8(static_cast<uint32_t>(s.modeindex));
+    w.u8(s.smartcpu ? 1 : 0);
+    w.u32(static_cast<uint32_t>(s.limit));
+    w.u32(static_cast<uint32_t>(s.winnertimer));
+    w.u32(s.seed);
     if (order == SETTINGS_NAMEFIRST) {
-        putname(s, out);
-        puthashes(s, out);
+        putname(s, w);
+        puthashes(s, w);
     } else {
-        puthashes(s, out);
-        putname(s, out);
+        puthashes(s, w);
+        putname(s, w);
     }
 }
 
 CSettingsRead decodematchsettings(const uint8_t* data, size_t size, CSettingsOrder order,
                                   CMatchSettings* out, size_t* used) {
-    CReader r{data, size};
+    CByteReader r{data, size};
     CMatchSettings s;
     const uint8_t* version = r.take(DEMO_VERSIONSIZE);
     s.numplayers = static_cast<int32_t>(r.get(1));

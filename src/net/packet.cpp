@@ -1,5 +1,7 @@
 #include "net/packet.h"
 
+#include "platform/bytes.h"
+
 #include <cstring>
 
 namespace {
@@ -21,66 +23,45 @@ static_assert(INPUT_FIXED + 2 * PACKET_INPUTS <= PACKET_MAX, "an input fits");
 static_assert(DROP_FIXED + 2 * PACKET_DROPSEND <= PACKET_MAX, "a drop fits");
 static_assert(DECLINE_FIXED + PACKET_WHYSIZE <= PACKET_MAX, "a decline fits");
 
-// Reads little-endian fields from a buffer whose size has been checked already.
-struct CReader {
-    const uint8_t* p;
-    uint32_t u8() { return *p++; }
-    uint32_t u16() {
-        const uint32_t v = p[0] | p[1] << 8;
-        p += 2;
-        return v;
+// A game version: NUL-padded, with no control characters before its end.
+bool readversion(CByteReader& r, char* out) {
+    const uint8_t* field = r.take(PACKET_VERSIONSIZE);
+    if (!field) return false;
+    memcpy(out, field, PACKET_VERSIONSIZE);
+    out[PACKET_VERSIONSIZE] = '\0';
+    bool ended = false;
+    for (int i = 0; i < PACKET_VERSIONSIZE; i++) {
+        const unsigned char c = static_cast<unsigned char>(out[i]);
+        if (ended && c) return false;
+        if (!c)
+            ended = true;
+        else if (c < 32 || c > 126)
+            return false;
     }
-    uint32_t u32() {
-        const uint32_t v = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-        p += 4;
-        return v;
-    }
-    uint64_t u64() {
-        const uint64_t lo = u32();
-        return lo | static_cast<uint64_t>(u32()) << 32;
-    }
-    // A game version: NUL-padded, with no control characters before its end.
-    bool version(char* out) {
-        memcpy(out, p, PACKET_VERSIONSIZE);
-        out[PACKET_VERSIONSIZE] = '\0';
-        p += PACKET_VERSIONSIZE;
-        bool ended = false;
-        for (int i = 0; i < PACKET_VERSIONSIZE; i++) {
-            const unsigned char c = static_cast<unsigned char>(out[i]);
-            if (ended && c) return false;
-            if (!c)
-                ended = true;
-            else if (c < 32 || c > 126)
-                return false;
-        }
-        return true;
-    }
-    // length printable characters, NUL-terminated into out.
-    bool text(char* out, size_t length) {
-        memcpy(out, p, length);
-        out[length] = '\0';
-        p += length;
-        for (size_t i = 0; i < length; i++)
-            if (out[i] < ' ' || out[i] > '~') return false;
-        return true;
-    }
-};
-
-void put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; i++)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    return true;
 }
 
-void putversion(std::vector<uint8_t>& out, const char* v) {
+// length printable characters, NUL-terminated into out.
+bool readtext(CByteReader& r, char* out, size_t length) {
+    const uint8_t* field = r.take(length);
+    if (!field) return false;
+    memcpy(out, field, length);
+    out[length] = '\0';
+    for (size_t i = 0; i < length; i++)
+        if (out[i] < ' ' || out[i] > '~') return false;
+    return true;
+}
+
+void putversion(CByteWriter& w, const char* v) {
     char version[PACKET_VERSIONSIZE] = {};
     memcpy(version, v, strnlen(v, PACKET_VERSIONSIZE));
-    out.insert(out.end(), version, version + PACKET_VERSIONSIZE);
+    w.raw(version, PACKET_VERSIONSIZE);
 }
 
-void puttext(std::vector<uint8_t>& out, const char* s, size_t most) {
+void puttext(CByteWriter& w, const char* s, size_t most) {
     const size_t n = strnlen(s, most);
-    put(out, n, 1);
-    out.insert(out.end(), s, s + n);
+    w.u8(static_cast<uint32_t>(n));
+    w.raw(s, n);
 }
 
 } // namespace
@@ -96,10 +77,10 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
     if (!data || size < HEADER || data[0] != 'B' || data[1] != 'F') return PARSE_MALFORMED;
     CPacket p;
     p.kind = data[2];
-    CReader r = {data + HEADER};
+    CByteReader r{data, size, HEADER};
     switch (p.kind) {
     case PACKET_HELLO:
-        if (size != HELLO_SIZE || !r.version(p.version)) return PARSE_MALFORMED;
+        if (size != HELLO_SIZE || !readversion(r, p.version)) return PARSE_MALFORMED;
         break;
     case PACKET_WELCOME:
         if (size != WELCOME_SIZE) return PARSE_MALFORMED;
@@ -126,7 +107,7 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         // The terms end the packet; what they say is checked by the one who reads them.
         p.termsize = static_cast<int32_t>(size - START_FIXED);
         if (p.round == 0 || p.peerindex < 1 || p.peerindex >= PACKET_PEERS) return PARSE_MALFORMED;
-        memcpy(p.terms, r.p, static_cast<size_t>(p.termsize));
+        r.raw(p.terms, static_cast<size_t>(p.termsize));
         break;
     case PACKET_READY:
         if (size != READY_SIZE) return PARSE_MALFORMED;
@@ -138,7 +119,7 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         p.round = static_cast<int32_t>(r.u8());
         const size_t length = r.u8();
         if (p.round == 0 || length > PACKET_WHYSIZE || size != DECLINE_FIXED + length ||
-            !r.text(p.why, length))
+            !readtext(r, p.why, length))
             return PARSE_MALFORMED;
         break;
     }
@@ -208,72 +189,73 @@ void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
     // Room for the largest packet up front: the buffer never grows while it is written.
     out.clear();
     out.reserve(p.kind == PACKET_START ? packetstartmax() : PACKET_MAX);
-    out.push_back('B');
-    out.push_back('F');
-    out.push_back(static_cast<uint8_t>(p.kind));
+    CByteWriter w{&out};
+    w.u8('B');
+    w.u8('F');
+    w.u8(static_cast<uint32_t>(p.kind));
     switch (p.kind) {
     case PACKET_HELLO:
-        putversion(out, p.version);
+        putversion(w, p.version);
         break;
     case PACKET_WELCOME:
-        put(out, static_cast<uint32_t>(p.peerindex), 1);
-        put(out, static_cast<uint32_t>(p.machines), 1);
+        w.u8(static_cast<uint32_t>(p.peerindex));
+        w.u8(static_cast<uint32_t>(p.machines));
         break;
     case PACKET_REFUSE:
-        put(out, static_cast<uint32_t>(p.reason), 1);
+        w.u8(static_cast<uint32_t>(p.reason));
         break;
     case PACKET_ROSTER:
-        put(out, static_cast<uint32_t>(p.machines), 1);
+        w.u8(static_cast<uint32_t>(p.machines));
         break;
     case PACKET_START: {
         const int32_t size = p.termsize < 0                 ? 0
                              : p.termsize > PACKET_TERMSMAX ? PACKET_TERMSMAX
                                                             : p.termsize;
-        put(out, static_cast<uint32_t>(p.round), 1);
-        put(out, static_cast<uint32_t>(p.peerindex), 1);
-        out.insert(out.end(), p.terms, p.terms + size);
+        w.u8(static_cast<uint32_t>(p.round));
+        w.u8(static_cast<uint32_t>(p.peerindex));
+        w.raw(p.terms, static_cast<size_t>(size));
         break;
     }
     case PACKET_READY:
-        put(out, static_cast<uint32_t>(p.round), 1);
+        w.u8(static_cast<uint32_t>(p.round));
         break;
     case PACKET_DECLINE:
-        put(out, static_cast<uint32_t>(p.round), 1);
-        puttext(out, p.why, PACKET_WHYSIZE);
+        w.u8(static_cast<uint32_t>(p.round));
+        puttext(w, p.why, PACKET_WHYSIZE);
         break;
     case PACKET_GO:
         break;
     case PACKET_INPUT: {
         const CPacketInput& m = p.input;
         const int32_t count = m.count < 0 ? 0 : m.count > PACKET_INPUTS ? PACKET_INPUTS : m.count;
-        put(out, m.sequence, 4);
-        put(out, static_cast<uint32_t>(m.from), 1);
-        put(out, static_cast<uint32_t>(m.to), 1);
-        put(out, static_cast<uint32_t>(count), 1);
-        put(out, m.frame, 4);
-        put(out, static_cast<uint32_t>(m.advantage), 4);
-        put(out, static_cast<uint32_t>(m.ack), 4);
-        put(out, m.first, 4);
+        w.u32(m.sequence);
+        w.u8(static_cast<uint32_t>(m.from));
+        w.u8(static_cast<uint32_t>(m.to));
+        w.u8(static_cast<uint32_t>(count));
+        w.u32(m.frame);
+        w.u32(static_cast<uint32_t>(m.advantage));
+        w.u32(static_cast<uint32_t>(m.ack));
+        w.u32(m.first);
         for (int32_t i = 0; i < count; i++)
-            put(out, m.controls[i], 2);
+            w.u16(m.controls[i]);
         break;
     }
     case PACKET_CHECK:
-        put(out, p.frame, 4);
-        put(out, p.checksum, 8);
+        w.u32(p.frame);
+        w.u64(p.checksum);
         break;
     case PACKET_DESYNC:
-        put(out, p.frame, 4);
+        w.u32(p.frame);
         break;
     case PACKET_DROP: {
         const int32_t count = p.count < 0                 ? 0
                               : p.count > PACKET_DROPSEND ? PACKET_DROPSEND
                                                           : p.count;
-        put(out, static_cast<uint32_t>(p.dropped), 1);
-        put(out, p.frame, 4);
-        put(out, static_cast<uint32_t>(count), 1);
+        w.u8(static_cast<uint32_t>(p.dropped));
+        w.u32(p.frame);
+        w.u8(static_cast<uint32_t>(count));
         for (int32_t i = 0; i < count; i++)
-            put(out, p.controls[i], 2);
+            w.u16(p.controls[i]);
         break;
     }
     default:

@@ -1,5 +1,7 @@
 #include "online/onlinewire.h"
 
+#include "platform/bytes.h"
+
 #include <cstring>
 #include <vector>
 
@@ -7,13 +9,12 @@ void encodeterms(const COnlineTerms& t, CPacket* start) {
     // Starts are rare: the settings' encoder may use a buffer of its own.
     std::vector<uint8_t> out;
     out.reserve(PACKET_TERMSMAX);
-    out.push_back(static_cast<uint8_t>(t.peers));
-    out.push_back(static_cast<uint8_t>(t.delay));
-    out.push_back(t.droppedtocomputer ? 1 : 0);
-    for (int i = 0; i < ROLLBACK_PEERS; i++) {
-        out.push_back(static_cast<uint8_t>(t.owned[i]));
-        out.push_back(static_cast<uint8_t>(t.owned[i] >> 8));
-    }
+    CByteWriter w{&out};
+    w.u8(static_cast<uint32_t>(t.peers));
+    w.u8(static_cast<uint32_t>(t.delay));
+    w.u8(t.droppedtocomputer ? 1 : 0);
+    for (int i = 0; i < ROLLBACK_PEERS; i++)
+        w.u16(t.owned[i]);
     encodematchsettings(t.header, SETTINGS_HASHESFIRST, &out);
     const size_t size = out.size() < PACKET_TERMSMAX ? out.size() : PACKET_TERMSMAX;
     memcpy(start->terms, out.data(), size);
@@ -24,19 +25,20 @@ bool decodeterms(const CPacket& start, COnlineTerms* out) {
     if (start.kind != PACKET_START || start.termsize < TERMS_FIXEDSIZE ||
         start.termsize > PACKET_TERMSMAX)
         return false;
-    const uint8_t* b = start.terms;
+    CByteReader r{start.terms, static_cast<size_t>(start.termsize)};
     COnlineTerms t;
-    t.peers = b[0];
-    t.delay = b[1];
-    if (b[2] > 1) return false;
-    t.droppedtocomputer = b[2] == 1;
+    t.peers = static_cast<int32_t>(r.u8());
+    t.delay = static_cast<int32_t>(r.u8());
+    const uint32_t tocomputer = r.u8();
+    if (tocomputer > 1) return false;
+    t.droppedtocomputer = tocomputer == 1;
     for (int i = 0; i < ROLLBACK_PEERS; i++)
-        t.owned[i] = static_cast<CFrameControls>(b[3 + 2 * i] | b[4 + 2 * i] << 8);
+        t.owned[i] = static_cast<CFrameControls>(r.u16());
     // The match's settings end the terms.
-    const size_t rest = static_cast<size_t>(start.termsize) - (3 + 2 * ROLLBACK_PEERS);
+    const size_t rest = r.size - r.pos;
     size_t used = 0;
-    if (decodematchsettings(b + 3 + 2 * ROLLBACK_PEERS, rest, SETTINGS_HASHESFIRST, &t.header,
-                            &used) != SETTINGS_READ ||
+    if (decodematchsettings(r.data + r.pos, rest, SETTINGS_HASHESFIRST, &t.header, &used) !=
+            SETTINGS_READ ||
         used != rest || !validterms(t, start.peerindex))
         return false;
     if (out) *out = t;

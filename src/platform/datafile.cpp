@@ -1,5 +1,7 @@
 #include "platform/datafile.h"
 
+#include "platform/bytes.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -36,14 +38,6 @@ FILE* opendatafile(const char* path, char* why, size_t whysize) {
     return file;
 }
 
-static uint32_t le16(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
-
-static uint32_t le32(const unsigned char* p) {
-    return le16(p) | le16(p + 2) << 16;
-}
-
 #define BMP_HEADERBYTES 30 // file header and the info header up to its bit depth
 #define BMP_COREHEADER 12  // info header size of the oldest BMPs, with 16-bit sizes
 #define BMP_COREBYTES 26   // file header and the whole core header
@@ -54,15 +48,15 @@ static bool imagesizeok(const unsigned char* h, size_t length, char* why, size_t
     if (length < BMP_COREBYTES || h[0] != 'B' || h[1] != 'M') return true;
     int64_t width, height;
     uint32_t bits;
-    if (le32(h + 14) == BMP_COREHEADER) {
-        width = le16(h + 18);
-        height = le16(h + 20);
-        bits = le16(h + 24);
+    if (getle(h + 14, 4) == BMP_COREHEADER) {
+        width = static_cast<int64_t>(getle(h + 18, 2));
+        height = static_cast<int64_t>(getle(h + 20, 2));
+        bits = static_cast<uint32_t>(getle(h + 24, 2));
     } else {
         if (length < BMP_HEADERBYTES) return true;
-        width = static_cast<int32_t>(le32(h + 18));
-        height = static_cast<int32_t>(le32(h + 22)); // negative: rows run top-down
-        bits = le16(h + 28);
+        width = static_cast<int32_t>(getle(h + 18, 4));
+        height = static_cast<int32_t>(getle(h + 22, 4)); // negative: rows run top-down
+        bits = static_cast<uint32_t>(getle(h + 28, 2));
     }
     if (height < 0) height = -height;
     int64_t bytesperpixel = bits > 8 ? (bits + 7) / 8 : 1; // SDL widens 1 and 4 bits to 8
