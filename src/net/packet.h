@@ -32,7 +32,7 @@
 #define PACKET_INPUTS 64      // controls in one input packet at most
 // Controls in one drop at most: all that another machine may lack of the dropped one's.
 #define PACKET_DROPSEND 70
-// The bits a controls field may have set: four slots' worth.
+// The bits a controls field may have set: the low twelve.
 #define PACKET_CONTROLMASK 0x0fff
 
 enum CPacketKind {
