@@ -34,6 +34,10 @@ void startstats() {
     takesample();
     for (int slot = 0; slot < PLAYER_SLOTS; slot++)
         matchstats.lastscores[slot] = scores[slot].score;
+    for (int i = 0; i < players.count; i++) {
+        const int slot = playerslot(players.list[i]);
+        if (slot >= 0) matchstats.cpu[slot] = players.list[i]->cpu;
+    }
 }
 
 void countstatsframe() {

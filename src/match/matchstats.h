@@ -26,6 +26,7 @@ struct CMatchStats {
     int32_t samplecount; // sample i holds the scores after frame i * sampleevery
     int32_t samples[STATS_SAMPLES][PLAYER_SLOTS];
     int32_t lastscores[PLAYER_SLOTS]; // the scores after the last frame counted
+    bool cpu[PLAYER_SLOTS];           // the slot was driven by the computer
 };
 
 extern CMatchStats matchstats; // reset with the match, counted by the frame and the stomp

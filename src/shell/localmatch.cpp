@@ -3,13 +3,23 @@
 #include "demo/demorecord.h"
 #include "match/frameloop.h"
 #include "match/match.h"
+#include "menu/menu.h"
 #include "online/onlinematch.h"
 #include "player/gamepad.h"
+#include "results/resultsscreen.h"
+
+#include "core/bounce.h"
+#include "core/settings.h"
 
 // A match played on this machine: its players' controls, the recording of them, and a
 // host's joiners answered meanwhile.
 class CLocalMatch : public CFrameSource {
   public:
+    bool offersresults() const override { return true; }
+    void draw(Uint32 t0) override {
+        matchdraw(t0);
+        if (gameover) drawresultshint();
+    }
     bool afterframe() override {
         demoframeend();
         // A host playing a match of its own still answers the machines that join it.
@@ -23,6 +33,20 @@ void runmatch() {
     demomatchstart();
     setupmatch();
     CLocalMatch local;
-    playframes(local);
+    const int end = playframes(local);
     demomatchend();
+    if (end != FRAMES_RESULTS) return;
+    // The results stand until the players choose: the same match again, as the menu's
+    // start makes it, or the menu.
+    switch (runresults()) {
+    case RESULTS_REMATCH:
+        startmatch();
+        break;
+    case RESULTS_QUIT:
+        gamestate = GS_QUIT;
+        break;
+    default:
+        gamestate = GS_MENU;
+        break;
+    }
 }
