@@ -191,8 +191,11 @@ void drawpicture(int top, int bottom) {
     auto px = [&](int64_t frame) {
         return left + static_cast<int>(frame * (right - left) / frames);
     };
+    // Room above and below for the lines spread side by side.
+    const int pad = n * LINE_SPREAD / 2 + 2;
     auto py = [&](int64_t score) {
-        return axisy - static_cast<int>((score - lo) * (axisy - plottop) / (hi - lo));
+        return axisy - pad -
+               static_cast<int>((score - lo) * (axisy - plottop - 2 * pad) / (hi - lo));
     };
 
     const Uint32 axis = mapped(AXIS);
