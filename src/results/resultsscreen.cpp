@@ -298,10 +298,19 @@ void logresults() {
             snprintf(figure, sizeof figure, ", %s %s", figuretitle,
                      currentmode->figuretext(matchstats.figures[slot], FRAME_MS, text));
         }
-        printf("%d. %s%s: score %d, kills %d, deaths %d, best streak %d%s\n", r + 1, slotname(slot),
-               matchstats.cpu[slot] ? " (" CPU_MARK ")" : "", static_cast<int>(scores[slot].score),
-               static_cast<int>(matchstats.kills[slot]), static_cast<int>(matchstats.deaths[slot]),
-               static_cast<int>(matchstats.beststreak[slot]), figure);
+        // Whom it killed, in slot order.
+        char victims[PLAYER_SLOTS * 24] = "";
+        size_t used = 0;
+        for (int v = 0; v < count && used < sizeof victims; v++) {
+            if (v == slot) continue;
+            used += snprintf(victims + used, sizeof victims - used, " %s %d", slotname(v),
+                             static_cast<int>(matchstats.killsof[slot][v]));
+        }
+        printf("%d. %s%s: score %d, kills %d, deaths %d, best streak %d%s, killed%s\n", r + 1,
+               slotname(slot), matchstats.cpu[slot] ? " (" CPU_MARK ")" : "",
+               static_cast<int>(scores[slot].score), static_cast<int>(matchstats.kills[slot]),
+               static_cast<int>(matchstats.deaths[slot]),
+               static_cast<int>(matchstats.beststreak[slot]), figure, victims);
     }
 }
 
