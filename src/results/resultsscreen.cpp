@@ -314,7 +314,7 @@ void logresults() {
     }
 }
 
-int runresults() {
+int runresults(void (*idle)()) {
     logresults();
     drawresults();
     forceflip(); // the window still shows the match
@@ -326,6 +326,7 @@ int runresults() {
             if (choice >= 0) return choice;
             if (event.type == SDL_VIDEOEXPOSE || event.type == SDL_ACTIVEEVENT) forceflip();
         }
+        if (idle) idle();
         // The picture stands still: it is only sent again when the window lost it.
         if (flipdue()) {
             forgetshownscreen();

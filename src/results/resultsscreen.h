@@ -27,8 +27,9 @@ enum {
 // What an event on the results screen chooses, or -1 for an event that chooses nothing.
 int resultschoice(const SDL_Event& event);
 
-// Shows the results until the players choose; returns the choice.
-int runresults();
+// Shows the results until the players choose; returns the choice. idle, when given, runs
+// once every frame of the wait (a host answers the machines that join it).
+int runresults(void (*idle)() = nullptr);
 
 // The lines the log gets when the results screen opens: the ranking with every figure.
 void logresults();

@@ -1,5 +1,7 @@
 #include "shell/localmatch.h"
 
+#include "core/bounce.h"
+#include "core/settings.h"
 #include "demo/demorecord.h"
 #include "match/frameloop.h"
 #include "match/match.h"
@@ -8,8 +10,11 @@
 #include "player/gamepad.h"
 #include "results/resultsscreen.h"
 
-#include "core/bounce.h"
-#include "core/settings.h"
+// A host playing a match of its own, or showing its results, still answers the machines
+// that join it.
+static void answerjoiners() {
+    if (online) online->service(0);
+}
 
 // A match played on this machine: its players' controls, the recording of them, and a
 // host's joiners answered meanwhile.
@@ -22,8 +27,7 @@ class CLocalMatch : public CFrameSource {
     }
     bool afterframe() override {
         demoframeend();
-        // A host playing a match of its own still answers the machines that join it.
-        if (online) online->service(0);
+        answerjoiners();
         return true;
     }
 };
@@ -38,7 +42,7 @@ void runmatch() {
     if (end != FRAMES_RESULTS) return;
     // The results stand until the players choose: the same match again, as the menu's
     // start makes it, or the menu.
-    switch (runresults()) {
+    switch (runresults(answerjoiners)) {
     case RESULTS_REMATCH:
         startmatch();
         break;
