@@ -3,7 +3,6 @@
 #include "core/bounce.h"
 #include "core/settings.h"
 #include "gfx/font.h"
-#include "gfx/present.h"
 #include "gfx/showframe.h"
 #include "gfx/video.h"
 #include "match/match.h"
@@ -15,6 +14,7 @@
 #include "player/player.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
@@ -328,10 +328,7 @@ int runresults(void (*idle)()) {
         }
         if (idle) idle();
         // The picture stands still: it is only sent again when the window lost it.
-        if (flipdue()) {
-            forgetshownscreen();
-            showscreen(screen);
-        }
+        if (flipdue()) flipifchanged(screen);
         SDL_Delay(FRAME_MS);
     }
 }
