@@ -7,6 +7,6 @@ int checksumevery = 0; // set from the command line
 uint64_t matchchecksum() {
     CStateHash h;
     for (int i = 0; i < MATCHPART_COUNT; i++)
-        matchparts[i].hash(h);
+        if (matchparts[i].hash) matchparts[i].hash(h);
     return h.value();
 }

@@ -1,5 +1,6 @@
 #include "match/frameloop.h"
 
+#include "core/bounce.h"
 #include "core/commandline.h"
 #include "core/settings.h"
 #include "gfx/present.h"
@@ -19,7 +20,7 @@ void CFrameSource::draw(Uint32 t0) {
     matchdraw(t0);
 }
 
-int frameevents(bool canpause) {
+int frameevents(bool canpause, bool results) {
     if (quitsignal) return FRAMES_QUIT;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -28,13 +29,18 @@ int frameevents(bool canpause) {
             gamepadbackpress(event))
             return FRAMES_MENU;
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1) showfps = !showfps;
+        if (results && gameover && !paused &&
+            ((event.type == SDL_KEYDOWN &&
+              (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)) ||
+             (event.type == SDL_JOYBUTTONDOWN && event.jbutton.button == GAMEPAD_MENUOK)))
+            return FRAMES_RESULTS;
         if (canpause) pauseevent(event);
     }
     return FRAMES_PLAY;
 }
 
 int playframe(CFrameSource& source, Uint32 t0) {
-    const int events = frameevents(source.pauses());
+    const int events = frameevents(source.pauses(), source.offersresults());
     if (events != FRAMES_PLAY) {
         cleanupmatch();
         gamestate = events == FRAMES_QUIT ? GS_QUIT : GS_MENU;

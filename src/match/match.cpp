@@ -10,6 +10,7 @@
 #include "gfx/video.h"
 #include "match/controls.h"
 #include "match/matchstate.h"
+#include "match/matchstats.h"
 #include "match/pause.h"
 #include "match/scoreboard.h"
 #include "modes/mode.h"
@@ -61,6 +62,7 @@ void setupmatch() {
     }
     startplayercount = players.count;
     currentmode->init();
+    startstats();
     for (int i = 0; i < CLOUD_COUNT; i++)
         addcloud();
 }
@@ -92,6 +94,7 @@ void settleframe() {
     advancebounce();
     eyecandy.updateall();
     currentmode->update();
+    countstatsframe();
 }
 
 void simulateframe(CFrameControls controls) {

@@ -6,6 +6,7 @@
 #include "core/statehash.h"
 #include "effects/eyecandy.h"
 #include "gfx/resources.h"
+#include "match/matchstats.h"
 #include "match/scoreboard.h"
 #include "modes/mode.h"
 #include "player/player.h"
@@ -272,6 +273,8 @@ constexpr CStatePart matchparts[] = {
     // A new player forgets its slot's memory.
     {"steering memory", sizeof(CSmartState) * PLAYER_SLOTS, savesteering, restoresteering, nullptr,
      hashsmartsteer, nullptr},
+    // What the match did so far, for its results: restored with it, never hashed.
+    plainpart<CMatchStats, &matchstats>("statistics", nullptr, resetstats),
 };
 const int MATCHPART_COUNT = static_cast<int>(sizeof matchparts / sizeof matchparts[0]);
 

@@ -13,6 +13,8 @@ struct CScoreLine {
     int32_t score;
     const char* name;
     bool highlight; // drawn in font1: the score is at least the highest seen so far
+    int slot;       // 0..3, for the colour swatch with the markers on
+    bool cpu;       // driven by the computer: marked with the markers on
 };
 
 // The score lines of players in list order, raising topscore as drawscoreboard does;
@@ -25,3 +27,13 @@ int resultorder(int count, int* order);
 // The rate of the current frame's work so far; a frame still within its first
 // millisecond counts as 1 ms.
 double frameonlyfps(Uint32 t0, Uint32 now);
+
+// The colour of a slot's players: the most common colour of its standing image, as the
+// screen's format maps it. A slot without an image is grey.
+Uint32 slotcolour(SDL_Surface* surface, int slot);
+// A colour swatch of the slot, size pixels square with its top left at (x, y): the colour
+// inside a light frame and a dark rim, so that it stands out on any ground as the small
+// font does.
+void drawswatch(SDL_Surface* surface, int x, int y, int size, int slot);
+// What marks a computer player beside its name.
+#define CPU_MARK "cpu"

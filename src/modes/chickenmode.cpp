@@ -90,3 +90,21 @@ void CModeChicken::loadstate(const CModeState& in) {
     chicken = snapshotplayer(in.players[1]);
     limit = in.values[0];
 }
+
+const char* CModeChicken::targettext(char* buffer) const {
+    snprintf(buffer, MODE_TEXTSIZE, "to %d", static_cast<int>(limit));
+    return buffer;
+}
+
+void CModeChicken::countfigures(int32_t* figures) const {
+    const int slot = chicken ? playerslot(chicken) : -1;
+    if (slot >= 0) figures[slot]++;
+}
+
+const char* CModeChicken::figuretext(int32_t figure, int32_t framems, char* buffer) const {
+    // Frames as seconds with one decimal.
+    const int32_t tenths = static_cast<int32_t>(static_cast<int64_t>(figure) * framems / 100);
+    snprintf(buffer, MODE_TEXTSIZE, "%d.%d s", static_cast<int>(tenths / 10),
+             static_cast<int>(tenths % 10));
+    return buffer;
+}

@@ -14,6 +14,11 @@ class CModeChicken : public CMode {
     void hashstate(CStateHash& hash) const override;
     void savestate(CModeState& out) const override;
     void loadstate(const CModeState& in) override;
+    const char* targettext(char* buffer) const override;
+    // How long each player was the chicken, counted in frames.
+    const char* figuretitle() const override { return "chicken"; }
+    void countfigures(int32_t* figures) const override;
+    const char* figuretext(int32_t figure, int32_t framems, char* buffer) const override;
 
     CPlayer* winner = nullptr;
     CPlayer* chicken = nullptr;

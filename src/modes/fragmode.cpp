@@ -52,3 +52,8 @@ void CModeFrag::loadstate(const CModeState& in) {
     winner = snapshotplayer(in.players[0]);
     limit = in.values[0];
 }
+
+const char* CModeFrag::targettext(char* buffer) const {
+    snprintf(buffer, MODE_TEXTSIZE, "to %d", static_cast<int>(limit));
+    return buffer;
+}

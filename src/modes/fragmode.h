@@ -14,6 +14,7 @@ class CModeFrag : public CMode {
     void hashstate(CStateHash& hash) const override;
     void savestate(CModeState& out) const override;
     void loadstate(const CModeState& in) override;
+    const char* targettext(char* buffer) const override;
 
     CPlayer* winner = nullptr;
     int32_t limit = 20; // frags needed to win

@@ -1,6 +1,7 @@
 #include "modes/livesmode.h"
 
 #include "core/bounce.h"
+#include "core/settings.h"
 #include "core/statehash.h"
 #include "player/player.h"
 
@@ -57,4 +58,15 @@ void CModeLives::savestate(CModeState& out) const {
 void CModeLives::loadstate(const CModeState& in) {
     winner = snapshotplayer(in.players[0]);
     limit = in.values[0];
+}
+
+const char* CModeLives::targettext(char* buffer) const {
+    snprintf(buffer, MODE_TEXTSIZE, "%d lives", static_cast<int>(limit));
+    return buffer;
+}
+
+void CModeLives::countfigures(int32_t* figures) const {
+    // A player taken out keeps its record, at 0 lives.
+    for (int slot = 0; slot < PLAYER_SLOTS; slot++)
+        figures[slot] = scores[slot].score;
 }

@@ -14,6 +14,10 @@ class CModeLives : public CMode {
     void hashstate(CStateHash& hash) const override;
     void savestate(CModeState& out) const override;
     void loadstate(const CModeState& in) override;
+    const char* targettext(char* buffer) const override;
+    // The lives left: the score records count them in this mode.
+    const char* figuretitle() const override { return "lives"; }
+    void countfigures(int32_t* figures) const override;
 
     CPlayer* winner = nullptr;
     int32_t limit = 10; // lives each player starts with

@@ -2,6 +2,7 @@
 // A game mode decides what a kill is worth and when a match is decided.
 
 #include <cstdint>
+#include <cstdio>
 
 class CPlayer;
 class CStateHash;
@@ -37,6 +38,21 @@ class CMode {
     // Stores and puts back everything hashstate covers; a mode without state has nothing.
     virtual void savestate(CModeState& /*out*/) const {}
     virtual void loadstate(const CModeState& /*in*/) {}
+
+    // What the match is played to, for the score board's top line with the markers on
+    // ("to 20", "2:40 left"), formatted into buffer (MODE_TEXTSIZE bytes); null for none.
+    virtual const char* targettext(char* /*buffer*/) const { return nullptr; }
+    // The mode's own figure of each player on the results screen: its column title, or
+    // null for a mode without one.
+    virtual const char* figuretitle() const { return nullptr; }
+    // Adds one simulated frame of an undecided match to the figures, indexed by slot.
+    virtual void countfigures(int32_t* /*figures*/) const {}
+    // A figure as the results screen shows it, formatted into buffer (MODE_TEXTSIZE bytes);
+    // framems is the length of the match's frame in milliseconds, for a figure of frames.
+    virtual const char* figuretext(int32_t figure, int32_t /*framems*/, char* buffer) const {
+        snprintf(buffer, MODE_TEXTSIZE, "%d", static_cast<int>(figure));
+        return buffer;
+    }
 };
 
 // The next value of a mode's limit: one step up, back to the first step past greatest.

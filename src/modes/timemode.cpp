@@ -81,3 +81,9 @@ void CModeTime::loadstate(const CModeState& in) {
     timeleft = in.values[1];
     framesleft = in.values[2];
 }
+
+const char* CModeTime::targettext(char* buffer) const {
+    const int left = timeleft > 0 ? static_cast<int>(timeleft) : 0;
+    snprintf(buffer, MODE_TEXTSIZE, "%d:%02d left", left / 60, left % 60);
+    return buffer;
+}

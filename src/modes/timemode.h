@@ -14,6 +14,7 @@ class CModeTime : public CMode {
     void hashstate(CStateHash& hash) const override;
     void savestate(CModeState& out) const override;
     void loadstate(const CModeState& in) override;
+    const char* targettext(char* buffer) const override;
     // The clock's text, formatted into buffer (MODE_TEXTSIZE bytes); draw shows it.
     const char* clocktext(char* buffer) const;
 

@@ -27,6 +27,8 @@ static const int NAME_CHARS = static_cast<int>(sizeof(killstreaks[0].name)) - 1;
 static_assert(sizeof(killstreaks[0].name) + sizeof " stopped!" <= TEXT_SIZE,
               "a streak announcement fits a flying text");
 
+void (*killcounter)(const CPlayer*, const CPlayer*) = nullptr; // set by the match's statistics
+
 // Float to integer, truncating toward zero as every position test of the game does.
 static int toint(float v) {
     return static_cast<int>(v);
@@ -94,6 +96,7 @@ bool CPlayer::stomp(CPlayer* victim) {
     }
 
     startbounce();
+    if (killcounter) killcounter(this, victim);
     // A true result means the mode has deleted the victim: it must not be touched again.
     if (!currentmode || !currentmode->onkill(this, victim)) victim->respawn();
     return true;

@@ -15,3 +15,8 @@ void pushapart(CPlayer* l, CPlayer* r);
 // The killstreaks entry announcing a streak of that many kills: 2 kills is entry 0,
 // 10 and more the last; any other count is clamped into the table.
 int killstreakentry(int32_t streak);
+
+// Told of every stomp before the mode's onkill, while both players exist and the
+// killer's streak already counts it: the match's statistics count kills through it.
+// Null counts nothing.
+extern void (*killcounter)(const CPlayer* killer, const CPlayer* victim);

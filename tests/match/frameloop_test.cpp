@@ -117,6 +117,7 @@ class CBounded : public CFrameSource {
   public:
     CBounded(CFrameSource& inner, int frames) : inner(inner), left(frames) {}
     bool pauses() const override { return inner.pauses(); }
+    bool offersresults() const override { return inner.offersresults(); }
     bool paced() const override { return inner.paced(); }
     bool step() override { return inner.step(); }
     void draw(Uint32 t0) override { inner.draw(t0); }
@@ -319,3 +320,63 @@ TEST_F(FrameLoopTest, PacedFramesLastAFrameEachAsleepOrSpinning) {
 }
 
 } // namespace
+
+namespace {
+
+// A local match as the shell plays it: it offers the results of a decided match.
+class COffersResults : public CFrameSource {
+  public:
+    bool offersresults() const override { return true; }
+};
+
+} // namespace
+
+// Return and a pad's button 0 leave only a decided match, only where the way of playing
+// offers its results, and not while it is paused; anywhere else they change nothing.
+TEST_F(FrameLoopTest, ReturnLeavesADecidedMatchForItsResults) {
+    struct Row {
+        const char* what;
+        std::function<void()> push;
+        bool decided, offers, pausedbefore;
+        int result;
+    } rows[] = {
+        {"Return after the result", [] { pushkey(SDLK_RETURN); }, true, true, false,
+         FRAMES_RESULTS},
+        {"the keypad's Enter after the result", [] { pushkey(SDLK_KP_ENTER); }, true, true, false,
+         FRAMES_RESULTS},
+        {"a pad's button 0 after the result", [] { pushpadbutton(GAMEPAD_MENUOK); }, true, true,
+         false, FRAMES_RESULTS},
+        {"Return before the result", [] { pushkey(SDLK_RETURN); }, false, true, false, FRAMES_PLAY},
+        {"a pad's button 0 before the result: a jump", [] { pushpadbutton(GAMEPAD_MENUOK); }, false,
+         true, false, FRAMES_PLAY},
+        {"Return in a demo or online", [] { pushkey(SDLK_RETURN); }, true, false, false,
+         FRAMES_PLAY},
+        {"Return while paused", [] { pushkey(SDLK_RETURN); }, true, true, true, FRAMES_PLAY},
+        {"ESC after the result still leaves for the menu", [] { pushkey(SDLK_ESCAPE); }, true, true,
+         false, FRAMES_MENU},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        setupmatch();
+        gamestate = GS_GAME;
+        gameover = row.decided;
+        paused = row.pausedbefore;
+        row.push();
+        EXPECT_EQ(frameevents(true, row.offers), row.result);
+        flushevents();
+        cleanupmatch();
+        paused = false;
+    }
+    // Leaving for the results ends the match as leaving for the menu does; the shell then
+    // shows them and sets where the game goes.
+    setupmatch();
+    gamestate = GS_GAME;
+    gameover = true;
+    COffersResults local;
+    ASSERT_EQ(playframe(local, SDL_GetTicks()), FRAMES_PLAY);
+    pushkey(SDLK_RETURN);
+    CBounded bounded(local, 60);
+    EXPECT_EQ(playframes(bounded), FRAMES_RESULTS);
+    EXPECT_EQ(gamestate, GS_MENU);
+    EXPECT_EQ(players.count, 0);
+}

@@ -1,6 +1,6 @@
 // The one list of the match's parts: every part is hashed and put back by a restore
 // (changing it changes the checksum, restoring undoes the change), a snapshot allocates
-// nothing, and the machine's own key bindings stay out of the checksum.
+// nothing, and the machine's own key bindings and the statistics stay out of the checksum.
 
 #include "core/bounce.h"
 #include "core/keybindings.h"
@@ -13,6 +13,7 @@
 #include "match/framestep.h"
 #include "match/match.h"
 #include "match/matchstate.h"
+#include "match/matchstats.h"
 #include "match/scoreboard.h"
 #include "match/snapshot.h"
 #include "modes/mode.h"
@@ -26,6 +27,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,7 +73,22 @@ const CPartChange CHANGES[] = {
          memory[3].calm += 11;
          restoresmartsteer(memory);
      }},
+    {"statistics", [] { matchstats.killsof[1][2] += 3; }},
 };
+
+// The part of that name in the list.
+const CStatePart& namedpart(const char* name) {
+    for (int i = 0; i < MATCHPART_COUNT; i++)
+        if (std::string(matchparts[i].name) == name) return matchparts[i];
+    return matchparts[0];
+}
+
+// The bytes a part saves of the live match.
+std::vector<unsigned char> savedbytes(const CStatePart& part) {
+    std::vector<unsigned char> bytes(part.size);
+    part.save(bytes.data());
+    return bytes;
+}
 
 TEST_F(MatchStateTest, EveryPartIsHashedAndRestored) {
     std::set<std::string> parts, changed;
@@ -90,6 +107,18 @@ TEST_F(MatchStateTest, EveryPartIsHashedAndRestored) {
     const uint64_t saved = matchchecksum();
     for (const CPartChange& c : CHANGES) {
         SCOPED_TRACE(c.part);
+        const CStatePart& part = namedpart(c.part);
+        if (!part.hash) {
+            // Only what the match did stays out of the checksum, and a restore puts it back.
+            EXPECT_EQ(std::string(c.part), "statistics") << "a part of the match is not hashed";
+            const std::vector<unsigned char> before = savedbytes(part);
+            c.change();
+            EXPECT_NE(savedbytes(part), before) << "the change misses the part";
+            EXPECT_EQ(matchchecksum(), saved) << "the part is in the checksum";
+            snap.restore();
+            EXPECT_EQ(savedbytes(part), before) << "the restore misses the part";
+            continue;
+        }
         c.change();
         EXPECT_NE(matchchecksum(), saved) << "the checksum misses the part";
         snap.restore();

@@ -1,11 +1,18 @@
 #include "core/bounce.h"
 #include "core/settings.h"
+#include "gfx/font.h"
+#include "gfx/resources.h"
+#include "gfx/video.h"
 #include "match/scoreboard.h"
+#include "modes/fragmode.h"
 #include "player/player.h"
+#include "player/poses.h"
 #include "support/matchfixture.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -145,4 +152,77 @@ TEST_F(ScoreboardTest, ScoreLinesBounceWhileResultsAndFrameRateStay) {
     drawscoreboard(SDL_GetTicks(), 0.0f, 0.0f);
     EXPECT_FALSE(screenhas(0, 150, 639, 479, 'b')) << "no result list before the decision";
     EXPECT_FALSE(screenhas(0, 440, 639, 479, 'g')) << "no frame-rate line unless asked";
+}
+
+namespace {
+
+// The score board with the markers on, over a two-player frag match whose slots have
+// plain pictures: slot 1 blue, slot 2 yellow (red and green are the fixture fonts').
+class MarkedScoreboardTest : public CMatchFixture {
+  protected:
+    void SetUp() override {
+        CMatchFixture::SetUp();
+        loadfixturefonts();
+        const Uint8 colours[2][3] = {{0, 0, 255}, {255, 255, 0}};
+        for (int slot = 0; slot < 2; slot++) {
+            pictures[slot] =
+                makesurface(30, 30, 16, colours[slot][0], colours[slot][1], colours[slot][2]);
+            spr_player[slot * POSE_COUNT + POSE_STANDING_R].surface = pictures[slot];
+        }
+        currentmode = &frag;
+        showmarkers = true;
+    }
+    void TearDown() override {
+        showmarkers = false;
+        for (int slot = 0; slot < 2; slot++) {
+            spr_player[slot * POSE_COUNT + POSE_STANDING_R].surface = nullptr;
+            SDL_FreeSurface(pictures[slot]);
+        }
+        CMatchFixture::TearDown();
+    }
+    // The last column of a line (y0..y1) that holds the colour, or -1.
+    static int lastcolumn(int y0, int y1, char colour) {
+        for (int x = SCREEN_WIDTH - 1; x >= 0; x--)
+            if (screenhas(x, y0, x, y1, colour)) return x;
+        return -1;
+    }
+    SDL_Surface* pictures[2] = {};
+    CModeFrag frag;
+};
+
+} // namespace
+
+// Fixture fonts: font0 green and font1 red with line height 7, every glyph a solid block.
+TEST_F(MarkedScoreboardTest, SwatchesComputerMarksAndTheTargetLine) {
+    CPlayer* human = addplayer(100, 300);
+    CPlayer* computer = addplayer(200, 300);
+    computer->cpu = true;
+    human->score->score = 3; // the leader's line is in font1
+    frag.limit = 40;
+    for (bool markers : {true, false}) {
+        SCOPED_TRACE(markers ? "markers on" : "markers off");
+        showmarkers = markers;
+        topscore = 1;
+        clearscreen();
+        drawscoreboard(SDL_GetTicks(), 0.0f, 0.0f);
+        // Each line's swatch: the slot's colour inside a light frame, left of its text.
+        EXPECT_EQ(screencolour(3, 3) == 'b', markers) << "slot 1's swatch";
+        EXPECT_EQ(screencolour(3, 10) == 'y', markers) << "slot 2's swatch";
+        EXPECT_EQ(screencolour(0, 3) == '.', true) << "the swatch's dark rim";
+        const int textx = markers ? font0.height() + 3 : 0;
+        EXPECT_FALSE(screenhas(0, 0, textx - 1, 13, 'r') || screenhas(0, 0, textx - 1, 13, 'g'))
+            << "no text left of where the lines begin";
+        char line[64];
+        snprintf(line, sizeof line, "%3d %s", 3, human->score->name);
+        EXPECT_EQ(lastcolumn(0, 6, 'r'), textx + font1.width(line) - 1) << "the human's line";
+        snprintf(line, sizeof line, "%3d %s%s", 0, computer->score->name, markers ? " cpu" : "");
+        EXPECT_EQ(lastcolumn(7, 13, 'g'), textx + font0.width(line) - 1)
+            << "the computer's line, marked";
+        // What the match is played to, centred at the top with the markers on only.
+        const int w = font0.width("to 40");
+        const int left = (SCREEN_WIDTH - w) / 2;
+        EXPECT_EQ(screenhas(left, 0, left + w - 1, 6, 'g'), markers) << "\"to 40\"";
+        EXPECT_FALSE(screenhas(200, 0, left - 1, 6, 'g'));
+        EXPECT_FALSE(screenhas(left + w, 0, 639, 6, 'g'));
+    }
 }

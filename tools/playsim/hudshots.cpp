@@ -6,7 +6,9 @@
 //   hudshots OUTDIR [maps...]
 //
 // Prints per level the lowest contrast and the share of edge pixels under 4.5:1 over
-// each kind of ground, and exits 1 when any is under 4.5:1.
+// each kind of ground, with the markers off and on, then the same for the results screen
+// after a four-player frag match (results.bmp, which the colour-blind check reads too),
+// and exits 1 when any is under 4.5:1.
 
 #include "../../bench/gamesetup.h"
 
@@ -16,9 +18,12 @@
 #include "gfx/video.h"
 #include "level/map.h"
 #include "match/match.h"
+#include "match/matchstats.h"
 #include "match/scoreboard.h"
+#include "modes/mode.h"
 #include "platform/dirsearch.h"
 #include "player/player.h"
+#include "results/resultsscreen.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,9 +81,11 @@ void drawscene(Uint16 offset) {
 
 // The text of a match: its score lines and frame-rate line, and streak texts in both
 // small fonts over the whole field.
+// With the markers on the score board is drawn last, over the texts, as a match draws
+// it: a swatch's frame then keeps the texts off its colour.
 void drawtexts(Uint16 offset) {
     yoffset = offset;
-    drawscoreboard(SDL_GetTicks(), 62.0f, 62.0f);
+    if (!showmarkers) drawscoreboard(SDL_GetTicks(), 62.0f, 62.0f);
     int n = 0;
     // Texts tossed up by a stomp pass over the strip while the playfield bounces.
     for (int y = 6; y + font0.height() < offset; y += 20)
@@ -87,6 +94,7 @@ void drawtexts(Uint16 offset) {
     for (int y = 52; y < SCREEN_HEIGHT - 30; y += 23)
         for (int x = 4 + (y % 2) * 60; x < SCREEN_WIDTH - 100; x += 150, n++)
             (n % 2 ? font1 : font0).draw(x, y, n % 3 ? "3 - killingspree" : "time left 0:42");
+    if (showmarkers) drawscoreboard(SDL_GetTicks(), 62.0f, 62.0f);
 }
 
 // Measures the text of one picture and adds it to the totals by ground.
@@ -143,6 +151,58 @@ void measure(Uint16 offset, const char* path, CGround grounds[GROUND_KINDS]) {
     SDL_FreeSurface(shot);
 }
 
+// The results screen of a four-player frag match of computer players, saved to path,
+// measured as the text of a match is: every pixel that is neither the screen's dark
+// ground nor a font's own dark edge is ink, and its edge must stand out from the dark.
+bool measureresults(const char* path, CGround& g) {
+    CMode* kept = currentmode;
+    currentmode = gamemodes[0];
+    numplayers = 4;
+    numcpus = 4;
+    setupmatch();
+    for (int f = 0; f < 20000 && !gameover; f++)
+        matchupdate();
+    const bool decided = gameover;
+    cleanupmatch();
+    drawresults();
+    SDL_Surface* shot = copyscreen();
+    SDL_SaveBMP(shot, path);
+    currentmode = kept;
+    const Uint32 darks[] = {
+        SDL_MapRGB(shot->format, 0x14, 0x16, 0x28), // the ground and the small font's edge
+        SDL_MapRGB(shot->format, 0x2c, 0x1c, 0x08), // the highlight font's edge
+        SDL_MapRGB(shot->format, 0x2a, 0x14, 0x34), // the large font's edge
+        SDL_MapRGB(shot->format, 0x12, 0x0a, 0x1a), // and its shadow
+    };
+    auto isink = [&](int x, int y) {
+        const Uint32 p = pixel(shot, x, y);
+        for (Uint32 d : darks)
+            if (p == d) return false;
+        return true;
+    };
+    for (int y = 1; y + 1 < SCREEN_HEIGHT; y++)
+        for (int x = 1; x + 1 < SCREEN_WIDTH; x++) {
+            if (!isink(x, y)) continue;
+            double around = 0;
+            int count = 0;
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++)
+                    if (!isink(x + dx, y + dy)) {
+                        around += luminance(shot, pixel(shot, x + dx, y + dy));
+                        count++;
+                    }
+            if (!count) continue;
+            const double l = luminance(shot, pixel(shot, x, y));
+            const double a = around / count;
+            const double contrast = (std::max(l, a) + 0.05) / (std::min(l, a) + 0.05);
+            g.lowest = std::min(g.lowest, contrast);
+            g.edges++;
+            g.under += contrast < HUD_MIN_CONTRAST;
+        }
+    SDL_FreeSurface(shot);
+    return decided;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +246,16 @@ int main(int argc, char** argv) {
         CGround grounds[GROUND_KINDS];
         measure(0, (std::string(argv[1]) + "/" + name + ".bmp").c_str(), grounds);
         measure(HUD_STRIP, (std::string(argv[1]) + "/" + name + "-bounce.bmp").c_str(), grounds);
+        // With the markers on: a swatch and a computer mark on every line, and the target
+        // of a mode that has one in the top line.
+        CMode* kept = currentmode;
+        currentmode = gamemodes[0];
+        showmarkers = true;
+        measure(0, (std::string(argv[1]) + "/" + name + "-markers.bmp").c_str(), grounds);
+        measure(HUD_STRIP, (std::string(argv[1]) + "/" + name + "-markers-bounce.bmp").c_str(),
+                grounds);
+        showmarkers = false;
+        currentmode = kept;
         fprintf(report, "| %s |", name.c_str());
         for (const CGround& g : grounds) {
             if (!g.edges) {
@@ -198,6 +268,15 @@ int main(int argc, char** argv) {
         fprintf(report, "\n");
     }
     cleanupmatch();
+
+    CGround results;
+    const bool decided = measureresults((std::string(argv[1]) + "/results.bmp").c_str(), results);
+    fprintf(report,
+            "\n| results screen | lowest contrast | edge pixels under 4.5:1 |\n|---|---|---|\n");
+    fprintf(report, "| after a frag match of four%s | %.2f:1 | %.1f%% |\n",
+            decided ? "" : " (undecided)", results.lowest,
+            results.edges ? 100.0 * results.under / results.edges : 0.0);
+    ok = ok && results.edges > 0 && results.lowest >= HUD_MIN_CONTRAST;
     benchstopgame();
     fclose(report);
     return ok ? 0 : 1;
