@@ -3,6 +3,7 @@
 // (ENet start-up, sending, servicing, the frame step), the host's side and the joiner's.
 
 #include "net/packet.h"
+#include "online/onlinediscovery.h"
 #include "online/onlinestate.h"
 #include "online/onlineterms.h"
 #include "online/rollback.h"
@@ -56,6 +57,7 @@ class COnlineCore {
     char line[ONLINE_LINESIZE] = "";
     char version[PACKET_VERSIONSIZE + 1] = "";
     CPacketCounts counts;
+    std::unique_ptr<CDiscoveryResponder> responder; // host: answers machines looking for games
 
     // The host's connections, and its start in progress: the round of terms offered
     // (0 for none) and the terms themselves.

@@ -323,6 +323,18 @@ bool COnlineSession::host(const char* address, uint16_t port) {
         return false;
     }
     impl->enethost->duplicatePeers = HOST_PERADDRESS;
+    // Machines looking for games find this one on its own port.
+    impl->responder.reset(new CDiscoveryResponder(impl->enethost));
+    impl->responder->fill = [this](CDiscoveryAnswer& answer) {
+        const COnlineCore& s = *impl;
+        if (s.state != ONLINE_WAITING && s.state != ONLINE_PLAYING) return false;
+        answer.begun = s.state == ONLINE_PLAYING;
+        answer.machines = s.machines;
+        answer.slots = ROLLBACK_PEERS;
+        printablecopy(s.version, answer.version, sizeof answer.version);
+        if (ondiscovery) ondiscovery(answer);
+        return true;
+    };
     impl->ishost = true;
     impl->me = 0;
     impl->machines = 1;

@@ -391,6 +391,10 @@ void COnlineSession::leave() {
     s.end("left the match");
 }
 
+CDiscoveryCounts COnlineSession::discoverycounts() const {
+    return impl->responder ? impl->responder->counts : CDiscoveryCounts();
+}
+
 const CPacketCounts& COnlineSession::counts() const {
     return impl->counts;
 }

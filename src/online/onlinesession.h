@@ -16,7 +16,9 @@
 // machine; the host leaving ends the match.
 
 #include "demo/demo.h"
+#include "net/discovery.h"
 #include "net/packet.h"
+#include "online/onlinediscovery.h"
 #include "online/onlinestate.h"
 #include "online/onlineterms.h"
 #include "online/rollback.h"
@@ -85,6 +87,12 @@ class COnlineSession {
     // The test bed's broken machine: when set, changes every input packet this machine
     // sends in the match just before it goes. Null in the game.
     std::function<void(CPacket& packet)> spoilinput;
+
+    // Host: fills the name, level and mode of an answer to a machine looking for games on
+    // the local network; the session fills in the rest. Null answers with none of them.
+    std::function<void(CDiscoveryAnswer& answer)> ondiscovery;
+    // Host: what became of the discovery datagrams received so far.
+    CDiscoveryCounts discoverycounts() const;
 
     // Packets dropped so far, by cause.
     const CPacketCounts& counts() const;

@@ -1,0 +1,106 @@
+#include "menu/foundhosts.h"
+
+#include "core/commandline.h"
+#include "demo/demo.h"
+#include "gfx/font.h"
+#include "menu/menuring.h"
+#include "online/onlinematch.h"
+#include "online/onlinestate.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+// Characters of a host's name and level a line shows at most, so it fits the page.
+static const int FOUND_NAMESHOWN = 12;
+static const int FOUND_LEVELSHOWN = 16;
+
+bool CMenuItemFoundHost::activate() {
+    char address[INET_ADDRSTRLEN] = "";
+    in_addr a;
+    a.s_addr = host.address;
+    if (!inet_ntop(AF_INET, &a, address, sizeof address)) return false;
+    joinonline(address, host.port);
+    return false;
+}
+
+// ESC goes back to the options ring, as on every line of the online page.
+bool CMenuItemFoundHost::takekey(SDLKey key) {
+    if (key != SDLK_ESCAPE) return false;
+    setmenu(optionsmenu);
+    return true;
+}
+
+int CMenuItemFoundHost::draw(int x, int y) {
+    const CDiscoveryAnswer& a = host.answer;
+    if (strcmp(a.version, DEMO_GAMEVERSION) != 0)
+        font2.drawf(x, y, "%.*s: another version", FOUND_NAMESHOWN, a.name);
+    else
+        font2.drawf(x, y, "%.*s %d/%d %.*s%s", FOUND_NAMESHOWN, a.name, a.machines, a.slots,
+                    FOUND_LEVELSHOWN, a.level, a.begun ? " playing" : "");
+    return y + font2.height();
+}
+
+CFoundHosts::CFoundHosts(CMenuItem* line) : after(line) {}
+
+CFoundHosts::~CFoundHosts() {
+    finder.close();
+    relink();
+}
+
+bool CFoundHosts::frame(bool wanted, uint32_t nowms) {
+    if (!wanted) {
+        if (!finder.searching()) return false;
+        finder.close();
+        relink();
+        return true;
+    }
+    if (!finder.searching()) {
+        // The token tells this search's answers from those to any other machine's.
+        const uint32_t token =
+            static_cast<uint32_t>(getpid()) * 2654435761u ^ nowms ^ ++searches * 40503u;
+        const bool at = commandline.findat != nullptr;
+        if (!finder.open(token, at ? commandline.findhost : nullptr,
+                         at ? commandline.findport : ONLINE_DEFAULTPORT))
+            return false;
+    }
+    if (!finder.poll(nowms)) return false;
+    relink();
+    return true;
+}
+
+void CFoundHosts::relink() {
+    CMenuItemFoundHost* chosen = nullptr;
+    for (CMenuItemFoundHost& l : lines) {
+        if (selecteditem == &l) chosen = &l;
+        if (!l.linked) continue;
+        l.prev->next = l.next;
+        l.next->prev = l.prev;
+        l.prev = l.next = nullptr;
+        l.linked = false;
+    }
+    const uint32_t address = chosen ? chosen->host.address : 0;
+    const uint16_t port = chosen ? chosen->host.port : 0;
+    const std::vector<CFoundHost>& hosts = finder.hosts();
+    CMenuItem* at = after;
+    bool kept = false;
+    for (size_t i = 0; i < hosts.size() && i < FINDER_HOSTS; i++) {
+        CMenuItemFoundHost& l = lines[i];
+        const bool same = chosen && address == hosts[i].address && port == hosts[i].port;
+        l.host = hosts[i];
+        l.prev = at;
+        l.next = at->next;
+        at->next->prev = &l;
+        at->next = &l;
+        l.linked = true;
+        at = &l;
+        if (same) {
+            selecteditem = &l;
+            kept = true;
+        }
+    }
+    if (chosen && !kept) selecteditem = after;
+}
