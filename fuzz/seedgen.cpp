@@ -323,6 +323,20 @@ bool packets(const std::string& dir) {
            write(dir + "/desync.pkt", desync) && write(dir + "/drop.pkt", drop);
 }
 
+// A search's request and a host's answer, as the game writes them.
+bool discoveries(const std::string& dir) {
+    Bytes request = {'B', 'F', 'D', '?', 1};
+    put32(request, 0x5eed);
+    Bytes answer = {'B', 'F', 'D', '!', 1};
+    put32(answer, 0);
+    answer.insert(answer.end(), {1, 2, 4}); // begun, machines, slots
+    for (const std::string text : {"1.10", "alice", "bridges.map", "fraglimit 10"}) {
+        answer.push_back(static_cast<uint8_t>(text.size()));
+        answer.insert(answer.end(), text.begin(), text.end());
+    }
+    return write(dir + "/request.dgram", request) && write(dir + "/answer.dgram", answer);
+}
+
 int main(int argc, char** argv) {
     if (argc == 4 && strcmp(argv[1], "--half") == 0) {
         FILE* f = fopen(argv[2], "rb");
@@ -339,12 +353,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string dir = argv[1];
-    for (const char* sub :
-         {"", "/level", "/tileset", "/font", "/sprite", "/sound", "/settings", "/net"})
+    for (const char* sub : {"", "/level", "/tileset", "/font", "/sprite", "/sound", "/settings",
+                            "/net", "/discovery"})
         mkdir((dir + sub).c_str(), 0755);
     bool ok = levels(dir + "/level") && tilesets(dir + "/tileset") && fonts(dir + "/font") &&
               sprites(dir + "/sprite") && settingsfiles(dir + "/settings") &&
-              packets(dir + "/net") && write(dir + "/tone-mono.wav", wav(22050, 1)) &&
+              packets(dir + "/net") && discoveries(dir + "/discovery") &&
+              write(dir + "/tone-mono.wav", wav(22050, 1)) &&
               write(dir + "/tone-stereo.wav", wav(44100, 2));
     return ok ? 0 : 1;
 }
