@@ -14,15 +14,21 @@
 #include <cstdio>
 #include <cstring>
 
-// Characters of a host's name and level a line shows at most, so it fits the page.
+// Characters of a host's name and level a line shows at most, so that the longest line
+// fits the page beside the cursor.
 static const int FOUND_NAMESHOWN = 12;
 static const int FOUND_LEVELSHOWN = 16;
 
-bool CMenuItemFoundHost::activate() {
-    char address[INET_ADDRSTRLEN] = "";
+// The address of a host found, as a player types it.
+static void addresstext(uint32_t address, char* out, size_t outsize) {
     in_addr a;
-    a.s_addr = host.address;
-    if (!inet_ntop(AF_INET, &a, address, sizeof address)) return false;
+    a.s_addr = address;
+    if (!inet_ntop(AF_INET, &a, out, static_cast<socklen_t>(outsize))) snprintf(out, outsize, "?");
+}
+
+bool CMenuItemFoundHost::activate() {
+    char address[INET_ADDRSTRLEN];
+    addresstext(host.address, address, sizeof address);
     joinonline(address, host.port);
     return false;
 }
@@ -36,11 +42,18 @@ bool CMenuItemFoundHost::takekey(SDLKey key) {
 
 int CMenuItemFoundHost::draw(int x, int y) {
     const CDiscoveryAnswer& a = host.answer;
+    // The level as the map line names it, without the ending every level file has.
+    const char* end = strstr(a.level, ".map");
+    const int levellength =
+        static_cast<int>(end && end[4] == '\0' ? end - a.level : strlen(a.level));
+    const int shown = levellength < FOUND_LEVELSHOWN ? levellength : FOUND_LEVELSHOWN;
     if (strcmp(a.version, DEMO_GAMEVERSION) != 0)
         font2.drawf(x, y, "%.*s: another version", FOUND_NAMESHOWN, a.name);
+    else if (a.begun)
+        font2.drawf(x, y, "%.*s: playing, %.*s", FOUND_NAMESHOWN, a.name, shown, a.level);
     else
-        font2.drawf(x, y, "%.*s %d/%d %.*s%s", FOUND_NAMESHOWN, a.name, a.machines, a.slots,
-                    FOUND_LEVELSHOWN, a.level, a.begun ? " playing" : "");
+        font2.drawf(x, y, "%.*s: %d of %d, %.*s", FOUND_NAMESHOWN, a.name, a.machines, a.slots,
+                    shown, a.level);
     return y + font2.height();
 }
 
@@ -74,9 +87,15 @@ bool CFoundHosts::frame(bool wanted, uint32_t nowms) {
 
 void CFoundHosts::relink() {
     CMenuItemFoundHost* chosen = nullptr;
+    // The hosts listed until now, to tell the log of those new to the list.
+    uint32_t listed[FINDER_HOSTS] = {};
+    uint16_t listedports[FINDER_HOSTS] = {};
+    int count = 0;
     for (CMenuItemFoundHost& l : lines) {
         if (selecteditem == &l) chosen = &l;
         if (!l.linked) continue;
+        listed[count] = l.host.address;
+        listedports[count++] = l.host.port;
         l.prev->next = l.next;
         l.next->prev = l.prev;
         l.prev = l.next = nullptr;
@@ -89,6 +108,15 @@ void CFoundHosts::relink() {
     bool kept = false;
     for (size_t i = 0; i < hosts.size() && i < FINDER_HOSTS; i++) {
         CMenuItemFoundHost& l = lines[i];
+        bool known = false;
+        for (int k = 0; k < count; k++)
+            known = known || (listed[k] == hosts[i].address && listedports[k] == hosts[i].port);
+        if (!known) {
+            char address[INET_ADDRSTRLEN];
+            addresstext(hosts[i].address, address, sizeof address);
+            printf("online: found %s at %s port %u\n", hosts[i].answer.name, address,
+                   static_cast<unsigned>(hosts[i].port));
+        }
         const bool same = chosen && address == hosts[i].address && port == hosts[i].port;
         l.host = hosts[i];
         l.prev = at;

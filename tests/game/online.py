@@ -363,5 +363,43 @@ def a_match_out_of_step_stops_everywhere_and_leaves_a_demo(binary, datadir):
         shutil.rmtree(other, ignore_errors=True)
 
 
+@case
+def the_online_page_lists_a_host_found_and_return_joins_it(binary, datadir):
+    """A machine on the online page looks for hosts (at 127.0.0.1 alone, standing in for
+    the local network's broadcast); a host that starts hosting is listed below the join
+    line, and Up (to the ring's last line) then Return joins it."""
+    port = free_udp_port()
+    x = Xserver(size="1300x500")
+    host = joiner = None
+    try:
+        joiner = start(binary, datadir, x, JOINER_X, ["--find-hosts-at", f"127.0.0.1:{port}"])
+        # Options, then the online line at the end of its ring.
+        press(joiner, "Down", "Down", "Down", "Down", "Return", "Up", "Return")
+        page = wait_for_still_window(joiner, JOINER_X, "the online page",
+                                     name="discovery-page.png")
+        expect("online: found" not in joiner.log(), "a host was found before any hosted")
+        host = start(binary, datadir, x, 0, ["--host", str(port)])
+        joiner.wait_for_log(" at 127.0.0.1 port %d\n" % port, timeout=10)
+        found = [l for l in joiner.log().splitlines() if l.startswith("online: found ")]
+        expect(len(found) == 1, f"one host found, not: {found}")
+        listed = wait_for_window(joiner, JOINER_X, "the found host's line",
+                                 lambda picture: picture != page, name="discovery-found.png")
+        # Only the line below the join line changed.
+        rows = [y for y in range(HEIGHT) if share_same(page, listed, y, y + 1) < 1.0]
+        expect(rows and rows[-1] - rows[0] < 40 and rows[0] > HEIGHT // 3,
+               f"the rows changed are not one line below the others: {rows[:3]}..{rows[-3:]}")
+        press(joiner, "Up", "Return")
+        joiner.wait_for_log(f"online: joining 127.0.0.1 port {port}\n")
+        host.wait_for_log("online: 2 machines in the game\n")
+        joined = wait_for_still_window(joiner, JOINER_X, "the joined page",
+                                       name="discovery-joined.png")
+        expect(share_same(joined, listed, rows[0], rows[-1] + 1) < 1.0,
+               "the found host's line did not go once joined")
+        print(found[0])
+    finally:
+        stop_all(host, joiner)
+        x.stop()
+
+
 if __name__ == "__main__":
     sys.exit(runcase(CASES))
