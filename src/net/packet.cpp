@@ -17,6 +17,10 @@ const size_t INPUT_FIXED = HEADER + 4 + 1 + 1 + 1 + 4 + 4 + 4 + 4;
 const size_t CHECK_SIZE = HEADER + 4 + 8;
 const size_t DESYNC_SIZE = HEADER + 4;
 const size_t DROP_FIXED = HEADER + 1 + 4 + 1;
+const size_t WATCH_SIZE = HEADER + 1;
+const size_t FRAMES_FIXED = HEADER + 4 + 1;
+const size_t WATCHED_SIZE = HEADER + 4;
+static_assert(FRAMES_FIXED + 2 * PACKET_FRAMESSEND <= PACKET_MAX, "a frames packet fits");
 static_assert(INPUT_FIXED + 2 * ROLLBACK_SEND <= PACKET_MAX, "an input fits");
 static_assert(DROP_FIXED + 2 * PACKET_DROPSEND <= PACKET_MAX, "a drop fits");
 static_assert(DECLINE_FIXED + PACKET_WHYSIZE <= PACKET_MAX, "a decline fits");
@@ -120,8 +124,12 @@ CParseResult parsestart(CReader& r, const uint8_t* end, CPacket& p) {
     // A start from another version of the game is well-formed: the joiner declines it
     // with that reason.
     if ((checkmatchsettings(t.header) & SETTINGS_OUTOFRANGE) || tocomputer > 1 || t.peers < 2 ||
-        t.peers > ROLLBACK_PEERS || p.peerindex < 1 || p.peerindex >= t.peers || t.delay > 3 ||
-        p.round == 0 || !validowners(t.owned, t.peers, humanslots(t.header)))
+        t.peers > ROLLBACK_PEERS || t.delay > 3 || p.round == 0 ||
+        !validowners(t.owned, t.peers, humanslots(t.header)))
+        return PARSE_MALFORMED;
+    // A watcher is no peer of the match: its start names peer 0 and round 1.
+    if (p.kind == PACKET_WATCHSTART ? p.peerindex != 0 || p.round != 1
+                                    : p.peerindex < 1 || p.peerindex >= t.peers)
         return PARSE_MALFORMED;
     return PARSE_OK;
 }
@@ -148,8 +156,8 @@ size_t packetstartmax() {
 }
 
 CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
-    if (size > PACKET_MAX &&
-        (size > packetstartmax() || !data || size < HEADER || data[2] != PACKET_START))
+    if (size > PACKET_MAX && (size > packetstartmax() || !data || size < HEADER ||
+                              (data[2] != PACKET_START && data[2] != PACKET_WATCHSTART)))
         return PARSE_OVERSIZED;
     if (!data || size < HEADER || data[0] != 'B' || data[1] != 'F') return PARSE_MALFORMED;
     CPacket p;
@@ -177,7 +185,8 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         p.machines = static_cast<int32_t>(r.u8());
         if (p.machines < 1 || p.machines > ROLLBACK_PEERS) return PARSE_MALFORMED;
         break;
-    case PACKET_START: {
+    case PACKET_START:
+    case PACKET_WATCHSTART: {
         if (size < START_FIXED) return PARSE_MALFORMED;
         const CParseResult result = parsestart(r, data + size, p);
         if (result != PARSE_OK) return result;
@@ -246,6 +255,27 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         }
         break;
     }
+    case PACKET_WATCH:
+        if (size != WATCH_SIZE) return PARSE_MALFORMED;
+        p.reason = static_cast<int32_t>(r.u8());
+        if (p.reason != REFUSE_FULL && p.reason != REFUSE_BEGUN) return PARSE_MALFORMED;
+        break;
+    case PACKET_FRAMES:
+        if (size < FRAMES_FIXED) return PARSE_MALFORMED;
+        p.frame = r.u32();
+        p.count = static_cast<int32_t>(r.u8());
+        if (p.count < 1 || p.count > PACKET_FRAMESSEND ||
+            size != FRAMES_FIXED + 2 * static_cast<size_t>(p.count))
+            return PARSE_MALFORMED;
+        for (int32_t i = 0; i < p.count; i++) {
+            p.controls[i] = static_cast<CFrameControls>(r.u16());
+            if (p.controls[i] & ~FRAMECONTROLS_MASK) return PARSE_MALFORMED;
+        }
+        break;
+    case PACKET_WATCHED:
+        if (size != WATCHED_SIZE) return PARSE_MALFORMED;
+        p.frame = r.u32();
+        break;
     default:
         return PARSE_MALFORMED;
     }
@@ -262,7 +292,8 @@ std::vector<uint8_t> encodepacket(const CPacket& p) {
 void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
     // Room for the largest packet up front: the buffer never grows while it is written.
     out.clear();
-    out.reserve(p.kind == PACKET_START ? packetstartmax() : PACKET_MAX);
+    out.reserve(p.kind == PACKET_START || p.kind == PACKET_WATCHSTART ? packetstartmax()
+                                                                      : PACKET_MAX);
     out.push_back('B');
     out.push_back('F');
     out.push_back(static_cast<uint8_t>(p.kind));
@@ -280,7 +311,8 @@ void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
     case PACKET_ROSTER:
         put(out, static_cast<uint32_t>(p.machines), 1);
         break;
-    case PACKET_START: {
+    case PACKET_START:
+    case PACKET_WATCHSTART: {
         const COnlineTerms& t = p.terms;
         put(out, static_cast<uint32_t>(p.round), 1);
         put(out, static_cast<uint32_t>(p.peerindex), 1);
@@ -334,6 +366,22 @@ void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
             put(out, p.controls[i], 2);
         break;
     }
+    case PACKET_WATCH:
+        put(out, static_cast<uint32_t>(p.reason), 1);
+        break;
+    case PACKET_FRAMES: {
+        const int32_t count = p.count < 0                   ? 0
+                              : p.count > PACKET_FRAMESSEND ? PACKET_FRAMESSEND
+                                                            : p.count;
+        put(out, p.frame, 4);
+        put(out, static_cast<uint32_t>(count), 1);
+        for (int32_t i = 0; i < count; i++)
+            put(out, p.controls[i], 2);
+        break;
+    }
+    case PACKET_WATCHED:
+        put(out, p.frame, 4);
+        break;
     default:
         break;
     }

@@ -24,6 +24,13 @@
 //   desync   (host to joiner)  u32 the frame found out of step
 //   drop     (host to joiner)  u8 the peer dropped, u32 its drop frame F, u8 count,
 //                              u16 controls * count: its controls of frames F-count..F-1
+//   watch    (host to watcher) u8 why it watches (the refusal it would have had: the
+//                              match is full or has begun)
+//   watchstart (host to watcher) as a start, with round 1 and peer index 0: the terms
+//                              of the match watched
+//   frames   (host to watcher) u32 first frame, u8 count (1..PACKET_FRAMESSEND),
+//                              u16 confirmed controls * count
+//   watched  (watcher to host) u32 the confirmed frames it holds, from frame 0
 
 #include "online/onlineterms.h"
 
@@ -34,11 +41,13 @@
 #define PACKET_MAX 160        // bytes; every valid packet but a start is shorter
 #define PACKET_VERSIONSIZE 16 // bytes of a game-version field
 #define PACKET_WHYSIZE 100    // bytes of a decline's reason at most
+#define PACKET_FRAMESSEND 64  // confirmed frames in one frames packet at most
 // A drop carries the controls the others may lack: a peer runs at most a ring past what
 // it knows of the others, so nobody lacks more than two rings and the delays of the
 // dropped machine's frames.
 #define PACKET_DROPSEND (2 * ROLLBACK_RING + 2 * 3)
 static_assert(PACKET_DROPSEND >= 2 * ROLLBACK_RING + 2 * 3, "a drop covers what may be lacking");
+static_assert(PACKET_FRAMESSEND <= PACKET_DROPSEND, "a frames packet's controls fit");
 
 enum CPacketKind {
     PACKET_HELLO = 1,
@@ -53,6 +62,10 @@ enum CPacketKind {
     PACKET_CHECK,
     PACKET_DESYNC,
     PACKET_DROP,
+    PACKET_WATCH,
+    PACKET_WATCHSTART,
+    PACKET_FRAMES,
+    PACKET_WATCHED,
 };
 enum CRefusal { REFUSE_VERSION = 1, REFUSE_FULL, REFUSE_BEGUN };
 
@@ -71,7 +84,7 @@ struct CPacket {
     int32_t reason = 0;
     // start, ready and decline
     int32_t round = 0;
-    // start (its header's frames stay empty)
+    // start and watchstart (its header's frames stay empty)
     COnlineTerms terms;
     // decline
     char why[PACKET_WHYSIZE + 1] = {};
@@ -79,10 +92,10 @@ struct CPacket {
     uint32_t sequence = 0;
     int32_t to = 0;
     CInputMessage input = {};
-    // check, desync and drop
+    // check, desync, drop, frames (the first) and watched (the frames held)
     uint32_t frame = 0;
     uint64_t checksum = 0; // check
-    // drop
+    // drop, and frames (count and controls)
     int32_t dropped = 0;
     int32_t count = 0;
     CFrameControls controls[PACKET_DROPSEND] = {};

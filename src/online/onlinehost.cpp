@@ -69,6 +69,9 @@ void COnlineCore::onhello(CLink& link, const CPacket& p) {
         answer.reason = REFUSE_BEGUN;
     else if (welcomedcount() + 1 >= ROLLBACK_PEERS)
         answer.reason = REFUSE_FULL;
+    if ((answer.reason == REFUSE_FULL || answer.reason == REFUSE_BEGUN) &&
+        welcomewatcher(link, answer.reason))
+        return;
     if (answer.reason) {
         char reason[ONLINE_LINESIZE / 2];
         snprintf(reason, sizeof reason, REFUSALS_HOST[answer.reason], p.version, version);
@@ -155,8 +158,9 @@ void COnlineCore::dropmachine(int index) {
     for (int32_t i = 0; i < p.count; i++)
         p.controls[i] = log[index][(frame - static_cast<uint32_t>(p.count - i)) % ROLLBACK_KEPT];
     for (CLink& l : links)
-        if (l.welcomed) send(l.peer, p, true);
+        if (l.welcomed || l.watchstarted) send(l.peer, p, true);
     enet_host_flush(enethost);
+    droppedat[index] = frame;
     rollback->drop(index, frame, p.controls, p.count);
     machines--;
     // The others may have stood waiting for it: their controls come on from now.
@@ -264,6 +268,10 @@ void COnlineCore::hostinput(CLink& link, const CPacket& p, const uint8_t* data, 
 void COnlineCore::hostpacket(CLink& link, const CPacket& p, const uint8_t* data, size_t size) {
     if (p.kind == PACKET_HELLO) {
         onhello(link, p);
+        return;
+    }
+    if (link.watching) {
+        watcherpacket(link, p);
         return;
     }
     if (!link.welcomed) {

@@ -82,6 +82,7 @@ bool hostonline(uint16_t port) {
         return false;
     }
     online->ondiscovery = describehost;
+    online->maxwatchers = ONLINE_WATCHERS;
     loggedmachines = online->machines();
     printf("online: hosting on port %u\n", static_cast<unsigned>(online->port()));
     return true;
@@ -159,7 +160,11 @@ const char* onlinestatus() {
         snprintf(statusline, sizeof statusline, "connecting to %.100s", joinedhost);
         break;
     case ONLINE_WAITING:
-        if (!online->hosting())
+        if (!online->hosting() && online->watching())
+            snprintf(statusline, sizeof statusline,
+                     "connected to %.100s to watch (%s), waiting for the host to start", joinedhost,
+                     online->watchreason());
+        else if (!online->hosting())
             snprintf(statusline, sizeof statusline,
                      "connected to %.100s, waiting for the host to start", joinedhost);
         else if (online->machines() <= 1 && online->line()[0])

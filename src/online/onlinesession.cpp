@@ -158,8 +158,12 @@ void COnlineCore::begin(const COnlineTerms& t) {
         progressat[p] = enet_time_get();
         progressknown[p] = rollback->knownfrom(p);
     }
+    for (int p = 0; p < ROLLBACK_PEERS; p++)
+        watchdrop[p] = droppedat[p] = -1;
     begunat = enet_time_get();
     state = ONLINE_PLAYING;
+    for (CLink& l : links)
+        if (l.watching) startwatcher(l);
 }
 
 void COnlineCore::confirmed(uint32_t f, uint64_t sum) {
@@ -173,7 +177,7 @@ void COnlineCore::confirmed(uint32_t f, uint64_t sum) {
             while (mysums.size() > CHECKSUMS_KEPT)
                 mysums.erase(mysums.begin());
             compare(f);
-        } else {
+        } else if (!watching) {
             CPacket p;
             p.kind = PACKET_CHECK;
             p.frame = f;
@@ -312,7 +316,7 @@ void COnlineSession::service(uint32_t timeoutms) {
     // Connections that never said hello are let go after the time a machine may be silent.
     if (s.ishost) {
         for (CLink& l : s.links)
-            if (!l.welcomed && between(now, s.connectedat[l.peer]) > ONLINE_DROPMS &&
+            if (!l.welcomed && !l.watching && between(now, s.connectedat[l.peer]) > ONLINE_DROPMS &&
                 l.peer->state == ENET_PEER_STATE_CONNECTED)
                 enet_peer_disconnect(l.peer, GONE_LEFT);
     }
@@ -341,6 +345,14 @@ int COnlineSession::me() const {
     return impl->me;
 }
 
+bool COnlineSession::watching() const {
+    return impl->watching;
+}
+
+const char* COnlineSession::watchreason() const {
+    return impl->watching ? impl->watchreason : "";
+}
+
 const char* COnlineSession::line() const {
     return impl->line;
 }
@@ -353,6 +365,7 @@ int COnlineSession::step(CFrameControls local) {
     COnlineCore& s = *impl;
     service(0);
     if (s.state != ONLINE_PLAYING) return 0;
+    if (s.watching) return s.watchstep();
     CRollback& r = *s.rollback;
     int simulated = 0;
     if (!r.shouldwait()) simulated = r.advance(local) ? 1 : 0;
@@ -367,6 +380,7 @@ int COnlineSession::step(CFrameControls local) {
         if (spoilinput) spoilinput(p);
         s.send(s.ishost ? s.peerof(q) : s.hostpeer, p, false);
     }
+    if (s.ishost) s.feedwatchers(enet_time_get());
     enet_host_flush(s.enethost);
     return simulated;
 }

@@ -39,6 +39,10 @@ class COnlineSession {
 
     // The game version said at hello and checked by the host; tests set another.
     const char* version = DEMO_GAMEVERSION;
+    // Host: the watchers it takes at most, machines that come when every slot is taken
+    // or the match has begun (at most ONLINE_WATCHERS). With none they are refused, as
+    // every session refuses them unless told otherwise; the game takes ONLINE_WATCHERS.
+    int maxwatchers = 0;
 
     // Listens on address:port (null or "": every address of this machine; port 0: the
     // system picks one); false with line() set.
@@ -55,6 +59,11 @@ class COnlineSession {
     uint16_t port() const; // the port listened on (host)
     int machines() const;  // machines in the session now, this one included
     int me() const;        // this machine's peer index (host 0), valid once welcomed
+    // This machine watches: it came when every slot was taken or the match had begun.
+    // Its step() simulates the confirmed frames the host sends, a little behind the
+    // players, and sends nothing the match waits for.
+    bool watching() const;
+    const char* watchreason() const; // why it watches ("every slot is taken"), "" if it plays
     // What happened last, for the screen and the log: a refusal, the reason the match
     // ended, "" while nothing did.
     const char* line() const;
