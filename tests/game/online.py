@@ -401,5 +401,48 @@ def the_online_page_lists_a_host_found_and_return_joins_it(binary, datadir):
         x.stop()
 
 
+@case
+def a_machine_joining_a_match_under_way_watches_it(binary, datadir):
+    """A third machine that joins once the match has begun is told it watches and shows
+    the match the two players play, a little behind them, with "watching" at its foot;
+    its ESC leaves without touching the players' match."""
+    port = free_udp_port()
+    x = Xserver(size="1960x500")
+    host = joiner = watcher = None
+    try:
+        host = start(binary, datadir, x, 0, ["--host", str(port)])
+        joiner = start(binary, datadir, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
+        host.wait_for_log("online: 2 machines in the game\n")
+        press(host, "Return")
+        host.wait_for_log("online: the match begins, 2 machines, this one plays slots 1\n")
+        watcher = start(binary, datadir, x, 2 * JOINER_X, ["--join", f"127.0.0.1:{port}"])
+        watcher.wait_for_log("online: watching: the match has begun\n")
+        watcher.wait_for_log("online: the match begins, 2 machines, this one watches: "
+                             "the match has begun\n")
+        host.wait_for_log("online: a machine watches: the match has begun\n")
+        # Nobody presses a key: once the watcher has caught up, its players, platforms and
+        # ground are the host's (the sky's clouds drift from one frame to the next), and
+        # a line is at its foot.
+        foot = HEIGHT - 40
+
+        def caught_up(picture):
+            return share_same(picture, window_pixels(host, host.screenshot("watch-host.png"), 0),
+                              200, 400) > 0.99
+        seen = wait_for_window(watcher, 2 * JOINER_X, "the watcher's match", caught_up,
+                               timeout=20, name="online-watching.png")
+        hostpicture = window_pixels(host, host.screenshot("watch-host.png"), 0)
+        expect(share_same(seen, hostpicture, foot, HEIGHT) < 1.0,
+               "the watcher's foot shows no line")
+        press(watcher, "Escape")
+        watcher.wait_for_log("online: left the match\n")
+        time.sleep(0.5)  # not a wait: a moment for a drop to show, were there one
+        expect("left the match" not in host.log() and "left the match" not in joiner.log(),
+               f"a player's match noticed the watcher leave:\n{host.log()[-400:]}")
+        expect(host.running() and joiner.running(), "a player's game ended")
+    finally:
+        stop_all(host, joiner, watcher)
+        x.stop()
+
+
 if __name__ == "__main__":
     sys.exit(runcase(CASES))
