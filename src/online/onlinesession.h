@@ -14,6 +14,11 @@
 // Confirmed checksums are compared every second; a machine that stops answering for
 // 3 s, or answers without usable controls for 1 s, is dropped at one frame on every
 // machine; the host leaving ends the match.
+//
+// A host told to take watchers (maxwatchers) takes a machine that comes when every slot
+// is taken or the match has begun as a watcher: it is sent the terms and the confirmed
+// frames, and the match never waits for it. A host answers machines looking for games on
+// the local network on its own port (online/onlinediscovery.h).
 
 #include "demo/demo.h"
 #include "net/discovery.h"
