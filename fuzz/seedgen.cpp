@@ -315,6 +315,22 @@ bool packets(const std::string& dir) {
     drop.push_back(2);
     for (uint16_t c : {0x1c0, 0x040})
         put16(drop, c);
+    // A watcher's: told it watches, the terms it watches by, frames and what it holds.
+    const Bytes watch = {'B', 'F', 13, 3};
+    Bytes watchstart = start;
+    watchstart[2] = 14;
+    watchstart[3] = 1; // round
+    watchstart[4] = 0; // peer index
+    Bytes frames = {'B', 'F', 15};
+    put32(frames, 240);
+    frames.push_back(3);
+    for (uint16_t c : {0x1c7, 0x000, 0xe38})
+        put16(frames, c);
+    Bytes watched = {'B', 'F', 16};
+    put32(watched, 243);
+    if (!write(dir + "/watch.pkt", watch) || !write(dir + "/watchstart.pkt", watchstart) ||
+        !write(dir + "/frames.pkt", frames) || !write(dir + "/watched.pkt", watched))
+        return false;
     return write(dir + "/input.pkt", input) && write(dir + "/hello.pkt", hello) &&
            write(dir + "/welcome.pkt", welcome) && write(dir + "/refuse.pkt", refuse) &&
            write(dir + "/roster.pkt", roster) && write(dir + "/start.pkt", start) &&

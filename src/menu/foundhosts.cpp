@@ -66,19 +66,27 @@ CFoundHosts::~CFoundHosts() {
 
 bool CFoundHosts::frame(bool wanted, uint32_t nowms) {
     if (!wanted) {
+        failed = false;
         if (!finder.searching()) return false;
         finder.close();
         relink();
         return true;
     }
     if (!finder.searching()) {
+        // A search that could not begin (no network) is tried again at the pace of its
+        // requests, not every frame.
+        if (failed && nowms - failedat < FINDER_INTERVALMS) return false;
         // The token tells this search's answers from those to any other machine's.
         const uint32_t token =
             static_cast<uint32_t>(getpid()) * 2654435761u ^ nowms ^ ++searches * 40503u;
         const bool at = commandline.findat != nullptr;
         if (!finder.open(token, at ? commandline.findhost : nullptr,
-                         at ? commandline.findport : ONLINE_DEFAULTPORT))
+                         at ? commandline.findport : ONLINE_DEFAULTPORT)) {
+            failed = true;
+            failedat = nowms;
             return false;
+        }
+        failed = false;
     }
     if (!finder.poll(nowms)) return false;
     relink();

@@ -38,4 +38,6 @@ class CFoundHosts {
     void relink(); // the lines in the ring made to match the finder's hosts
     CMenuItem* after;
     uint32_t searches = 0; // searches begun, mixed into each one's token
+    bool failed = false;   // the last search could not begin
+    uint32_t failedat = 0; // when, milliseconds
 };
