@@ -60,7 +60,7 @@ int CDiscoveryResponder::take() {
     return 1;
 }
 
-void hostname(char* out, size_t outsize) {
+void loginname(char* out, size_t outsize) {
     if (outsize == 0) return;
     const char* name = getenv("LOGNAME");
     if (!name || !*name) name = getenv("USER");

@@ -41,4 +41,4 @@ class CDiscoveryResponder {
 
 // This machine's name as a host tells it: the login name, printable ASCII only, at
 // most DISCOVERY_NAMESIZE characters, "host" when there is none.
-void hostname(char* out, size_t outsize);
+void loginname(char* out, size_t outsize);

@@ -64,7 +64,7 @@ void finishsession(const char* fallback, bool own) {
 // What this host tells machines looking for games: its name, and the level and mode
 // the next match is played on, as the menu shows them.
 static void describehost(CDiscoveryAnswer& answer) {
-    hostname(answer.name, sizeof answer.name);
+    loginname(answer.name, sizeof answer.name);
     const char* level = maplist.current ? maplist.current->filename : "";
     if (strncmp(level, "maps/", 5) == 0) level += 5;
     printablecopy(level, answer.level, sizeof answer.level);

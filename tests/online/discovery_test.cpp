@@ -14,8 +14,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -208,6 +210,44 @@ TEST(OnlineDiscovery, AFloodOfRequestsGetsBoundedAnswersAndChangesNothingElse) {
     })) << joiner.line();
     EXPECT_EQ(joiner.machines(), 2);
     EXPECT_GT(extra, 0);
+}
+
+// The name a host tells: the login name, cut and made printable; the next source when
+// one is empty.
+TEST(OnlineDiscovery, AHostIsNamedByItsLoginNameInPrintableCharacters) {
+    const char* keptlogname = getenv("LOGNAME");
+    const char* keptuser = getenv("USER");
+    const std::string logname = keptlogname ? keptlogname : "";
+    const std::string user = keptuser ? keptuser : "";
+    struct Case {
+        const char* logname;
+        const char* user;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"alice", "bob", "alice"},
+        {"al\tice\xc3\xa9", "bob", "al?ice??"},
+        {"", "bob", "bob"},
+        {"a-name-of-thirty-two-characters", "bob", "a-name-of-thirty-two-cha"},
+    };
+    for (const Case& c : cases) {
+        setenv("LOGNAME", c.logname, 1);
+        setenv("USER", c.user, 1);
+        char name[DISCOVERY_NAMESIZE + 1];
+        loginname(name, sizeof name);
+        EXPECT_STREQ(name, c.name) << c.logname;
+    }
+    // Without either, the account's own name, or a word that says what it is.
+    unsetenv("LOGNAME");
+    unsetenv("USER");
+    char name[DISCOVERY_NAMESIZE + 1];
+    loginname(name, sizeof name);
+    EXPECT_GT(strlen(name), 0u);
+    char small[4];
+    loginname(small, sizeof small);
+    EXPECT_LE(strlen(small), 3u);
+    if (keptlogname) setenv("LOGNAME", logname.c_str(), 1);
+    if (keptuser) setenv("USER", user.c_str(), 1);
 }
 
 } // namespace
