@@ -349,6 +349,13 @@ bool COnlineSession::watching() const {
     return impl->watching;
 }
 
+int COnlineSession::watchers() const {
+    int n = 0;
+    for (const CLink& l : impl->links)
+        n += l.watching ? 1 : 0;
+    return n;
+}
+
 const char* COnlineSession::watchreason() const {
     return impl->watching ? impl->watchreason : "";
 }

@@ -69,6 +69,7 @@ class COnlineSession {
     // players, and sends nothing the match waits for.
     bool watching() const;
     const char* watchreason() const; // why it watches ("every slot is taken"), "" if it plays
+    int watchers() const;            // host: the watchers connected now
     // What happened last, for the screen and the log: a refusal, the reason the match
     // ended, "" while nothing did.
     const char* line() const;

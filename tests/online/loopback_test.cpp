@@ -970,9 +970,20 @@ TEST_F(LoopbackTest, WatchersConfirmWhatThePlayersConfirmed) {
         EXPECT_EQ(ms.back()->session.rollback().stats.rollbacks, 0u)
             << "confirmed frames never need going back";
 
-        // A watcher that stops answering holds nobody up.
+        EXPECT_EQ(ms[0]->session.watchers(), 1);
+
+        // A watcher that stops answering holds nobody up, and is let go.
         ms.back()->vanished = true;
         ASSERT_TRUE(run(ms, FRAMES + 300)) << "the players played on";
+        size_t frames = FRAMES + 300;
+        const auto vanished = std::chrono::steady_clock::now();
+        while (ms[0]->session.watchers() > 0 &&
+               std::chrono::steady_clock::now() - vanished < std::chrono::seconds(8)) {
+            frames += 30;
+            ASSERT_TRUE(run(ms, frames)) << "the players played on";
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        EXPECT_EQ(ms[0]->session.watchers(), 0) << "the silent watcher was let go";
         for (int k = 0; k < players; k++)
             EXPECT_EQ(ms[k]->session.state(), ONLINE_PLAYING) << ms[k]->session.line();
         cleanupmatch();
