@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -192,6 +193,9 @@ TEST(OnlineDiscovery, AFloodOfRequestsGetsBoundedAnswersAndChangesNothingElse) {
     answers += flood.answers();
     EXPECT_EQ(static_cast<uint32_t>(answers), c.answered) << "every answer counted arrived";
     EXPECT_LT(seconds, 10.0) << "the flood was taken at a pace";
+    printf("discovery: %u requests and %u malformed in %.2f s: %u answered, %u left "
+           "unanswered, %u malformed counted\n",
+           sentrequests, sentmalformed, seconds, c.answered, c.limited, c.malformed);
 
     // Nothing else changed: no connection, nothing counted against online packets.
     EXPECT_EQ(host.state(), ONLINE_WAITING);
