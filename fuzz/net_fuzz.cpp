@@ -1,7 +1,8 @@
 // Network packets: the parser on arbitrary bytes. Whatever it accepts must be written
-// back as exactly the same bytes, only a start may pass the usual size, and the input
-// gate must take a packet at most once. A start's terms, once taken, must be written
-// back as the same bytes too, and the input packet's message must come back whole.
+// back as exactly the same bytes, only a start may pass the usual size, a watcher's
+// frames keep their count, and the input gate must take a packet at most once. A start's
+// terms, once taken, must be written back as the same bytes too, and the input packet's
+// message must come back whole.
 
 #include "net/packet.h"
 #include "online/onlinewire.h"
@@ -15,13 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result == PARSE_OVERSIZED && size <= PACKET_MAX) abort();
     // Online play refuses what the packet layer refuses, and no more but starts.
     const CParseResult online = parseonlinepacket(data, size, nullptr);
-    if (online != result && !(result == PARSE_OK && p.kind == PACKET_START)) abort();
+    if (online != result &&
+        !(result == PARSE_OK && (p.kind == PACKET_START || p.kind == PACKET_WATCHSTART)))
+        abort();
     if (result != PARSE_OK) return 0;
-    // Only a start may be longer than the other kinds, and no longer than its own bound.
-    if (size > (p.kind == PACKET_START ? packetstartmax() : PACKET_MAX)) abort();
+    // Only a start (a player's or a watcher's) may be longer than the other kinds, and no
+    // longer than its own bound.
+    const bool start = p.kind == PACKET_START || p.kind == PACKET_WATCHSTART;
+    if (size > (start ? packetstartmax() : PACKET_MAX)) abort();
+    if (p.kind == PACKET_FRAMES && (p.count < 1 || p.count > PACKET_FRAMESSEND)) abort();
     const std::vector<uint8_t> again = encodepacket(p);
     if (again.size() != size || memcmp(again.data(), data, size) != 0) abort();
-    if (p.kind == PACKET_START) {
+    if (p.kind == PACKET_START || p.kind == PACKET_WATCHSTART) {
         COnlineTerms terms;
         const bool taken = decodeterms(p, &terms);
         if (taken != (online == PARSE_OK)) abort();

@@ -315,12 +315,42 @@ bool packets(const std::string& dir) {
     drop.push_back(2);
     for (uint16_t c : {0x1c0, 0x040})
         put16(drop, c);
+    // A watcher's: told it watches, the terms it watches by, frames and what it holds.
+    const Bytes watch = {'B', 'F', 13, 3};
+    Bytes watchstart = start;
+    watchstart[2] = 14;
+    watchstart[3] = 1; // round
+    watchstart[4] = 0; // peer index
+    Bytes frames = {'B', 'F', 15};
+    put32(frames, 240);
+    frames.push_back(3);
+    for (uint16_t c : {0x1c7, 0x000, 0xe38})
+        put16(frames, c);
+    Bytes watched = {'B', 'F', 16};
+    put32(watched, 243);
+    if (!write(dir + "/watch.pkt", watch) || !write(dir + "/watchstart.pkt", watchstart) ||
+        !write(dir + "/frames.pkt", frames) || !write(dir + "/watched.pkt", watched))
+        return false;
     return write(dir + "/input.pkt", input) && write(dir + "/hello.pkt", hello) &&
            write(dir + "/welcome.pkt", welcome) && write(dir + "/refuse.pkt", refuse) &&
            write(dir + "/roster.pkt", roster) && write(dir + "/start.pkt", start) &&
            write(dir + "/ready.pkt", ready) && write(dir + "/decline.pkt", decline) &&
            write(dir + "/go.pkt", go) && write(dir + "/check.pkt", check) &&
            write(dir + "/desync.pkt", desync) && write(dir + "/drop.pkt", drop);
+}
+
+// A search's request and a host's answer, as the game writes them.
+bool discoveries(const std::string& dir) {
+    Bytes request = {'B', 'F', 'D', '?', 1};
+    put32(request, 0x5eed);
+    Bytes answer = {'B', 'F', 'D', '!', 1};
+    put32(answer, 0);
+    answer.insert(answer.end(), {1, 2, 4}); // begun, machines, slots
+    for (const std::string text : {"1.10", "alice", "bridges.map", "fraglimit 10"}) {
+        answer.push_back(static_cast<uint8_t>(text.size()));
+        answer.insert(answer.end(), text.begin(), text.end());
+    }
+    return write(dir + "/request.dgram", request) && write(dir + "/answer.dgram", answer);
 }
 
 int main(int argc, char** argv) {
@@ -339,12 +369,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string dir = argv[1];
-    for (const char* sub :
-         {"", "/level", "/tileset", "/font", "/sprite", "/sound", "/settings", "/net"})
+    for (const char* sub : {"", "/level", "/tileset", "/font", "/sprite", "/sound", "/settings",
+                            "/net", "/discovery"})
         mkdir((dir + sub).c_str(), 0755);
     bool ok = levels(dir + "/level") && tilesets(dir + "/tileset") && fonts(dir + "/font") &&
               sprites(dir + "/sprite") && settingsfiles(dir + "/settings") &&
-              packets(dir + "/net") && write(dir + "/tone-mono.wav", wav(22050, 1)) &&
+              packets(dir + "/net") && discoveries(dir + "/discovery") &&
+              write(dir + "/tone-mono.wav", wav(22050, 1)) &&
               write(dir + "/tone-stereo.wav", wav(44100, 2));
     return ok ? 0 : 1;
 }

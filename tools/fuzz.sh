@@ -16,9 +16,10 @@ build="${BOPFRAY_FUZZ_BUILD:-$root/build-fuzz}"
 # Target name and the longest input worth trying (bytes): a level is 1200 bytes and
 # a type file 384, images and sounds need room for real content, a settings file
 # room for a few lines longer than the longest line read, a demo of a few minutes
-# takes some kilobytes, a network packet is at most 320 bytes (a start; others 128).
+# takes some kilobytes, a network packet is at most 320 bytes (a start; others 128), a
+# discovery datagram 128.
 targets=(level:4096 tileset:4096 font:65536 sprite:65536 sound:65536 settings:8192 demo:16384
-    net:512)
+    net:512 discovery:256)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DBOPFRAY_FUZZ=ON -DBOPFRAY_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -23,6 +23,11 @@ struct CCommandLine {
     const char* join = nullptr; // --join HOST[:PORT]: join an online game, as typed
     char joinhost[HOSTPORT_HOSTSIZE] = ""; // its host part
     uint16_t joinport = 0;                 // its port, the default when none was given
+    // --find-hosts-at HOST[:PORT]: the online page looks for hosts at this address alone
+    // instead of the local network's broadcast addresses; null when not given
+    const char* findat = nullptr;
+    char findhost[HOSTPORT_HOSTSIZE] = ""; // its host part
+    uint16_t findport = 0;                 // its port, the default when none was given
     int inputdelay = -1;       // --input-delay N: frames (0..3) when hosting; -1 the default
     bool droppedleave = false; // --dropped leave: a dropped machine's players leave the match
 };

@@ -151,6 +151,7 @@ void runmenu() {
             handled = true;
             if (onlinemenuframe()) return;
         }
+        if (!done && onlinepageframe()) handled = true;
         if (!onlinetermsheld()) savesettingsifchanged();
         if (done) return;
         // Only events change the menu: without any, the picture shown is still right.

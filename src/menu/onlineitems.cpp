@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-CMenuItem* onlinemenu = nullptr; // set by CMenuOnline, cleared when the menu ends
+CMenuItem* onlinemenu = nullptr;          // set by CMenuOnline, cleared when the menu ends
+static CMenuOnline* onlinepage = nullptr; // the page of this menu visit, the same span
 
 // The address entry shows at most this many characters of what was typed.
 static const size_t JOIN_SHOWN = 40;
@@ -148,10 +149,18 @@ CMenuOnline::CMenuOnline(CMenuItem* optionsring) {
     backline.prev = backline.next = &backline;
     appendtoring(&backline, page, 2);
     onlinemenu = &backline;
+    onlinepage = this;
 }
 
 CMenuOnline::~CMenuOnline() {
     onlinemenu = nullptr;
+    onlinepage = nullptr;
+}
+
+bool onlinepageframe() {
+    if (!onlinepage) return false;
+    return onlinepage->foundhosts.frame(currentmenu == onlinemenu && !onlineactive(),
+                                        SDL_GetTicks());
 }
 
 void drawonlinestatus() {

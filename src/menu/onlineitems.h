@@ -4,6 +4,7 @@
 // What the session is doing shows on a status line at the foot of every page but the
 // options ring, whose lines reach down there.
 
+#include "menu/foundhosts.h"
 #include "menu/menuitem.h"
 #include "net/hostport.h"
 
@@ -59,7 +60,12 @@ class CMenuOnline {
     CMenuItemOnlineBack backline;
     CMenuItemHost hostline;
     CMenuItemJoin joinline;
+    CFoundHosts foundhosts{&joinline}; // the hosts found on the local network, below the join line
 };
+
+// One menu frame of the online page's search for hosts: it runs while the page is on
+// show and this machine neither hosts nor has joined. True when the page changed.
+bool onlinepageframe();
 
 // Draws the status line of online play at the foot of the screen, when there is one.
 void drawonlinestatus();

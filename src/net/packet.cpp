@@ -19,6 +19,10 @@ const size_t INPUT_FIXED = HEADER + 4 + 1 + 1 + 1 + 4 + 4 + 4 + 4;
 const size_t CHECK_SIZE = HEADER + 4 + 8;
 const size_t DESYNC_SIZE = HEADER + 4;
 const size_t DROP_FIXED = HEADER + 1 + 4 + 1;
+const size_t WATCH_SIZE = HEADER + 1;
+const size_t FRAMES_FIXED = HEADER + 4 + 1;
+const size_t WATCHED_SIZE = HEADER + 4;
+static_assert(FRAMES_FIXED + 2 * PACKET_FRAMESSEND <= PACKET_MAX, "a frames packet fits");
 static_assert(INPUT_FIXED + 2 * PACKET_INPUTS <= PACKET_MAX, "an input fits");
 static_assert(DROP_FIXED + 2 * PACKET_DROPSEND <= PACKET_MAX, "a drop fits");
 static_assert(DECLINE_FIXED + PACKET_WHYSIZE <= PACKET_MAX, "a decline fits");
@@ -71,8 +75,8 @@ size_t packetstartmax() {
 }
 
 CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
-    if (size > PACKET_MAX &&
-        (size > packetstartmax() || !data || size < HEADER || data[2] != PACKET_START))
+    if (size > PACKET_MAX && (size > packetstartmax() || !data || size < HEADER ||
+                              (data[2] != PACKET_START && data[2] != PACKET_WATCHSTART)))
         return PARSE_OVERSIZED;
     if (!data || size < HEADER || data[0] != 'B' || data[1] != 'F') return PARSE_MALFORMED;
     CPacket p;
@@ -101,12 +105,17 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         if (p.machines < 1 || p.machines > PACKET_PEERS) return PARSE_MALFORMED;
         break;
     case PACKET_START:
+    case PACKET_WATCHSTART:
         if (size < START_FIXED) return PARSE_MALFORMED;
         p.round = static_cast<int32_t>(r.u8());
         p.peerindex = static_cast<int32_t>(r.u8());
         // The terms end the packet; what they say is checked by the one who reads them.
         p.termsize = static_cast<int32_t>(size - START_FIXED);
-        if (p.round == 0 || p.peerindex < 1 || p.peerindex >= PACKET_PEERS) return PARSE_MALFORMED;
+        // A watcher is no peer of the match: its start names peer 0 and round 1.
+        if (p.kind == PACKET_WATCHSTART
+                ? p.peerindex != 0 || p.round != 1
+                : p.round == 0 || p.peerindex < 1 || p.peerindex >= PACKET_PEERS)
+            return PARSE_MALFORMED;
         r.raw(p.terms, static_cast<size_t>(p.termsize));
         break;
     case PACKET_READY:
@@ -172,6 +181,27 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         }
         break;
     }
+    case PACKET_WATCH:
+        if (size != WATCH_SIZE) return PARSE_MALFORMED;
+        p.reason = static_cast<int32_t>(r.u8());
+        if (p.reason != REFUSE_FULL && p.reason != REFUSE_BEGUN) return PARSE_MALFORMED;
+        break;
+    case PACKET_FRAMES:
+        if (size < FRAMES_FIXED) return PARSE_MALFORMED;
+        p.frame = r.u32();
+        p.count = static_cast<int32_t>(r.u8());
+        if (p.count < 1 || p.count > PACKET_FRAMESSEND ||
+            size != FRAMES_FIXED + 2 * static_cast<size_t>(p.count))
+            return PARSE_MALFORMED;
+        for (int32_t i = 0; i < p.count; i++) {
+            p.controls[i] = static_cast<uint16_t>(r.u16());
+            if (p.controls[i] & ~PACKET_CONTROLMASK) return PARSE_MALFORMED;
+        }
+        break;
+    case PACKET_WATCHED:
+        if (size != WATCHED_SIZE) return PARSE_MALFORMED;
+        p.frame = r.u32();
+        break;
     default:
         return PARSE_MALFORMED;
     }
@@ -188,7 +218,8 @@ std::vector<uint8_t> encodepacket(const CPacket& p) {
 void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
     // Room for the largest packet up front: the buffer never grows while it is written.
     out.clear();
-    out.reserve(p.kind == PACKET_START ? packetstartmax() : PACKET_MAX);
+    out.reserve(p.kind == PACKET_START || p.kind == PACKET_WATCHSTART ? packetstartmax()
+                                                                      : PACKET_MAX);
     CByteWriter w{&out};
     w.u8('B');
     w.u8('F');
@@ -207,7 +238,8 @@ void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
     case PACKET_ROSTER:
         w.u8(static_cast<uint32_t>(p.machines));
         break;
-    case PACKET_START: {
+    case PACKET_START:
+    case PACKET_WATCHSTART: {
         const int32_t size = p.termsize < 0                 ? 0
                              : p.termsize > PACKET_TERMSMAX ? PACKET_TERMSMAX
                                                             : p.termsize;
@@ -258,6 +290,22 @@ void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
             w.u16(p.controls[i]);
         break;
     }
+    case PACKET_WATCH:
+        w.u8(static_cast<uint32_t>(p.reason));
+        break;
+    case PACKET_FRAMES: {
+        const int32_t count = p.count < 0                   ? 0
+                              : p.count > PACKET_FRAMESSEND ? PACKET_FRAMESSEND
+                                                            : p.count;
+        w.u32(p.frame);
+        w.u8(static_cast<uint32_t>(count));
+        for (int32_t i = 0; i < count; i++)
+            w.u16(p.controls[i]);
+        break;
+    }
+    case PACKET_WATCHED:
+        w.u32(p.frame);
+        break;
     default:
         break;
     }

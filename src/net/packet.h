@@ -19,6 +19,13 @@
 //   desync   (host to joiner)  u32 the frame found out of step
 //   drop     (host to joiner)  u8 the peer dropped, u32 its drop frame F, u8 count,
 //                              u16 controls * count: its controls of frames F-count..F-1
+//   watch    (host to watcher) u8 why it watches (the refusal it would have had: the
+//                              match is full or has begun)
+//   watchstart (host to watcher) as a start, with round 1 and peer index 0: the terms
+//                              of the match watched
+//   frames   (host to watcher) u32 first frame, u8 count (1..PACKET_FRAMESSEND),
+//                              u16 confirmed controls * count
+//   watched  (watcher to host) u32 the confirmed frames it holds, from frame 0
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +41,8 @@
 #define PACKET_DROPSEND 70
 // The bits a controls field may have set: the low twelve.
 #define PACKET_CONTROLMASK 0x0fff
+#define PACKET_FRAMESSEND 64 // confirmed frames in one frames packet (to a watcher) at most
+static_assert(PACKET_FRAMESSEND <= PACKET_DROPSEND, "a frames packet's controls fit");
 
 enum CPacketKind {
     PACKET_HELLO = 1,
@@ -48,6 +57,10 @@ enum CPacketKind {
     PACKET_CHECK,
     PACKET_DESYNC,
     PACKET_DROP,
+    PACKET_WATCH,
+    PACKET_WATCHSTART,
+    PACKET_FRAMES,
+    PACKET_WATCHED,
 };
 enum CRefusal { REFUSE_VERSION = 1, REFUSE_FULL, REFUSE_BEGUN };
 
@@ -79,17 +92,17 @@ struct CPacket {
     int32_t reason = 0;
     // start, ready and decline
     int32_t round = 0;
-    // start: the terms as they travel, read and checked by online play
+    // start and watchstart: the terms as they travel, read and checked by online play
     uint8_t terms[PACKET_TERMSMAX] = {};
     int32_t termsize = 0;
     // decline
     char why[PACKET_WHYSIZE + 1] = {};
     // input
     CPacketInput input;
-    // check, desync and drop
+    // check, desync, drop, frames (the first) and watched (the frames held)
     uint32_t frame = 0;
     uint64_t checksum = 0; // check
-    // drop
+    // drop, and frames (count and controls)
     int32_t dropped = 0;
     int32_t count = 0;
     uint16_t controls[PACKET_DROPSEND] = {};

@@ -3,6 +3,7 @@
 // (ENet start-up, sending, servicing, the frame step), the host's side and the joiner's.
 
 #include "net/packet.h"
+#include "online/onlinediscovery.h"
 #include "online/onlinestate.h"
 #include "online/onlineterms.h"
 #include "online/rollback.h"
@@ -41,6 +42,14 @@ struct CLink {
     bool ready = false;                // took the terms of the current round
     uint32_t lastsequence = 0;         // of its input packets
     std::map<uint32_t, uint64_t> sums; // its checkpoint checksums not compared yet
+    // A watcher: a machine that came when every slot was taken or the match had begun.
+    // It is sent the confirmed frames and never waited for (online/onlinewatch.cpp).
+    bool watching = false;
+    bool watchstarted = false; // it has the terms of the match
+    int64_t watchsent = -1;    // the last confirmed frame sent to it
+    int64_t watchheld = -1;    // the last it says it holds
+    uint32_t watchgrewat = 0;  // enet_time_get() when that last grew, or it started
+    uint32_t watchsentat = 0;  // and when frames were last sent to it
 };
 
 class COnlineSession;
@@ -56,6 +65,7 @@ class COnlineCore {
     char line[ONLINE_LINESIZE] = "";
     char version[PACKET_VERSIONSIZE + 1] = "";
     CPacketCounts counts;
+    std::unique_ptr<CDiscoveryResponder> responder; // host: answers machines looking for games
 
     // The host's connections, and its start in progress: the round of terms offered
     // (0 for none) and the terms themselves.
@@ -69,6 +79,15 @@ class COnlineCore {
     uint32_t joinedat = 0;         // enet_time_get() when join was called
     bool answered = false;         // the joiner took the terms and waits for go
     std::vector<CPacket> beforego; // inputs that came before the go, taken after it
+
+    // This machine watches: the confirmed frames the host sent, from frame 0, and the
+    // frame each peer was dropped at (-1 for none). The host: the drop frames, for the
+    // watchers that come later. Both set at the match's begin.
+    bool watching = false;
+    std::vector<CFrameControls> watched;
+    int64_t watchdrop[ROLLBACK_PEERS] = {};
+    int64_t droppedat[ROLLBACK_PEERS] = {};
+    const char* watchreason = ""; // why this machine watches, for its log and screen
 
     // The running match.
     COnlineTerms terms;
@@ -133,4 +152,14 @@ class COnlineCore {
     void confirmed(uint32_t f, uint64_t sum);
     void compare(uint32_t f);
     void outofstep(uint32_t f);
+
+    // Watchers, the host's side: one that would be refused for why (full or begun) is
+    // taken as a watcher instead while there is room; true when it was.
+    bool welcomewatcher(CLink& link, int why);
+    void startwatcher(CLink& link); // sends the terms of the match and its drops so far
+    void feedwatchers(uint32_t now);
+    void watcherpacket(CLink& link, const CPacket& p);
+    // This machine watching: true when the packet was a watcher's to take.
+    bool watchpacket(const CPacket& p);
+    int watchstep(); // the confirmed frames due this displayed frame; returns how many
 };

@@ -70,6 +70,9 @@ void COnlineCore::onhello(CLink& link, const CPacket& p) {
         answer.reason = REFUSE_BEGUN;
     else if (welcomedcount() + 1 >= ROLLBACK_PEERS)
         answer.reason = REFUSE_FULL;
+    if ((answer.reason == REFUSE_FULL || answer.reason == REFUSE_BEGUN) &&
+        welcomewatcher(link, answer.reason))
+        return;
     if (answer.reason) {
         char reason[ONLINE_LINESIZE / 2];
         snprintf(reason, sizeof reason, REFUSALS_HOST[answer.reason], p.version, version);
@@ -156,8 +159,9 @@ void COnlineCore::dropmachine(int index) {
     for (int32_t i = 0; i < p.count; i++)
         p.controls[i] = log[index][(frame - static_cast<uint32_t>(p.count - i)) % ROLLBACK_KEPT];
     for (CLink& l : links)
-        if (l.welcomed) send(l.peer, p, true);
+        if (l.welcomed || l.watchstarted) send(l.peer, p, true);
     enet_host_flush(enethost);
+    droppedat[index] = frame;
     rollback->drop(index, frame, p.controls, p.count);
     machines--;
     // The others may have stood waiting for it: their controls come on from now.
@@ -269,6 +273,10 @@ void COnlineCore::hostpacket(CLink& link, const CPacket& p, const uint8_t* data,
         onhello(link, p);
         return;
     }
+    if (link.watching) {
+        watcherpacket(link, p);
+        return;
+    }
     if (!link.welcomed) {
         counts.unknown++; // a stranger that never said hello
         return;
@@ -326,6 +334,18 @@ bool COnlineSession::host(const char* address, uint16_t port) {
         return false;
     }
     impl->enethost->duplicatePeers = HOST_PERADDRESS;
+    // Machines looking for games find this one on its own port.
+    impl->responder.reset(new CDiscoveryResponder(impl->enethost));
+    impl->responder->fill = [this](CDiscoveryAnswer& answer) {
+        const COnlineCore& s = *impl;
+        if (s.state != ONLINE_WAITING && s.state != ONLINE_PLAYING) return false;
+        answer.begun = s.state == ONLINE_PLAYING;
+        answer.machines = s.machines;
+        answer.slots = ROLLBACK_PEERS;
+        printablecopy(s.version, answer.version, sizeof answer.version);
+        if (ondiscovery) ondiscovery(answer);
+        return true;
+    };
     impl->ishost = true;
     impl->me = 0;
     impl->machines = 1;

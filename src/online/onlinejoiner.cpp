@@ -17,6 +17,7 @@ const char* const REFUSALS_JOINER[] = {"", "its game version is not %s", "its ma
 } // namespace
 
 void COnlineCore::joinerpacket(const CPacket& p) {
+    if (watchpacket(p)) return;
     switch (state) {
     case ONLINE_CONNECTING:
         if (p.kind == PACKET_WELCOME) {

@@ -150,6 +150,7 @@ class COnlineFrames : public CFrameSource {
         }
         if (showing && t0 - shownsince < ONLINE_ENDSHOWMS)
             drawonlineline(shown, SCREEN_HEIGHT / 2 + font2.height());
+        if (!mine) drawonlineline("watching", SCREEN_HEIGHT - font2.height());
     }
 
   private:
@@ -166,11 +167,17 @@ void runonlinematch() {
     }
     if (online->hosting() && !beginashost()) return;
     const COnlineTerms& terms = online->terms();
-    printf("online: the match begins, %d machines, this one plays slots", terms.peers);
-    const CFrameControls mine = terms.owned[online->me()] & humanslots();
-    for (int slot = 0; slot < PLAYER_SLOTS; slot++)
-        if (slotcontrols(mine, slot)) printf(" %d", slot + 1);
-    printf("\n");
+    const CFrameControls mine = online->watching() ? 0 : terms.owned[online->me()] & humanslots();
+    printf("online: the match begins, %d machines, this one ", terms.peers);
+    if (mine) {
+        printf("plays slots");
+        for (int slot = 0; slot < PLAYER_SLOTS; slot++)
+            if (slotcontrols(mine, slot)) printf(" %d", slot + 1);
+        printf("\n");
+    } else {
+        // A machine dealt no slot plays none: it watches, and is told why.
+        printf("watches: %s\n", online->watching() ? online->watchreason() : "every slot is taken");
+    }
     opengamepads();
     seedrandom(terms.header.seed);
     setupmatch();

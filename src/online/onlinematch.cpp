@@ -6,7 +6,10 @@
 #include "core/settings.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
+#include "level/maplist.h"
 #include "match/match.h"
+#include "modes/mode.h"
+#include "online/onlinediscovery.h"
 #include "online/onlinelines.h"
 #include "online/onlinesettings.h"
 
@@ -58,6 +61,17 @@ void finishsession(const char* fallback, bool own) {
     restoreownsettings();
 }
 
+// What this host tells machines looking for games: its name, and the level and mode
+// the next match is played on, as the menu shows them.
+static void describehost(CDiscoveryAnswer& answer) {
+    loginname(answer.name, sizeof answer.name);
+    const char* level = maplist.current ? maplist.current->filename : "";
+    if (strncmp(level, "maps/", 5) == 0) level += 5;
+    printablecopy(level, answer.level, sizeof answer.level);
+    char mode[MODE_TEXTSIZE] = "";
+    printablecopy(currentmode ? currentmode->menutext(mode) : "", answer.mode, sizeof answer.mode);
+}
+
 bool hostonline(uint16_t port) {
     endonline();
     lastline[0] = '\0';
@@ -67,6 +81,8 @@ bool hostonline(uint16_t port) {
         finishsession("hosting failed");
         return false;
     }
+    online->ondiscovery = describehost;
+    online->maxwatchers = ONLINE_WATCHERS;
     loggedmachines = online->machines();
     printf("online: hosting on port %u\n", static_cast<unsigned>(online->port()));
     return true;
@@ -144,7 +160,11 @@ const char* onlinestatus() {
         snprintf(statusline, sizeof statusline, "connecting to %.100s", joinedhost);
         break;
     case ONLINE_WAITING:
-        if (!online->hosting())
+        if (!online->hosting() && online->watching())
+            snprintf(statusline, sizeof statusline,
+                     "connected to %.100s to watch (%s), waiting for the host to start", joinedhost,
+                     online->watchreason());
+        else if (!online->hosting())
             snprintf(statusline, sizeof statusline,
                      "connected to %.100s, waiting for the host to start", joinedhost);
         else if (online->machines() <= 1 && online->line()[0])

@@ -159,8 +159,12 @@ void COnlineCore::begin(const COnlineTerms& t) {
         progressat[p] = enet_time_get();
         progressknown[p] = rollback->knownfrom(p);
     }
+    for (int p = 0; p < ROLLBACK_PEERS; p++)
+        watchdrop[p] = droppedat[p] = -1;
     begunat = enet_time_get();
     state = ONLINE_PLAYING;
+    for (CLink& l : links)
+        if (l.watching) startwatcher(l);
 }
 
 void COnlineCore::confirmed(uint32_t f, uint64_t sum) {
@@ -174,7 +178,7 @@ void COnlineCore::confirmed(uint32_t f, uint64_t sum) {
             while (mysums.size() > CHECKSUMS_KEPT)
                 mysums.erase(mysums.begin());
             compare(f);
-        } else {
+        } else if (!watching) {
             CPacket p;
             p.kind = PACKET_CHECK;
             p.frame = f;
@@ -313,7 +317,7 @@ void COnlineSession::service(uint32_t timeoutms) {
     // Connections that never said hello are let go after the time a machine may be silent.
     if (s.ishost) {
         for (CLink& l : s.links)
-            if (!l.welcomed && between(now, s.connectedat[l.peer]) > ONLINE_DROPMS &&
+            if (!l.welcomed && !l.watching && between(now, s.connectedat[l.peer]) > ONLINE_DROPMS &&
                 l.peer->state == ENET_PEER_STATE_CONNECTED)
                 enet_peer_disconnect(l.peer, GONE_LEFT);
     }
@@ -342,6 +346,21 @@ int COnlineSession::me() const {
     return impl->me;
 }
 
+bool COnlineSession::watching() const {
+    return impl->watching;
+}
+
+int COnlineSession::watchers() const {
+    int n = 0;
+    for (const CLink& l : impl->links)
+        n += l.watching ? 1 : 0;
+    return n;
+}
+
+const char* COnlineSession::watchreason() const {
+    return impl->watching ? impl->watchreason : "";
+}
+
 const char* COnlineSession::line() const {
     return impl->line;
 }
@@ -354,6 +373,7 @@ int COnlineSession::step(CFrameControls local) {
     COnlineCore& s = *impl;
     service(0);
     if (s.state != ONLINE_PLAYING) return 0;
+    if (s.watching) return s.watchstep();
     CRollback& r = *s.rollback;
     int simulated = 0;
     if (!r.shouldwait()) simulated = r.advance(local) ? 1 : 0;
@@ -366,6 +386,7 @@ int COnlineSession::step(CFrameControls local) {
         if (spoilinput) spoilinput(p);
         s.send(s.ishost ? s.peerof(q) : s.hostpeer, p, false);
     }
+    if (s.ishost) s.feedwatchers(enet_time_get());
     enet_host_flush(s.enethost);
     return simulated;
 }
@@ -388,6 +409,10 @@ void COnlineSession::leave() {
     }
     enet_host_flush(s.enethost);
     s.end("left the match");
+}
+
+CDiscoveryCounts COnlineSession::discoverycounts() const {
+    return impl->responder ? impl->responder->counts : CDiscoveryCounts();
 }
 
 const CPacketCounts& COnlineSession::counts() const {

@@ -14,9 +14,16 @@
 // Confirmed checksums are compared every second; a machine that stops answering for
 // 3 s, or answers without usable controls for 1 s, is dropped at one frame on every
 // machine; the host leaving ends the match.
+//
+// A host told to take watchers (maxwatchers) takes a machine that comes when every slot
+// is taken or the match has begun as a watcher: it is sent the terms and the confirmed
+// frames, and the match never waits for it. A host answers machines looking for games on
+// the local network on its own port (online/onlinediscovery.h).
 
 #include "demo/demo.h"
+#include "net/discovery.h"
 #include "net/packet.h"
+#include "online/onlinediscovery.h"
 #include "online/onlinestate.h"
 #include "online/onlineterms.h"
 #include "online/rollback.h"
@@ -37,6 +44,10 @@ class COnlineSession {
 
     // The game version said at hello and checked by the host; tests set another.
     const char* version = DEMO_GAMEVERSION;
+    // Host: the watchers it takes at most, machines that come when every slot is taken
+    // or the match has begun (at most ONLINE_WATCHERS). With none they are refused, as
+    // every session refuses them unless told otherwise; the game takes ONLINE_WATCHERS.
+    int maxwatchers = 0;
 
     // Listens on address:port (null or "": every address of this machine; port 0: the
     // system picks one); false with line() set.
@@ -53,6 +64,12 @@ class COnlineSession {
     uint16_t port() const; // the port listened on (host)
     int machines() const;  // machines in the session now, this one included
     int me() const;        // this machine's peer index (host 0), valid once welcomed
+    // This machine watches: it came when every slot was taken or the match had begun.
+    // Its step() simulates the confirmed frames the host sends, a little behind the
+    // players, and sends nothing the match waits for.
+    bool watching() const;
+    const char* watchreason() const; // why it watches ("every slot is taken"), "" if it plays
+    int watchers() const;            // host: the watchers connected now
     // What happened last, for the screen and the log: a refusal, the reason the match
     // ended, "" while nothing did.
     const char* line() const;
@@ -85,6 +102,12 @@ class COnlineSession {
     // The test bed's broken machine: when set, changes every input packet this machine
     // sends in the match just before it goes. Null in the game.
     std::function<void(CPacket& packet)> spoilinput;
+
+    // Host: fills the name, level and mode of an answer to a machine looking for games on
+    // the local network; the session fills in the rest. Null answers with none of them.
+    std::function<void(CDiscoveryAnswer& answer)> ondiscovery;
+    // Host: what became of the discovery datagrams received so far.
+    CDiscoveryCounts discoverycounts() const;
 
     // Packets dropped so far, by cause.
     const CPacketCounts& counts() const;

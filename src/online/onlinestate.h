@@ -7,6 +7,7 @@
 #define ONLINE_DROPMS 3000     // silence after which a machine is dropped
 #define ONLINE_UNUSABLEMS 1000 // a machine heard but sending no usable controls this long is too
 #define ONLINE_CHECKFRAMES 60  // confirmed frames between two checksum comparisons
+#define ONLINE_WATCHERS 4      // watchers a host takes at most
 
 enum COnlineState {
     ONLINE_IDLE,       // neither hosting nor joined

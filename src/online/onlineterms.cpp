@@ -38,6 +38,6 @@ void dealslots(const CMatchSettings& h, int machines, CFrameControls* owned) {
 
 bool validterms(const COnlineTerms& t, int peer) {
     return !(checkmatchsettings(t.header) & SETTINGS_OUTOFRANGE) && t.peers >= 2 &&
-           t.peers <= ROLLBACK_PEERS && peer >= 1 && peer < t.peers && t.delay >= 0 &&
+           t.peers <= ROLLBACK_PEERS && peer >= 0 && peer < t.peers && t.delay >= 0 &&
            t.delay <= 3 && validowners(t.owned, t.peers, humanslots(t.header));
 }

@@ -19,7 +19,8 @@ struct COnlineTerms {
 // to machine k % machines; computer slots and empty ones belong to nobody.
 void dealslots(const CMatchSettings& header, int machines, CFrameControls* owned);
 // Whether terms sent to the machine with peer index peer can be played by: settings in
-// range, 2..ROLLBACK_PEERS machines with peer among the joiners, a delay of 0..3, and
+// range, 2..ROLLBACK_PEERS machines with peer among the joiners (or 0: a watcher, no
+// peer of the match), a delay of 0..3, and
 // each human slot owned by one machine of the match at most, no other slot by any. Terms
 // from another version of the game pass: the joiner declines them with that reason.
 bool validterms(const COnlineTerms& terms, int peer);

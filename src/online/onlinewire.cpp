@@ -22,8 +22,8 @@ void encodeterms(const COnlineTerms& t, CPacket* start) {
 }
 
 bool decodeterms(const CPacket& start, COnlineTerms* out) {
-    if (start.kind != PACKET_START || start.termsize < TERMS_FIXEDSIZE ||
-        start.termsize > PACKET_TERMSMAX)
+    if ((start.kind != PACKET_START && start.kind != PACKET_WATCHSTART) ||
+        start.termsize < TERMS_FIXEDSIZE || start.termsize > PACKET_TERMSMAX)
         return false;
     CByteReader r{start.terms, static_cast<size_t>(start.termsize)};
     COnlineTerms t;
@@ -49,7 +49,8 @@ CParseResult parseonlinepacket(const uint8_t* data, size_t size, CPacket* out) {
     CPacket p;
     const CParseResult result = parsepacket(data, size, &p);
     if (result != PARSE_OK) return result;
-    if (p.kind == PACKET_START && !decodeterms(p, nullptr)) return PARSE_MALFORMED;
+    if ((p.kind == PACKET_START || p.kind == PACKET_WATCHSTART) && !decodeterms(p, nullptr))
+        return PARSE_MALFORMED;
     if (out) *out = p;
     return PARSE_OK;
 }

@@ -23,7 +23,8 @@ enum {
     OPT_HOST,
     OPT_JOIN,
     OPT_INPUTDELAY,
-    OPT_DROPPED
+    OPT_DROPPED,
+    OPT_FINDAT
 };
 
 static const option LONG_OPTIONS[] = {
@@ -42,6 +43,7 @@ static const option LONG_OPTIONS[] = {
     {"join", required_argument, nullptr, OPT_JOIN},
     {"input-delay", required_argument, nullptr, OPT_INPUTDELAY},
     {"dropped", required_argument, nullptr, OPT_DROPPED},
+    {"find-hosts-at", required_argument, nullptr, OPT_FINDAT},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -63,6 +65,8 @@ static void printusage(FILE* out) {
             "      --host [PORT]   host an online game on UDP PORT (default %d)\n"
             "      --join HOST[:PORT]  join the online game hosted at HOST, a name or an\n"
             "                      IPv4 address (IPv6 addresses are refused)\n"
+            "      --find-hosts-at HOST[:PORT]  look for hosts at HOST alone instead of\n"
+            "                      the local network's broadcast addresses\n"
             "      --input-delay N when hosting, hold local controls back N frames (0-3)\n"
             "      --dropped computer|leave  when hosting, what becomes of the players of a\n"
             "                      machine that stops answering (default computer)\n",
@@ -156,6 +160,14 @@ int parsecommandline(int argc, char** argv) {
             if (strchr(commandline.joinhost, ':'))
                 return usageerror("--join '%s': IPv6 addresses are refused, as the game's network "
                                   "speaks IPv4 only; give an IPv4 address or a host name",
+                                  optarg);
+            break;
+        case OPT_FINDAT:
+            commandline.findat = optarg;
+            if (!parsehostport(optarg, ONLINE_DEFAULTPORT, commandline.findhost,
+                               sizeof commandline.findhost, &commandline.findport) ||
+                strchr(commandline.findhost, ':'))
+                return usageerror("--find-hosts-at takes an IPv4 HOST or HOST:PORT, not '%s'",
                                   optarg);
             break;
         case OPT_INPUTDELAY:

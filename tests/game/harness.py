@@ -82,6 +82,10 @@ class Game:
         env["XDG_CONFIG_HOME"] = os.path.join(self.workdir, "config")
         env.update(extra_env or {})
         self.env = env
+        # The online page looks for hosts at the loopback's discard port unless a test
+        # says where: a test never broadcasts on the machine's network.
+        if "--find-hosts-at" not in args:
+            args = ["--find-hosts-at", "127.0.0.1:9", *args]
         self.command = ([binary, *args], datadir)
         self.restarts = 0
         self.launch()

@@ -5,6 +5,8 @@ set(ONLINE_CASES
     the_host_leaving_ends_the_match_for_the_joiner
     a_match_out_of_step_stops_everywhere_and_leaves_a_demo
     a_joiner_is_welcomed_while_the_host_plays_alone
+    the_online_page_lists_a_host_found_and_return_joins_it
+    a_machine_joining_a_match_under_way_watches_it
 )
 foreach(case ${ONLINE_CASES})
   add_test(NAME game.online_${case}

@@ -363,5 +363,86 @@ def a_match_out_of_step_stops_everywhere_and_leaves_a_demo(binary, datadir):
         shutil.rmtree(other, ignore_errors=True)
 
 
+@case
+def the_online_page_lists_a_host_found_and_return_joins_it(binary, datadir):
+    """A machine on the online page looks for hosts (at 127.0.0.1 alone, standing in for
+    the local network's broadcast); a host that starts hosting is listed below the join
+    line, and Up (to the ring's last line) then Return joins it."""
+    port = free_udp_port()
+    x = Xserver(size="1300x500")
+    host = joiner = None
+    try:
+        joiner = start(binary, datadir, x, JOINER_X, ["--find-hosts-at", f"127.0.0.1:{port}"])
+        # Options, then the online line at the end of its ring.
+        press(joiner, "Down", "Down", "Down", "Down", "Return", "Up", "Return")
+        page = wait_for_still_window(joiner, JOINER_X, "the online page",
+                                     name="discovery-page.png")
+        expect("online: found" not in joiner.log(), "a host was found before any hosted")
+        host = start(binary, datadir, x, 0, ["--host", str(port)])
+        joiner.wait_for_log(" at 127.0.0.1 port %d\n" % port, timeout=10)
+        found = [l for l in joiner.log().splitlines() if l.startswith("online: found ")]
+        expect(len(found) == 1, f"one host found, not: {found}")
+        listed = wait_for_window(joiner, JOINER_X, "the found host's line",
+                                 lambda picture: picture != page, name="discovery-found.png")
+        # Only the line below the join line changed.
+        rows = [y for y in range(HEIGHT) if share_same(page, listed, y, y + 1) < 1.0]
+        expect(rows and rows[-1] - rows[0] < 40 and rows[0] > HEIGHT // 3,
+               f"the rows changed are not one line below the others: {rows[:3]}..{rows[-3:]}")
+        press(joiner, "Up", "Return")
+        joiner.wait_for_log(f"online: joining 127.0.0.1 port {port}\n")
+        host.wait_for_log("online: 2 machines in the game\n")
+        joined = wait_for_still_window(joiner, JOINER_X, "the joined page",
+                                       name="discovery-joined.png")
+        expect(share_same(joined, listed, rows[0], rows[-1] + 1) < 1.0,
+               "the found host's line did not go once joined")
+        print(found[0])
+    finally:
+        stop_all(host, joiner)
+        x.stop()
+
+
+@case
+def a_machine_joining_a_match_under_way_watches_it(binary, datadir):
+    """A third machine that joins once the match has begun is told it watches and shows
+    the match the two players play, a little behind them, with "watching" at its foot;
+    its ESC leaves without touching the players' match."""
+    port = free_udp_port()
+    x = Xserver(size="1960x500")
+    host = joiner = watcher = None
+    try:
+        host = start(binary, datadir, x, 0, ["--host", str(port)])
+        joiner = start(binary, datadir, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
+        host.wait_for_log("online: 2 machines in the game\n")
+        press(host, "Return")
+        host.wait_for_log("online: the match begins, 2 machines, this one plays slots 1\n")
+        watcher = start(binary, datadir, x, 2 * JOINER_X, ["--join", f"127.0.0.1:{port}"])
+        watcher.wait_for_log("online: watching: the match has begun\n")
+        watcher.wait_for_log("online: the match begins, 2 machines, this one watches: "
+                             "the match has begun\n")
+        host.wait_for_log("online: a machine watches: the match has begun\n")
+        # Nobody presses a key: once the watcher has caught up, its players, platforms and
+        # ground are the host's (the sky's clouds drift from one frame to the next), and
+        # a line is at its foot.
+        foot = HEIGHT - 40
+
+        def caught_up(picture):
+            return share_same(picture, window_pixels(host, host.screenshot("watch-host.png"), 0),
+                              200, 400) > 0.99
+        seen = wait_for_window(watcher, 2 * JOINER_X, "the watcher's match", caught_up,
+                               timeout=20, name="online-watching.png")
+        hostpicture = window_pixels(host, host.screenshot("watch-host.png"), 0)
+        expect(share_same(seen, hostpicture, foot, HEIGHT) < 1.0,
+               "the watcher's foot shows no line")
+        press(watcher, "Escape")
+        watcher.wait_for_log("online: left the match\n")
+        time.sleep(0.5)  # not a wait: a moment for a drop to show, were there one
+        expect("left the match" not in host.log() and "left the match" not in joiner.log(),
+               f"a player's match noticed the watcher leave:\n{host.log()[-400:]}")
+        expect(host.running() and joiner.running(), "a player's game ended")
+    finally:
+        stop_all(host, joiner, watcher)
+        x.stop()
+
+
 if __name__ == "__main__":
     sys.exit(runcase(CASES))

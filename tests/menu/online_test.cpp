@@ -1,6 +1,7 @@
 // The online lines: where they sit, the address typed on the join line, and the menu's
 // start while this machine waits for a host.
 
+#include "core/commandline.h"
 #include "core/settings.h"
 #include "level/maplist.h"
 #include "menu/menu.h"
@@ -16,6 +17,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -24,6 +27,7 @@ class MenuOnline : public MenuTest {
   protected:
     void TearDown() override {
         capturelog([] { resetonline(); });
+        commandline = CCommandLine();
         SDL_EnableUNICODE(0);
         MenuTest::TearDown();
     }
@@ -207,6 +211,70 @@ TEST_F(MenuOnline, TheAddressEntryHoldsNoMoreThanItsBuffer) {
     for (int i = 0; i < 2 * HOSTPORT_HOSTSIZE; i++)
         press(typed(SDLK_a, 'a'));
     EXPECT_EQ(std::string(online.joinline.address), std::string(HOSTPORT_HOSTSIZE - 1, 'a'));
+}
+
+} // namespace
+
+namespace {
+
+// Calls the online page's frame, servicing host, until done says so; at most 5 s.
+bool pageframes(COnlineSession& host, const std::function<bool()>& done) {
+    const Uint32 start = SDL_GetTicks();
+    while (!done() && SDL_GetTicks() - start < 5000) {
+        host.service(2);
+        capturelog([] {
+            onlinepageframe();
+            if (::online) onlinemenuframe();
+        });
+    }
+    return done();
+}
+
+TEST_F(MenuOnline, HostsFoundAreListedBelowTheJoinLineAndReturnJoinsOne) {
+    CMenuRings rings(levels);
+    CMenuOnline online(&rings.backline);
+    COnlineSession host;
+    host.ondiscovery = [](CDiscoveryAnswer& a) { strcpy(a.name, "dave"); };
+    ASSERT_TRUE(host.host("127.0.0.1", 0)) << host.line();
+    // The search goes to the test's host alone: never a broadcast from a test.
+    const std::string at = "127.0.0.1:" + std::to_string(host.port());
+    ASSERT_TRUE(parsehostport(at.c_str(), 0, commandline.findhost, sizeof commandline.findhost,
+                              &commandline.findport));
+    commandline.findat = commandline.findhost;
+
+    // Not on show, nothing is looked for.
+    setmenu(optionsmenu);
+    EXPECT_FALSE(onlinepageframe());
+    EXPECT_FALSE(online.foundhosts.finder.searching());
+
+    setmenu(onlinemenu);
+    ASSERT_TRUE(pageframes(host, [&] { return online.foundhosts.lines[0].linked; }))
+        << "the host was found";
+    EXPECT_EQ(online.joinline.next, &online.foundhosts.lines[0]);
+    EXPECT_EQ(online.foundhosts.lines[0].next, &online.backline) << "the ring goes round";
+    EXPECT_EQ(online.backline.prev, &online.foundhosts.lines[0]);
+    EXPECT_STREQ(online.foundhosts.lines[0].host.answer.name, "dave");
+    EXPECT_FALSE(online.foundhosts.lines[1].linked);
+
+    // UP from the first line reaches the found host at the ring's end.
+    ASSERT_FALSE(menukey(SDLK_UP));
+    ASSERT_EQ(selecteditem, &online.foundhosts.lines[0]);
+    capturelog([] { ASSERT_FALSE(menukey(SDLK_RETURN)); });
+    ASSERT_TRUE(onlinejoined()) << "Return joined the host found";
+    ASSERT_TRUE(pageframes(host, [&] {
+        return ::online && ::online->state() == ONLINE_WAITING && host.machines() == 2;
+    })) << onlinestatus();
+    // Joined, the search ends and the cursor goes to the join line, which now leaves.
+    EXPECT_FALSE(online.foundhosts.finder.searching());
+    EXPECT_FALSE(online.foundhosts.lines[0].linked);
+    EXPECT_EQ(selecteditem, &online.joinline);
+    EXPECT_EQ(online.joinline.next, &online.backline);
+
+    // ESC on a found host's line goes back to the options, as on every line of the page.
+    setmenu(onlinemenu);
+    EXPECT_TRUE(online.foundhosts.lines[0].takekey(SDLK_ESCAPE));
+    EXPECT_EQ(currentmenu, optionsmenu);
+    commandline = CCommandLine();
 }
 
 } // namespace

@@ -238,6 +238,85 @@ TEST(PacketTest, BrokenPacketsAreRefused) {
 
 // The input packets of one sender: its own controls only, each sequence number once
 // and rising; the rest counted by cause.
+// A watcher's packets: the terms it watches by, the confirmed frames it is sent and what
+// it says it holds come back as written; anything else is refused, and a watcher's start
+// is never taken for a player's.
+TEST(PacketTest, WatcherPacketsComeBackAndBrokenOnesAreRefused) {
+    CPacket watch;
+    watch.kind = PACKET_WATCH;
+    watch.reason = REFUSE_BEGUN;
+    CPacket watchstart = startpacket();
+    watchstart.kind = PACKET_WATCHSTART;
+    watchstart.round = 1;
+    watchstart.peerindex = 0;
+    CPacket longstart = watchstart;
+    longstart.termsize = PACKET_TERMSMAX;
+    memset(longstart.terms, 'x', PACKET_TERMSMAX);
+    CPacket frames;
+    frames.kind = PACKET_FRAMES;
+    frames.frame = 4000;
+    frames.count = PACKET_FRAMESSEND;
+    for (int i = 0; i < frames.count; i++)
+        frames.controls[i] = static_cast<uint16_t>((i * 37) & PACKET_CONTROLMASK);
+    CPacket watched;
+    watched.kind = PACKET_WATCHED;
+    watched.frame = 4064;
+    for (const CPacket& p : {watch, watchstart, longstart, frames, watched}) {
+        const std::vector<uint8_t> bytes = encodepacket(p);
+        CPacket q;
+        ASSERT_EQ(parsepacket(bytes.data(), bytes.size(), &q), PARSE_OK) << "kind " << p.kind;
+        EXPECT_EQ(encodepacket(q), bytes) << "kind " << p.kind;
+    }
+    EXPECT_EQ(encodepacket(longstart).size(), packetstartmax());
+    CPacket q;
+    std::vector<uint8_t> b = encodepacket(frames);
+    ASSERT_EQ(parsepacket(b.data(), b.size(), &q), PARSE_OK);
+    EXPECT_EQ(q.frame, 4000u);
+    EXPECT_EQ(q.count, PACKET_FRAMESSEND);
+    EXPECT_EQ(q.controls[5], frames.controls[5]);
+
+    typedef std::vector<uint8_t> Bytes;
+    struct Case {
+        const char* what;
+        CPacket packet;
+        std::function<void(Bytes&)> spoil;
+    };
+    CPacket watchversion = watch;
+    watchversion.reason = REFUSE_VERSION;
+    CPacket startofnopeer = startpacket();
+    startofnopeer.peerindex = 0;
+    CPacket watchstartofapeer = watchstart;
+    watchstartofapeer.peerindex = 1;
+    CPacket watchstartround = watchstart;
+    watchstartround.round = 2;
+    const Case cases[] = {
+        {"a watcher told it watches for its version", watchversion, nullptr},
+        {"a watch one byte long", watch, [](Bytes& b) { b.push_back(0); }},
+        {"a player's start for peer 0", startofnopeer, nullptr},
+        {"a watcher's start for a peer", watchstartofapeer, nullptr},
+        {"a watcher's start of a later round", watchstartround, nullptr},
+        {"no frames", frames,
+         [](Bytes& b) {
+             b[7] = 0;
+             b.resize(8);
+         }},
+        {"more frames than a packet carries", frames,
+         [](Bytes& b) {
+             b[7] = PACKET_FRAMESSEND + 1;
+             b.push_back(0);
+             b.push_back(0);
+         }},
+        {"frames one byte short", frames, [](Bytes& b) { b.pop_back(); }},
+        {"frames of controls past every slot", frames, [](Bytes& b) { b[9] = 0xf0; }},
+        {"a watched one byte short", watched, [](Bytes& b) { b.pop_back(); }},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = encodepacket(c.packet);
+        if (c.spoil) c.spoil(bytes);
+        EXPECT_EQ(parsepacket(bytes.data(), bytes.size(), nullptr), PARSE_MALFORMED) << c.what;
+    }
+}
+
 TEST(PacketTest, InputsAreAdmittedOncePerSequence) {
     struct Step {
         int32_t from;

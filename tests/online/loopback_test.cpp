@@ -282,7 +282,8 @@ class LoopbackTest : public CHeadlessMatchTest {
     static CFrameControls truecontrols(const Machines& ms, const COnlineTerms& t, uint32_t f) {
         if (f < static_cast<uint32_t>(t.delay)) return 0;
         CFrameControls c = 0;
-        for (size_t p = 0; p < ms.size(); p++)
+        // Watchers, after the machines of the match, play nothing.
+        for (size_t p = 0; p < ms.size() && p < static_cast<size_t>(t.peers); p++)
             c = static_cast<CFrameControls>(c | madeupcontrols(ms[p]->seed, t.owned[p], f));
         return c;
     }
@@ -901,6 +902,148 @@ TEST_F(LoopbackTest, BadPacketsAreDroppedAndCounted) {
     printf("loopback: the host dropped %u malformed, %u oversized, %u replayed, %u unknown, "
            "%u out of range; every line empty, every machine in step\n",
            h.malformed, h.oversized, h.replayed, h.unknown, h.outofrange);
+    cleanupmatch();
+}
+
+// Watchers: a machine that comes when every slot is taken, or after the match began, is
+// sent the confirmed frames and simulates them: every confirmed frame of its own copy of
+// the match is the players' own, and the players never wait for it.
+TEST_F(LoopbackTest, WatchersConfirmWhatThePlayersConfirmed) {
+    struct Case {
+        const char* name;
+        int joiners;      // players' machines but the host's
+        bool late;        // the watcher comes after the match began, else before the start
+        const char* line; // the watcher's line
+    };
+    const Case cases[] = {
+        {"a watcher of a match under way", 1, true, "watching: the match has begun"},
+        {"a fifth machine when four play", 3, false, "watching: every slot is taken"},
+    };
+    const size_t FRAMES = MATCH_FRAMES;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machines ms = connect(c.joiners);
+        ASSERT_FALSE(HasFailure());
+        ms[0]->session.maxwatchers = ONLINE_WATCHERS;
+        std::unique_ptr<Machine> watcher(new Machine);
+        Machine& w = *watcher;
+        const auto comes = [&] {
+            ASSERT_TRUE(w.session.join(LOOPBACK, ms[0]->session.port()));
+            ASSERT_TRUE(pump(ms, [&] {
+                w.session.service(0);
+                return w.session.watching() &&
+                       w.session.state() == (c.late ? ONLINE_PLAYING : ONLINE_WAITING);
+            })) << w.session.line();
+            EXPECT_STREQ(w.session.line(), c.line);
+        };
+        if (!c.late) {
+            comes();
+            ms.push_back(std::move(watcher));
+        }
+        begin(ms, matchterms(c.joiners == 1 ? 2 : 0), "frag", 1);
+        if (HasFatalFailure()) return;
+        if (c.late) {
+            ASSERT_TRUE(run(ms, 200));
+            comes();
+            if (HasFatalFailure()) return;
+            // Its copy of the match starts where every machine's did.
+            start.restore();
+            w.session.onconfirmed = [&w](uint32_t f, uint64_t sum) {
+                EXPECT_EQ(f, w.sums.size()) << "confirmed frames come once, in order";
+                w.sums.push_back(sum);
+            };
+            w.live.save();
+            ms.push_back(std::move(watcher));
+        }
+        const int players = c.joiners + 1;
+        ASSERT_TRUE(run(ms, FRAMES)) << "the watcher caught up";
+        checkplainrun(ms, FRAMES);
+        if (HasFatalFailure()) return;
+        for (auto& m : ms) {
+            EXPECT_EQ(m->session.machines(), players) << "a watcher is no machine of the match";
+            EXPECT_EQ(m->session.terms().peers, players);
+            const CPacketCounts& n = m->session.counts();
+            EXPECT_EQ(n.malformed + n.oversized + n.replayed + n.unknown + n.outofrange, 0u);
+        }
+        EXPECT_TRUE(ms.back()->session.watching());
+        EXPECT_FALSE(ms[1]->session.watching());
+        EXPECT_EQ(ms.back()->session.rollback().stats.rollbacks, 0u)
+            << "confirmed frames never need going back";
+
+        EXPECT_EQ(ms[0]->session.watchers(), 1);
+
+        // A watcher that stops answering holds nobody up, and is let go.
+        ms.back()->vanished = true;
+        ASSERT_TRUE(run(ms, FRAMES + 300)) << "the players played on";
+        size_t frames = FRAMES + 300;
+        const auto vanished = std::chrono::steady_clock::now();
+        while (ms[0]->session.watchers() > 0 &&
+               std::chrono::steady_clock::now() - vanished < std::chrono::seconds(8)) {
+            frames += 30;
+            ASSERT_TRUE(run(ms, frames)) << "the players played on";
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        EXPECT_EQ(ms[0]->session.watchers(), 0) << "the silent watcher was let go";
+        for (int k = 0; k < players; k++)
+            EXPECT_EQ(ms[k]->session.state(), ONLINE_PLAYING) << ms[k]->session.line();
+        cleanupmatch();
+    }
+}
+
+// A player leaving while watched: the watcher drops it at the players' frame, and one
+// that comes after the drop is told of it; both confirm what the players confirmed. A
+// watcher beyond the host's room is refused as before.
+TEST_F(LoopbackTest, WatchersTakeDropsAndTheHostsRoomIsKept) {
+    Machines ms = connect(2);
+    ASSERT_FALSE(HasFailure());
+    ms[0]->session.maxwatchers = 2;
+    begin(ms, matchterms(0), "frag", 2);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(run(ms, 100));
+    // A watcher comes, with its copy of the match from the start.
+    const auto watch = [&]() -> Machine* {
+        ms.emplace_back(new Machine);
+        Machine* w = ms.back().get();
+        EXPECT_TRUE(w->session.join(LOOPBACK, ms[0]->session.port()));
+        EXPECT_TRUE(pump(ms, [&] { return w->session.state() == ONLINE_PLAYING; }))
+            << w->session.line();
+        start.restore();
+        w->session.onconfirmed = [w](uint32_t, uint64_t sum) { w->sums.push_back(sum); };
+        w->live.save();
+        return w;
+    };
+    Machine* first = watch();
+    ASSERT_TRUE(first->session.watching());
+    ASSERT_TRUE(run(ms, 300));
+    ms[2]->session.leave();
+    ms[2]->vanished = true;
+    ASSERT_TRUE(run(ms, 500));
+    // Machine 3 is gone; the others, the watcher too, agree on the drop and every frame.
+    expectsamedrop(ms, 2, 2);
+    if (HasFatalFailure()) return;
+    const std::string dropline = ms[0]->session.line();
+    // One that comes after the drop is told of it with the match's terms.
+    Machine* second = watch();
+    ASSERT_TRUE(second->session.watching());
+    ASSERT_TRUE(run(ms, 900));
+    EXPECT_EQ(second->session.line(), dropline);
+    EXPECT_EQ(second->session.machines(), 2);
+    EXPECT_EQ(second->session.rollback().stats.rollbacks, 0u);
+    ASSERT_GE(second->sums.size(), 900u);
+    for (size_t f = 0; f < 900; f++)
+        ASSERT_EQ(second->sums[f], ms[0]->sums[f]) << "frame " << f;
+    const CPacketCounts& n = second->session.counts();
+    EXPECT_EQ(n.malformed + n.oversized + n.replayed + n.unknown + n.outofrange, 0u);
+
+    // The host's room for watchers is taken: the next is refused as a late joiner is.
+    Machine third;
+    ASSERT_TRUE(third.session.join(LOOPBACK, ms[0]->session.port()));
+    ASSERT_TRUE(pump(ms, [&] {
+        third.session.service(0);
+        return third.session.state() == ONLINE_ENDED;
+    }));
+    EXPECT_STREQ(third.session.line(), "the host refused: its match has begun");
+    EXPECT_FALSE(third.session.watching());
     cleanupmatch();
 }
 

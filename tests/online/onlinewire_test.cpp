@@ -88,6 +88,33 @@ TEST(OnlineWireTest, TravelAsTheyAlwaysHave) {
     EXPECT_EQ(strlen(t.header.levelname), static_cast<size_t>(DEMO_LEVELNAMESIZE - 1));
 }
 
+// A watcher's start carries the same terms as a player's, for no peer of the match; its
+// terms are checked as strictly.
+TEST(OnlineWireTest, AWatchersStartCarriesTheTermsForNoPeer) {
+    CPacket p = startpacket();
+    p.kind = PACKET_WATCHSTART;
+    p.round = 1;
+    p.peerindex = 0;
+    const Bytes bytes = encodepacket(p);
+    CPacket q;
+    ASSERT_EQ(parseonlinepacket(bytes.data(), bytes.size(), &q), PARSE_OK);
+    COnlineTerms t;
+    ASSERT_TRUE(decodeterms(q, &t));
+    EXPECT_EQ(t.peers, 2);
+    EXPECT_EQ(t.owned[1], 0xe38);
+    EXPECT_STREQ(t.header.levelname, "maps/pillars.map");
+
+    COnlineTerms shared = goodterms();
+    shared.owned[1] = 0x1c7; // a slot owned twice
+    CPacket bad = startpacket(shared);
+    bad.kind = PACKET_WATCHSTART;
+    bad.round = 1;
+    bad.peerindex = 0;
+    const Bytes badbytes = encodepacket(bad);
+    EXPECT_EQ(parsepacket(badbytes.data(), badbytes.size(), nullptr), PARSE_OK);
+    EXPECT_EQ(parseonlinepacket(badbytes.data(), badbytes.size(), nullptr), PARSE_MALFORMED);
+}
+
 // Terms the packet layer cannot judge: each spoilt start is whole to the parser, and
 // refused as malformed once its terms are read.
 TEST(OnlineWireTest, TermsThatCannotBePlayedAreRefused) {

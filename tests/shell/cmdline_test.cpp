@@ -85,6 +85,13 @@ TEST(CommandLine, ResultOfEachForm) {
         {"dropped players leave", {"--host", "--dropped", "leave"}, CMDLINE_CONTINUE},
         {"dropped players become computers", {"--dropped=computer"}, CMDLINE_CONTINUE},
         {"dropped players do something else", {"--dropped", "vanish"}, 2},
+        {"find hosts at an address", {"--find-hosts-at", "127.0.0.1"}, CMDLINE_CONTINUE},
+        {"find hosts at an address and port",
+         {"--find-hosts-at=10.0.0.255:7000"},
+         CMDLINE_CONTINUE},
+        {"find hosts at an IPv6 address is refused", {"--find-hosts-at", "[::1]"}, 2},
+        {"find hosts at a port past 65535", {"--find-hosts-at", "a:65536"}, 2},
+        {"find hosts at nothing", {"--find-hosts-at", ""}, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parse(c.args), c.result) << c.name;
@@ -129,9 +136,13 @@ TEST(CommandLine, OnlinePlayKeepsPortsAndAddresses) {
     ASSERT_EQ(parse({"--join=game.example.org"}), CMDLINE_CONTINUE);
     EXPECT_STREQ(commandline.joinhost, "game.example.org");
     EXPECT_EQ(commandline.joinport, ONLINE_DEFAULTPORT);
+    ASSERT_EQ(parse({"--find-hosts-at", "192.168.1.255"}), CMDLINE_CONTINUE);
+    EXPECT_STREQ(commandline.findhost, "192.168.1.255");
+    EXPECT_EQ(commandline.findport, ONLINE_DEFAULTPORT);
     ASSERT_EQ(parse({}), CMDLINE_CONTINUE);
     EXPECT_FALSE(commandline.host);
     EXPECT_EQ(commandline.join, nullptr);
+    EXPECT_EQ(commandline.findat, nullptr);
     EXPECT_STREQ(commandline.joinhost, "");
     EXPECT_EQ(commandline.inputdelay, -1);
     EXPECT_FALSE(commandline.droppedleave);
