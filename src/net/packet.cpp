@@ -5,10 +5,11 @@
 namespace {
 
 const size_t HEADER = 3;
-const size_t HELLO_SIZE = HEADER + PACKET_VERSIONSIZE;
+const size_t HELLO_SIZE = HEADER + PACKET_VERSIONSIZE + PACKET_NAMESIZE;
 const size_t WELCOME_SIZE = HEADER + 2;
 const size_t REFUSE_SIZE = HEADER + 1;
-const size_t ROSTER_SIZE = HEADER + 1;
+const size_t ROSTER_ENTRY = PACKET_NAMESIZE + 1 + 2;
+const size_t ROSTER_FIXED = HEADER + 2 + PACKET_MACHINES * ROSTER_ENTRY + 3 + 4 + 1;
 const size_t START_FIXED = HEADER + 5 + 2 * ROLLBACK_PEERS + SETTINGS_FIXEDSIZE;
 const size_t READY_SIZE = HEADER + 1;
 const size_t DECLINE_FIXED = HEADER + 2;
@@ -21,6 +22,9 @@ static_assert(INPUT_FIXED + 2 * ROLLBACK_SEND <= PACKET_MAX, "an input fits");
 static_assert(DROP_FIXED + 2 * PACKET_DROPSEND <= PACKET_MAX, "a drop fits");
 static_assert(DECLINE_FIXED + PACKET_WHYSIZE <= PACKET_MAX, "a decline fits");
 static_assert(PACKET_VERSIONSIZE == DEMO_VERSIONSIZE, "a hello's version is the settings' one");
+static_assert(ROSTER_FIXED + PACKET_LEVELSHOWN <= PACKET_MAX, "a roster fits");
+// A roster's slots are one bit each.
+const uint32_t ROSTER_SLOTBITS = 0x0f;
 
 // Reads little-endian fields from a buffer whose size has been checked already.
 struct CReader {
@@ -56,6 +60,17 @@ struct CReader {
         }
         return true;
     }
+    // A name field, NUL-terminated into out: NUL-padded, but what it holds before its
+    // end is the session's to filter.
+    bool name(char* out) {
+        memcpy(out, p, PACKET_NAMESIZE);
+        out[PACKET_NAMESIZE] = '\0';
+        p += PACKET_NAMESIZE;
+        const size_t n = strlen(out);
+        for (size_t i = n; i < PACKET_NAMESIZE; i++)
+            if (out[i]) return false;
+        return true;
+    }
     // length printable characters, NUL-terminated into out.
     bool text(char* out, size_t length) {
         memcpy(out, p, length);
@@ -76,6 +91,12 @@ void putversion(std::vector<uint8_t>& out, const char* v) {
     char version[PACKET_VERSIONSIZE] = {};
     memcpy(version, v, strnlen(v, PACKET_VERSIONSIZE));
     out.insert(out.end(), version, version + PACKET_VERSIONSIZE);
+}
+
+void putname(std::vector<uint8_t>& out, const char* s) {
+    char name[PACKET_NAMESIZE] = {};
+    memcpy(name, s, strnlen(s, PACKET_NAMESIZE));
+    out.insert(out.end(), name, name + PACKET_NAMESIZE);
 }
 
 void puttext(std::vector<uint8_t>& out, const char* s, size_t most) {
@@ -99,6 +120,36 @@ CFrameControls humanslots(const CMatchSettings& h) {
     CFrameControls owned[ROLLBACK_PEERS];
     dealslots(h, 1, owned);
     return owned[0];
+}
+
+// A roster: the receiver among the machines listed, every slot with one machine at most,
+// nothing listed past the machines, and the host's choice in range.
+CParseResult parseroster(CReader& r, size_t size, CPacket& p) {
+    CRoster& t = p.roster;
+    p.peerindex = static_cast<int32_t>(r.u8());
+    t.machines = p.machines = static_cast<int32_t>(r.u8());
+    if (t.machines < 2 || t.machines > PACKET_MACHINES || p.peerindex < 1 ||
+        p.peerindex >= t.machines)
+        return PARSE_MALFORMED;
+    uint32_t all = 0;
+    for (int i = 0; i < PACKET_MACHINES; i++) {
+        if (!r.name(t.names[i])) return PARSE_MALFORMED;
+        const uint32_t slots = r.u8();
+        t.slots[i] = static_cast<uint8_t>(slots);
+        t.pings[i] = static_cast<uint16_t>(r.u16());
+        if ((slots & ~ROSTER_SLOTBITS) || (slots & all)) return PARSE_MALFORMED;
+        if (i >= t.machines && (t.names[i][0] || slots || t.pings[i])) return PARSE_MALFORMED;
+        all |= slots;
+    }
+    t.players = static_cast<int32_t>(r.u8());
+    t.computers = static_cast<int32_t>(r.u8());
+    t.mode = static_cast<int32_t>(r.u8());
+    t.limit = static_cast<int32_t>(r.u32());
+    const size_t length = r.u8();
+    if (t.players < 2 || t.players > PACKET_MACHINES || t.computers > t.players || t.limit < 0 ||
+        length > PACKET_LEVELSHOWN || size != ROSTER_FIXED + length || !r.text(t.level, length))
+        return PARSE_MALFORMED;
+    return PARSE_OK;
 }
 
 CParseResult parsestart(CReader& r, const uint8_t* end, CPacket& p) {
@@ -157,7 +208,7 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
     CReader r = {data + HEADER};
     switch (p.kind) {
     case PACKET_HELLO:
-        if (size != HELLO_SIZE || !r.version(p.version)) return PARSE_MALFORMED;
+        if (size != HELLO_SIZE || !r.version(p.version) || !r.name(p.name)) return PARSE_MALFORMED;
         break;
     case PACKET_WELCOME:
         if (size != WELCOME_SIZE) return PARSE_MALFORMED;
@@ -172,11 +223,12 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         p.reason = static_cast<int32_t>(r.u8());
         if (p.reason < REFUSE_VERSION || p.reason > REFUSE_BEGUN) return PARSE_MALFORMED;
         break;
-    case PACKET_ROSTER:
-        if (size != ROSTER_SIZE) return PARSE_MALFORMED;
-        p.machines = static_cast<int32_t>(r.u8());
-        if (p.machines < 1 || p.machines > ROLLBACK_PEERS) return PARSE_MALFORMED;
+    case PACKET_ROSTER: {
+        if (size < ROSTER_FIXED) return PARSE_MALFORMED;
+        const CParseResult result = parseroster(r, size, p);
+        if (result != PARSE_OK) return result;
         break;
+    }
     case PACKET_START: {
         if (size < START_FIXED) return PARSE_MALFORMED;
         const CParseResult result = parsestart(r, data + size, p);
@@ -269,6 +321,7 @@ void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
     switch (p.kind) {
     case PACKET_HELLO:
         putversion(out, p.version);
+        putname(out, p.name);
         break;
     case PACKET_WELCOME:
         put(out, static_cast<uint32_t>(p.peerindex), 1);
@@ -277,9 +330,23 @@ void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
     case PACKET_REFUSE:
         put(out, static_cast<uint32_t>(p.reason), 1);
         break;
-    case PACKET_ROSTER:
-        put(out, static_cast<uint32_t>(p.machines), 1);
+    case PACKET_ROSTER: {
+        const CRoster& t = p.roster;
+        put(out, static_cast<uint32_t>(p.peerindex), 1);
+        put(out, static_cast<uint32_t>(t.machines), 1);
+        for (int i = 0; i < PACKET_MACHINES; i++) {
+            const bool listed = i < t.machines;
+            putname(out, listed ? t.names[i] : "");
+            put(out, listed ? t.slots[i] : 0, 1);
+            put(out, listed ? t.pings[i] : 0, 2);
+        }
+        put(out, static_cast<uint32_t>(t.players), 1);
+        put(out, static_cast<uint32_t>(t.computers), 1);
+        put(out, static_cast<uint32_t>(t.mode), 1);
+        put(out, static_cast<uint32_t>(t.limit), 4);
+        puttext(out, t.level, PACKET_LEVELSHOWN);
         break;
+    }
     case PACKET_START: {
         const COnlineTerms& t = p.terms;
         put(out, static_cast<uint32_t>(p.round), 1);

@@ -3,10 +3,16 @@
 // the rest is fixed per kind, little-endian, so a packet of the wrong size is refused.
 // Joiners talk to the host alone; the host passes inputs on to their destination.
 //
-//   hello    (joiner to host)  game version, 16 bytes NUL-padded
+//   hello    (joiner to host)  game version, 16 bytes NUL-padded; the player's name,
+//                              12 bytes NUL-padded
 //   welcome  (host to joiner)  u8 peer index, u8 machines joined
 //   refuse   (host to joiner)  u8 reason
-//   roster   (host to joiner)  u8 machines joined
+//   roster   (host to joiner)  u8 the receiver's peer index, u8 machines joined; for
+//                              each of 4 peers: name (12 bytes NUL-padded), u8 its
+//                              slots (bit n: slot n+1), u16 round trip to the host in
+//                              ms (0xffff: gone or not known); the host's choice: u8
+//                              players, u8 computer players, u8 mode, i32 limit, u8
+//                              length and the level's file name (at most 64 bytes)
 //   start    (host to joiner)  u8 round, u8 peer index, u8 peers, u8 input delay,
 //                              u8 dropped players become computer (1) or leave (0),
 //                              u16 control bits of each of 4 peers; the match's
@@ -34,6 +40,10 @@
 #define PACKET_MAX 160        // bytes; every valid packet but a start is shorter
 #define PACKET_VERSIONSIZE 16 // bytes of a game-version field
 #define PACKET_WHYSIZE 100    // bytes of a decline's reason at most
+#define PACKET_NAMESIZE 12    // bytes of a player's name field
+#define PACKET_MACHINES 4     // machines a roster lists at most
+#define PACKET_LEVELSHOWN 64  // bytes of the level's file name a roster carries at most
+#define PACKET_NOPING 0xffff  // a roster's round trip of a machine gone or not measured yet
 // A drop carries the controls the others may lack: a peer runs at most a ring past what
 // it knows of the others, so nobody lacks more than two rings and the delays of the
 // dropped machine's frames.
@@ -56,6 +66,20 @@ enum CPacketKind {
 };
 enum CRefusal { REFUSE_VERSION = 1, REFUSE_FULL, REFUSE_BEGUN };
 
+// Who is in the session and what the host has chosen, as the host tells every joiner.
+// Names arrive as sent, NUL-terminated: the session filters them.
+struct CRoster {
+    int32_t machines = 0; // peers listed, the host being peer 0
+    char names[PACKET_MACHINES][PACKET_NAMESIZE + 1] = {};
+    uint8_t slots[PACKET_MACHINES] = {};    // bit n: the peer plays slot n + 1
+    uint16_t pings[PACKET_MACHINES] = {};   // round trip to the host, ms; the host's own 0
+    int32_t players = 0;                    // the host's choice: player slots,
+    int32_t computers = 0;                  // computer slots,
+    int32_t mode = 0;                       // the game mode's index,
+    int32_t limit = 0;                      // the mode's limit (0 for none)
+    char level[PACKET_LEVELSHOWN + 1] = {}; // and the level's file name
+};
+
 // The largest start packet: its fixed part and the longest level path.
 size_t packetstartmax();
 
@@ -63,10 +87,13 @@ struct CPacket {
     int kind = 0;
     // hello
     char version[PACKET_VERSIONSIZE + 1] = {};
-    // welcome and start
+    char name[PACKET_NAMESIZE + 1] = {};
+    // welcome, start and roster
     int32_t peerindex = 0;
     // welcome and roster
     int32_t machines = 0;
+    // roster (machines says its count too)
+    CRoster roster;
     // refuse
     int32_t reason = 0;
     // start, ready and decline

@@ -6,7 +6,9 @@
 #include "core/settings.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
+#include "level/maplist.h"
 #include "match/match.h"
+#include "modes/mode.h"
 #include "online/onlinelines.h"
 #include "online/onlinesettings.h"
 
@@ -15,23 +17,30 @@
 
 COnlineSession* online = nullptr; // made by hostonline and joinonline, deleted by endonline
 
-char lastline[ONLINE_LINESIZE] = "";            // why the last session ended, for the menu
-static char statusline[ONLINE_LINESIZE] = "";   // what onlinestatus shows, rebuilt each frame
-static char joinedhost[HOSTPORT_HOSTSIZE] = ""; // the host a joiner connected to, for its line
-static char loggedline[ONLINE_LINESIZE] = "";   // the session's line as last written to the log
-static int loggedmachines = 0;                  // the machine count as last written to the log
+char lastline[ONLINE_LINESIZE] = "";               // why the last session ended, for the menu
+static char statusline[ONLINE_LINESIZE] = "";      // what onlinestatus shows, rebuilt each frame
+static char joinedhost[HOSTPORT_HOSTSIZE] = "";    // the host a joiner connected to, for its line
+static char loggedline[ONLINE_LINESIZE + 24] = ""; // the session's log line as last written
+static int loggedmachines = 0;                     // the machine count as last written to the log
 
 // How long a joiner waits for the host's welcome before giving up, milliseconds.
 static const Uint32 ONLINE_CONNECTMS = 10000;
 static Uint32 connectstart = 0; // when the joiner began connecting
 
-// Writes the session's line to the log once each time it changes.
+// Writes the session's line to the log once each time it changes; the frame it is about,
+// if any, follows the words there alone.
 void logline() {
     if (!online) return;
     const char* line = online->line();
-    if (strcmp(line, loggedline) == 0) return;
-    snprintf(loggedline, sizeof loggedline, "%s", line);
-    if (line[0]) printf("online: %s\n", line);
+    char text[sizeof loggedline];
+    if (online->lineframe() >= 0)
+        snprintf(text, sizeof text, "%s (frame %lld)", line,
+                 static_cast<long long>(online->lineframe()));
+    else
+        snprintf(text, sizeof text, "%s", line);
+    if (strcmp(text, loggedline) == 0) return;
+    snprintf(loggedline, sizeof loggedline, "%s", text);
+    if (line[0]) printf("online: %s\n", text);
 }
 
 void lognewmachines() {
@@ -58,11 +67,23 @@ void finishsession(const char* fallback, bool own) {
     restoreownsettings();
 }
 
+// Host: tells the session what the menu has chosen now, for every machine's roster.
+static void tellchoice() {
+    const int32_t* limit = currentmode ? currentmode->limitfield() : nullptr;
+    const char* level =
+        maplist.current && maplist.current->filename ? maplist.current->filename : "";
+    const char* slash = strrchr(level, '/');
+    online->setchoice(numplayers, numcpus, currentmodeindex, limit ? *limit : 0,
+                      slash ? slash + 1 : level);
+}
+
 bool hostonline(uint16_t port) {
     endonline();
     lastline[0] = '\0';
     if (port == 0) port = ONLINE_DEFAULTPORT;
     online = new COnlineSession;
+    online->setname(playername);
+    tellchoice();
     if (!online->host(nullptr, port)) { // every address of this machine
         finishsession("hosting failed");
         return false;
@@ -77,6 +98,7 @@ bool joinonline(const char* host, uint16_t port) {
     lastline[0] = '\0';
     snprintf(joinedhost, sizeof joinedhost, "%s", host);
     online = new COnlineSession;
+    online->setname(playername);
     online->acceptterms = acceptonlineterms;
     printf("online: joining %s port %u\n", host, static_cast<unsigned>(port));
     connectstart = SDL_GetTicks();
@@ -114,6 +136,7 @@ bool onlinejoined() {
 
 bool onlinemenuframe() {
     if (!online) return false;
+    if (online->hosting()) tellchoice();
     online->service(0);
     logline();
     lognewmachines();
@@ -144,7 +167,10 @@ const char* onlinestatus() {
         snprintf(statusline, sizeof statusline, "connecting to %.100s", joinedhost);
         break;
     case ONLINE_WAITING:
-        if (!online->hosting())
+        if (!online->hosting() && online->roster().machines > 0)
+            snprintf(statusline, sizeof statusline, "joined %s at %.60s, waiting for %s to start",
+                     online->machinename(0), joinedhost, online->machinename(0));
+        else if (!online->hosting())
             snprintf(statusline, sizeof statusline,
                      "connected to %.100s, waiting for the host to start", joinedhost);
         else if (online->machines() <= 1 && online->line()[0])

@@ -3,6 +3,7 @@ one hosting and one joining over 127.0.0.1: online.py CASE BINARY DATADIR."""
 
 import contextlib
 import os
+import pwd
 import shutil
 import socket
 import subprocess
@@ -22,6 +23,17 @@ JOINER_X = 650  # the joiner's window sits right of the host's, with a gap
 def case(fn):
     CASES[fn.__name__] = fn
     return fn
+
+
+def login_name():
+    """The name a game starts with: the login's, less what the font cannot draw, at most
+    12 characters, or "player" when nothing is left."""
+    try:
+        login = pwd.getpwuid(os.getuid()).pw_name
+    except KeyError:
+        login = os.environ.get("USER", "")
+    name = "".join(c for c in login if " " <= c <= "~").strip()[:12].rstrip()
+    return name or "player"
 
 
 def free_udp_port():
@@ -188,7 +200,7 @@ def two_windows_play_one_online_match(binary, datadir):
 
         press(joiner, "Escape")
         joiner.wait_for_log("online: left the match\n")
-        host.wait_for_log("online: machine 2 left the match at frame ")
+        host.wait_for_log(f"online: {login_name()} left (frame ")
         dropped = time.time()
         # The host was started with --dropped leave: the joiner's player leaves the match
         # at the frame it was dropped (its corpse falls off the screen).
@@ -331,8 +343,8 @@ def a_match_out_of_step_stops_everywhere_and_leaves_a_demo(binary, datadir):
     try:
         with joined(binary, datadir, other) as (host, joiner):
             press(host, "Return")
-            host.wait_for_log("online: the match went out of step at frame ")
-            joiner.wait_for_log("online: the match went out of step at frame ")
+            host.wait_for_log("online: the match went out of step (frame ")
+            joiner.wait_for_log("online: the match went out of step (frame ")
             host.screenshot("online-out-of-step.png")
             demos = []
             for game, data in ((host, datadir), (joiner, other)):
