@@ -4,6 +4,7 @@
 #include "gfx/font.h"
 #include "gfx/video.h"
 #include "menu/menuring.h"
+#include "menu/textentry.h"
 #include "online/onlineloop.h"
 #include "online/onlinematch.h"
 
@@ -68,17 +69,6 @@ int CMenuItemHost::draw(int x, int y) {
 static bool addresschar(unsigned c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
            c == ':' || c == '-' || c == '[' || c == ']' || c == '_' || c == '%';
-}
-
-// The character a key press types: its translation when the video layer gives one,
-// else the key's own character (shift and ';' make ':').
-static unsigned typedchar(const SDL_keysym& key) {
-    if (key.unicode) return key.unicode < 128 ? key.unicode : 0;
-    if (key.sym == SDLK_SEMICOLON && (key.mod & KMOD_SHIFT)) return ':';
-    if (key.sym >= SDLK_KP0 && key.sym <= SDLK_KP9) return '0' + (key.sym - SDLK_KP0);
-    if (key.sym == SDLK_KP_PERIOD) return '.';
-    if (key.sym < 128) return key.sym;
-    return 0;
 }
 
 static void stoptyping(CMenuItemJoin& line) {

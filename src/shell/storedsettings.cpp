@@ -77,7 +77,7 @@ static bool readvalue(int id, const char* value, CStoredSettings& out) {
         // A name as it could have been typed: nothing the filter would change.
         const size_t n = strlen(value);
         char name[PLAYERNAME_SIZE + 1];
-        if (n > PLAYERNAME_SIZE || filtername(value, n, name) != n) return false;
+        if (n == 0 || n > PLAYERNAME_SIZE || filtername(value, n, name) != n) return false;
         memcpy(out.name, name, n + 1);
         return true;
     }

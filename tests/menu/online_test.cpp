@@ -57,7 +57,7 @@ TEST_F(MenuOnline, TheOnlineLineClosesTheOptionsRingAndOpensItsPage) {
     ASSERT_FALSE(menukey(SDLK_UP));
     EXPECT_EQ(selecteditem, &online.onlineline);
     ASSERT_FALSE(menukey(SDLK_UP));
-    EXPECT_EQ(selecteditem, &page.computerline);
+    EXPECT_EQ(selecteditem, &page.nameline);
     ASSERT_FALSE(menukey(SDLK_DOWN));
     ASSERT_FALSE(menukey(SDLK_DOWN));
     EXPECT_EQ(selecteditem, &rings.backline);
