@@ -171,6 +171,7 @@ void runmenu() {
         if (!done && online) {
             handled = true;
             if (onlinemenuframe()) return;
+            followonline();
         }
         if (!onlinetermsheld()) savesettingsifchanged();
         if (done) return;

@@ -5,13 +5,22 @@
 #include "gfx/video.h"
 #include "menu/menuring.h"
 #include "menu/textentry.h"
+#include "online/lobbyview.h"
 #include "online/onlineloop.h"
 #include "online/onlinematch.h"
 
 #include <cstdio>
 #include <cstring>
 
-CMenuItem* onlinemenu = nullptr; // set by CMenuOnline, cleared when the menu ends
+CMenuItem* onlinemenu = nullptr;  // set by CMenuOnline, cleared when the menu ends
+CMenuItem* waitingmenu = nullptr; // set by CMenuOnline, cleared when the menu ends
+
+// Top row of the machines listed on the online page, below its lines (pixels).
+static const int LOBBY_PAGETOP = 314;
+// Top row of the machines listed on the waiting screen, below its line (pixels).
+static const int LOBBY_WAITINGTOP = 256;
+// Column of the machines listed on either (pixels).
+static const int LOBBY_LEFT = 60;
 
 // The address entry shows at most this many characters of what was typed.
 static const size_t JOIN_SHOWN = 40;
@@ -131,6 +140,23 @@ int CMenuItemJoin::draw(int x, int y) {
     return y + font2.height();
 }
 
+bool CMenuItemWaiting::activate() {
+    endonline();
+    setmenu(mainmenu);
+    return false;
+}
+
+bool CMenuItemWaiting::takekey(SDLKey key) {
+    if (key != SDLK_ESCAPE) return false;
+    activate();
+    return true;
+}
+
+int CMenuItemWaiting::draw(int x, int y) {
+    font2.draw(x, y, "leave the online game");
+    return y + font2.height();
+}
+
 CMenuOnline::CMenuOnline(CMenuItem* optionsring) {
     CMenuItem* const options[] = {&onlineline};
     appendtoring(optionsring, options, 1);
@@ -138,14 +164,35 @@ CMenuOnline::CMenuOnline(CMenuItem* optionsring) {
     backline.prev = backline.next = &backline;
     appendtoring(&backline, page, 2);
     onlinemenu = &backline;
+    waitingline.prev = waitingline.next = &waitingline;
+    waitingmenu = &waitingline;
 }
 
 CMenuOnline::~CMenuOnline() {
     onlinemenu = nullptr;
+    waitingmenu = nullptr;
+}
+
+void followonline() {
+    if (!waitingmenu) return;
+    const bool waiting = onlinejoined() && online->state() == ONLINE_WAITING;
+    if (waiting && currentmenu != waitingmenu) setmenu(waitingmenu);
+    if (!waiting && currentmenu == waitingmenu) setmenu(mainmenu);
+}
+
+// The machines of the session and the host's choice, below the lines of the online page
+// or of the waiting screen.
+static void drawlobby() {
+    if (!onlineactive() || online->roster().machines == 0) return;
+    if (currentmenu == onlinemenu)
+        drawroster(online->roster(), online->me(), font2, LOBBY_LEFT, LOBBY_PAGETOP);
+    else if (currentmenu == waitingmenu)
+        drawroster(online->roster(), online->me(), font2, LOBBY_LEFT, LOBBY_WAITINGTOP);
 }
 
 void drawonlinestatus() {
     if (currentmenu == optionsmenu) return; // its lines reach the foot of the screen
+    drawlobby();
     const char* line = onlinestatus();
     if (!line[0]) return;
     drawonlineline(line, SCREEN_HEIGHT - font2.height());

@@ -322,6 +322,7 @@ bool COnlineSession::host(const char* address, uint16_t port) {
     impl->me = 0;
     impl->machines = 1;
     impl->state = ONLINE_WAITING;
+    impl->buildroster(); // the host alone
     return true;
 }
 

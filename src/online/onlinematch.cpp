@@ -46,7 +46,15 @@ void logline() {
 void lognewmachines() {
     if (!online || online->machines() == loggedmachines) return;
     loggedmachines = online->machines();
-    if (online->hosting()) printf("online: %d machines in the game\n", loggedmachines);
+    if (!online->hosting()) return;
+    printf("online: %d machines in the game\n", loggedmachines);
+    // And who they are, when they are not the host alone.
+    const CRoster& r = online->roster();
+    if (r.machines < 2) return;
+    printf("online: in the game:");
+    for (int i = 0; i < r.machines && i < PACKET_MACHINES; i++)
+        printf("%s %s%s", i ? "," : "", r.names[i], i ? "" : " (host)");
+    printf("\n");
 }
 
 // Ends the session with its line (or the given one when it has none, or always when
