@@ -5,6 +5,7 @@ set(ONLINE_CASES
     the_host_leaving_ends_the_match_for_the_joiner
     a_match_out_of_step_stops_everywhere_and_leaves_a_demo
     a_joiner_is_welcomed_while_the_host_plays_alone
+    a_name_typed_in_place_is_remembered_and_listed_everywhere
 )
 foreach(case ${ONLINE_CASES})
   add_test(NAME game.online_${case}

@@ -13,7 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Game, GameError, Xserver, expect, runcase  # noqa: E402
-from run import find_colour, slot_colour  # noqa: E402
+from run import find_colour, near, slot_colour  # noqa: E402
 
 CASES = {}
 WIDTH, HEIGHT = 640, 480
@@ -307,6 +307,90 @@ def a_joiner_is_welcomed_while_the_host_plays_alone(binary, datadir):
         host.wait_for_log("online: 2 machines in the game\n", timeout=5)
         expect("answer" not in joiner.log(), f"the joiner gave up:\n{joiner.log()}")
         expect(joiner.running(), "the joiner ended")
+    finally:
+        stop_all(host, joiner)
+        x.stop()
+
+
+def font_colour(datadir, name="font0"):
+    """The most common ink colour of a font's glyphs (below its marker row)."""
+    out = subprocess.run(["/usr/bin/convert", os.path.join(datadir, f"gfx/fonts/{name}.bmp"),
+                          "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    size = subprocess.run(["/usr/bin/identify", "-format", "%w", os.path.join(
+        datadir, f"gfx/fonts/{name}.bmp")], capture_output=True, text=True, check=True).stdout
+    width = int(size)
+    background = tuple(out[len(out) - 3:])  # the bottom-right pixel: transparent
+    counts = {}
+    for i in range(width * 3, len(out), 3):
+        c = tuple(out[i:i + 3])
+        if c != background and c != (255, 0, 255):
+            counts[c] = counts.get(c, 0) + 1
+    return max(counts, key=counts.get)
+
+
+def ink_in(picture, colour, x0, y0, x1, y1):
+    """Pixels of the colour in the rectangle of a window's picture."""
+    rows = rows_of(picture)
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if near(rows[y][x], colour))
+
+
+@case
+def a_name_typed_in_place_is_remembered_and_listed_everywhere(binary, datadir):
+    """The joiner types its name on the options page (kept by --remember), joins from the
+    online page and waits on the waiting screen; the host lists it by that name. In the
+    match, Tab held shows every machine's name and round trip at the top right."""
+    port = free_udp_port()
+    x = Xserver(size="1300x500")
+    host = joiner = None
+    try:
+        host = start(binary, datadir, x, 0, ["--host", str(port)])
+        host.wait_for_log(f"online: hosting on port {port}\n")
+        joiner = start(binary, datadir, x, JOINER_X, ["--remember"])
+        conf = os.path.join(joiner.workdir, "config", "bopfray", "bopfray.conf")
+        # Options, then up from "back" past the online line to the name line.
+        press(joiner, "Down", "Down", "Down", "Down", "Return", "Up", "Up", "Return")
+        focus(joiner)
+        joiner.type_keys(["BackSpace"] * 12 + ["shift+b", "o", "Return"])
+        deadline = time.time() + 10
+        while "name = Bo\n" not in open(conf).read() and time.time() < deadline:
+            time.sleep(0.05)
+        expect("name = Bo\n" in open(conf).read(), f"the name is not remembered:\n"
+               f"{open(conf).read()}")
+        # Down to the online line, its page, and the join line.
+        press(joiner, "Down", "Return", "Down", "Down", "Return")
+        focus(joiner)
+        joiner.type_keys([c if c not in ".:" else {".": "period", ":": "colon"}[c]
+                          for c in f"127.0.0.1:{port}"] + ["Return"])
+        host.wait_for_log(f"online: in the game: {login_name()} (host), Bo\n")
+        # The joiner waits on a screen of its own: the roster, large, where its main ring
+        # would show its own lines.
+        waiting = wait_for_still_window(host, JOINER_X, "the joiner's waiting screen",
+                                        name="online-waiting.png")
+        ink = font_colour(datadir, "font2")
+        expect(ink_in(waiting, ink, 40, 250, 600, 390) > 200,
+               "the waiting screen lists no machines")
+        press(host, "Return")  # the host's cursor is on "start"
+        joiner.wait_for_log("online: the match begins, 2 machines, this one plays slots 2\n")
+        focus(joiner)
+        small = font_colour(datadir, "font0")
+        right = (WIDTH // 2, 10, WIDTH, 60)  # below the mode's own top line, right half
+
+        def view(picture):
+            return ink_in(picture, small, *right)
+        bare = window_pixels(host, host.screenshot("online-no-view.png"), JOINER_X)
+        joiner.keydown("Tab")
+        try:
+            held = wait_for_window(host, JOINER_X, "the machines view",
+                                   lambda picture: view(picture) > view(bare) + 40,
+                                   name="online-tab-view.png")
+        finally:
+            joiner.keyup("Tab")
+        gone = wait_for_window(host, JOINER_X, "the view gone again",
+                               lambda picture: view(picture) < view(held) - 40,
+                               name="online-tab-released.png")
+        print(f"font0 ink at the top right: {view(bare)} bare, {view(held)} with Tab held, "
+              f"{view(gone)} released")
+        expect(host.running() and joiner.running(), "a game ended during the match")
     finally:
         stop_all(host, joiner)
         x.stop()
