@@ -190,7 +190,7 @@ void COnlineCore::dropunusable(uint32_t now) {
     const uint32_t frame = static_cast<uint32_t>(logknown[index] + 1);
     ondisconnect(peer, GONE_LEFT);
     enet_peer_disconnect(peer, GONE_UNUSABLE);
-    snprintf(line, sizeof line, "%s was let go: nothing it sent could be used for a second",
+    snprintf(line, sizeof line, "%s was let go: it sent no usable controls for a second",
              nameof(index));
     lineframe = frame;
 }
