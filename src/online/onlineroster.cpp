@@ -12,37 +12,29 @@
 // The roster as it stands: before the match every machine welcomed in joining order with
 // the slots the start would deal it now; in the match every peer of the match.
 void COnlineCore::buildroster() {
-    const int32_t players = choice.players, computers = choice.computers, mode = choice.mode,
-                  limit = choice.limit;
-    char level[sizeof choice.level];
-    memcpy(level, choice.level, sizeof level);
-    lobby = CRoster();
-    lobby.players = players;
-    lobby.computers = computers;
-    lobby.mode = mode;
-    lobby.limit = limit;
-    memcpy(lobby.level, level, sizeof level);
+    lobby = choice; // the host's choice, which lists nobody
     const uint32_t now = enet_time_get();
-    CFrameControls owned[ROLLBACK_PEERS];
+    CFrameControls owned[ROLLBACK_PEERS] = {};
     if (state == ONLINE_PLAYING || round) {
+        // The peers and slots of the match, or of the one offered.
         const COnlineTerms& t = state == ONLINE_PLAYING ? terms : offered;
         lobby.machines = t.peers;
         for (int p = 0; p < ROLLBACK_PEERS; p++)
             owned[p] = t.owned[p];
-    }
-    if (state != ONLINE_PLAYING) {
+    } else {
         lobby.machines = 1 + welcomedcount();
+        CMatchSettings header;
+        header.numplayers = choice.players;
+        header.numcpus = choice.computers;
+        dealslots(header, lobby.machines, owned);
+    }
+    // The names of the match's peers stay once it runs, those gone too.
+    if (state != ONLINE_PLAYING) {
         for (int p = 0; p < ROLLBACK_PEERS; p++)
             names[p][0] = '\0';
         for (const CLink& l : links)
             if (l.welcomed && l.index > 0 && l.index < ROLLBACK_PEERS)
                 memcpy(names[l.index], l.name, sizeof l.name);
-    }
-    if (state != ONLINE_PLAYING && !round) {
-        CMatchSettings header;
-        header.numplayers = players;
-        header.numcpus = computers;
-        dealslots(header, lobby.machines, owned);
     }
     memcpy(names[0], myname, sizeof myname);
     for (int p = 0; p < lobby.machines && p < ROLLBACK_PEERS; p++) {
