@@ -15,8 +15,9 @@
 CMenuItem* onlinemenu = nullptr;  // set by CMenuOnline, cleared when the menu ends
 CMenuItem* waitingmenu = nullptr; // set by CMenuOnline, cleared when the menu ends
 
-// Top row of the machines listed on the online page, below its lines (pixels).
-static const int LOBBY_PAGETOP = 314;
+// Top row of the machines listed on the online page, below its lines (pixels): four of
+// them and the host's choice in the small font end above the status line.
+static const int LOBBY_PAGETOP = 308;
 // Top row of the machines listed on the waiting screen, below its line (pixels).
 static const int LOBBY_WAITINGTOP = 256;
 // Column of the machines listed on either (pixels).
@@ -185,9 +186,9 @@ void followonline() {
 static void drawlobby() {
     if (!onlineactive() || online->roster().machines == 0) return;
     if (currentmenu == onlinemenu)
-        drawroster(online->roster(), online->me(), font2, LOBBY_LEFT, LOBBY_PAGETOP);
+        drawroster(online->roster(), online->me(), font2, font0, LOBBY_LEFT, LOBBY_PAGETOP);
     else if (currentmenu == waitingmenu)
-        drawroster(online->roster(), online->me(), font2, LOBBY_LEFT, LOBBY_WAITINGTOP);
+        drawroster(online->roster(), online->me(), font2, font2, LOBBY_LEFT, LOBBY_WAITINGTOP);
 }
 
 void drawonlinestatus() {

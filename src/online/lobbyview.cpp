@@ -58,7 +58,7 @@ void rosterchoice(const CRoster& r, char* out, size_t size) {
         snprintf(out, size, "level %s, mode %s", r.level, mode);
 }
 
-int drawroster(const CRoster& r, int me, CFont& font, int x, int top) {
+int drawroster(const CRoster& r, int me, CFont& font, CFont& choicefont, int x, int top) {
     char name[LOBBY_TEXTSIZE], slots[LOBBY_TEXTSIZE], ping[LOBBY_TEXTSIZE];
     // The columns start past the widest name and the widest slots.
     int namewidth = 0, slotswidth = 0;
@@ -81,8 +81,8 @@ int drawroster(const CRoster& r, int me, CFont& font, int x, int top) {
     }
     char choice[2 * LOBBY_TEXTSIZE];
     rosterchoice(r, choice, sizeof choice);
-    font.draw(x, y, choice);
-    return y + font.height();
+    choicefont.draw(x, y, choice);
+    return y + choicefont.height();
 }
 
 bool machinesviewshown() {

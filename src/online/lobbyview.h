@@ -20,10 +20,11 @@ void rosterping(const CRoster& r, int index, char* out, size_t size);
 // mode without one).
 void rosterchoice(const CRoster& r, char* out, size_t size);
 
-// Draws a line per machine (name, slots and round trip in columns from x) and the host's
-// choice below them, the first line's top at row top, in font; this machine's line (me)
-// in the highlight font when font is the small one. Returns the row below the last line.
-int drawroster(const CRoster& r, int me, CFont& font, int x, int top);
+// Draws a line per machine (name, slots and round trip in columns from x) in font and
+// the host's choice below them in choicefont, the first line's top at row top; this
+// machine's line (me) in the highlight font when font is the small one. Returns the row
+// below the last line.
+int drawroster(const CRoster& r, int me, CFont& font, CFont& choicefont, int x, int top);
 
 // Whether the view over an online match shows now: Tab held, or the frame-rate line on.
 bool machinesviewshown();
