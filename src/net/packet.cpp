@@ -5,7 +5,8 @@
 namespace {
 
 const size_t HEADER = 3;
-const size_t HELLO_SIZE = HEADER + PACKET_VERSIONSIZE + PACKET_NAMESIZE;
+const size_t HELLO_UNNAMED = HEADER + PACKET_VERSIONSIZE;
+const size_t HELLO_SIZE = HELLO_UNNAMED + PACKET_NAMESIZE;
 const size_t WELCOME_SIZE = HEADER + 2;
 const size_t REFUSE_SIZE = HEADER + 1;
 const size_t ROSTER_ENTRY = PACKET_NAMESIZE + 1 + 2;
@@ -208,7 +209,11 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
     CReader r = {data + HEADER};
     switch (p.kind) {
     case PACKET_HELLO:
-        if (size != HELLO_SIZE || !r.version(p.version) || !r.name(p.name)) return PARSE_MALFORMED;
+        // A game from before names says its version alone: it is told that it differs.
+        p.named = size == HELLO_SIZE;
+        if ((size != HELLO_SIZE && size != HELLO_UNNAMED) || !r.version(p.version) ||
+            (p.named && !r.name(p.name)))
+            return PARSE_MALFORMED;
         break;
     case PACKET_WELCOME:
         if (size != WELCOME_SIZE) return PARSE_MALFORMED;
@@ -321,7 +326,7 @@ void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
     switch (p.kind) {
     case PACKET_HELLO:
         putversion(out, p.version);
-        putname(out, p.name);
+        if (p.named) putname(out, p.name);
         break;
     case PACKET_WELCOME:
         put(out, static_cast<uint32_t>(p.peerindex), 1);

@@ -4,7 +4,8 @@
 // Joiners talk to the host alone; the host passes inputs on to their destination.
 //
 //   hello    (joiner to host)  game version, 16 bytes NUL-padded; the player's name,
-//                              12 bytes NUL-padded
+//                              12 bytes NUL-padded (left out by games from before
+//                              names, which the host then refuses by their version)
 //   welcome  (host to joiner)  u8 peer index, u8 machines joined
 //   refuse   (host to joiner)  u8 reason
 //   roster   (host to joiner)  u8 the receiver's peer index, u8 machines joined; for
@@ -88,6 +89,7 @@ struct CPacket {
     // hello
     char version[PACKET_VERSIONSIZE + 1] = {};
     char name[PACKET_NAMESIZE + 1] = {};
+    bool named = true; // false: the hello of a game from before names, without the field
     // welcome, start and roster
     int32_t peerindex = 0;
     // welcome and roster

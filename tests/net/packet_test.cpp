@@ -189,6 +189,17 @@ TEST(PacketTest, EveryKindComesBack) {
     ASSERT_EQ(parsepacket(h.data(), h.size(), &q), PARSE_OK);
     EXPECT_STREQ(q.version, "1.10");
     EXPECT_STREQ(q.name, "Anna");
+    EXPECT_TRUE(q.named);
+    // A game from before names says its version alone, and is read so.
+    CPacket unnamed = hellopacket();
+    unnamed.named = false;
+    const std::vector<uint8_t> u = encodepacket(unnamed);
+    EXPECT_EQ(u.size(), h.size() - PACKET_NAMESIZE);
+    ASSERT_EQ(parsepacket(u.data(), u.size(), &q), PARSE_OK);
+    EXPECT_STREQ(q.version, "1.10");
+    EXPECT_FALSE(q.named);
+    EXPECT_STREQ(q.name, "");
+    EXPECT_EQ(encodepacket(q), u);
     const std::vector<uint8_t> r = encodepacket(rosterpacket());
     ASSERT_EQ(parsepacket(r.data(), r.size(), &q), PARSE_OK);
     EXPECT_EQ(q.peerindex, 2);
@@ -252,6 +263,8 @@ TEST(PacketTest, BrokenPacketsAreRefused) {
          PARSE_MALFORMED},
         {"a refusal for no reason", [] { return simple(PACKET_REFUSE); },
          [](Bytes& b) { b[3] = 0; }, PARSE_MALFORMED},
+        {"a hello with half a name field", hellopacket, [](Bytes& b) { b.resize(b.size() - 6); },
+         PARSE_MALFORMED},
         {"a hello whose name field is a byte longer", hellopacket,
          [](Bytes& b) { b.insert(b.begin() + 19 + PACKET_NAMESIZE, 'x'); }, PARSE_MALFORMED},
         {"a hello with bytes after its name's end", hellopacket, [](Bytes& b) { b[26] = 'x'; },

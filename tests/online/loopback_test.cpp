@@ -561,6 +561,23 @@ TEST_F(LoopbackTest, NamesAreFilteredOnArrival) {
     }
 }
 
+// A game from before names says hello with its version alone: the host still tells it
+// that its version differs, and calls it "player".
+TEST_F(LoopbackTest, AGameFromBeforeNamesIsToldItsVersionDiffers) {
+    Machines ms = connect(0);
+    Rogue rogue;
+    std::vector<uint8_t> hello = {'B', 'F', PACKET_HELLO, '1', '.', '0', '9'};
+    hello.resize(3 + PACKET_VERSIONSIZE, 0);
+    rogue.hello = hello;
+    ASSERT_TRUE(rogue.join(ms[0]->session.port()));
+    alsoservice = [&] { rogue.service(); };
+    const std::string line = "refused player: its game version 1.09 is not " DEMO_GAMEVERSION;
+    EXPECT_TRUE(pump(ms, [&] { return ms[0]->session.line() == line; })) << ms[0]->session.line();
+    const CPacketCounts& n = ms[0]->session.counts();
+    EXPECT_EQ(n.malformed + n.oversized + n.unknown, 0u);
+    alsoservice = nullptr;
+}
+
 // The roster is the same on every machine: the names, the slots the start would deal,
 // the round trips the host measured, and the host's choice of level, mode and limit,
 // which a joiner shows instead of its own. It follows machines leaving and a new choice,
