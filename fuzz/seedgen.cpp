@@ -279,6 +279,7 @@ bool packets(const std::string& dir) {
         put16(input, c);
     Bytes hello = {'B', 'F', 1, '1', '.', '1', '0'};
     hello.resize(3 + 16, 0);
+    const Bytes unnamed = hello; // a game's from before names
     hello.insert(hello.end(), {'A', 'n', 'n', 'a'});
     hello.resize(3 + 16 + 12, 0);
     const Bytes welcome = {'B', 'F', 2, 1, 3};
@@ -334,11 +335,12 @@ bool packets(const std::string& dir) {
     for (uint16_t c : {0x1c0, 0x040})
         put16(drop, c);
     return write(dir + "/input.pkt", input) && write(dir + "/hello.pkt", hello) &&
-           write(dir + "/welcome.pkt", welcome) && write(dir + "/refuse.pkt", refuse) &&
-           write(dir + "/roster.pkt", roster) && write(dir + "/start.pkt", start) &&
-           write(dir + "/ready.pkt", ready) && write(dir + "/decline.pkt", decline) &&
-           write(dir + "/go.pkt", go) && write(dir + "/check.pkt", check) &&
-           write(dir + "/desync.pkt", desync) && write(dir + "/drop.pkt", drop);
+           write(dir + "/hello-unnamed.pkt", unnamed) && write(dir + "/welcome.pkt", welcome) &&
+           write(dir + "/refuse.pkt", refuse) && write(dir + "/roster.pkt", roster) &&
+           write(dir + "/start.pkt", start) && write(dir + "/ready.pkt", ready) &&
+           write(dir + "/decline.pkt", decline) && write(dir + "/go.pkt", go) &&
+           write(dir + "/check.pkt", check) && write(dir + "/desync.pkt", desync) &&
+           write(dir + "/drop.pkt", drop);
 }
 
 int main(int argc, char** argv) {
