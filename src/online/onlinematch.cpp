@@ -75,8 +75,10 @@ void finishsession(const char* fallback, bool own) {
     restoreownsettings();
 }
 
-// Host: tells the session what the menu has chosen now, for every machine's roster.
+// Host: tells the session what the menu has chosen now and the player's name, for every
+// machine's roster.
 static void tellchoice() {
+    online->setname(playername);
     const int32_t* limit = currentmode ? currentmode->limitfield() : nullptr;
     const char* level =
         maplist.current && maplist.current->filename ? maplist.current->filename : "";

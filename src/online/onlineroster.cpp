@@ -105,7 +105,12 @@ const char* COnlineCore::nameof(int index) const {
 
 void COnlineSession::setname(const char* name) {
     COnlineCore& s = *impl;
-    if (!name || filtername(name, strlen(name), s.myname) == 0) strcpy(s.myname, "player");
+    char filtered[PLAYERNAME_SIZE + 1];
+    if (!name || filtername(name, strlen(name), filtered) == 0) strcpy(filtered, "player");
+    if (strcmp(filtered, s.myname) == 0) return;
+    memcpy(s.myname, filtered, sizeof filtered);
+    // The host's new name reaches the others before the match; a joiner's was said.
+    if (s.ishost && s.state == ONLINE_WAITING) s.roster();
 }
 
 void COnlineSession::setchoice(int players, int computers, int mode, int limit, const char* level) {

@@ -40,8 +40,8 @@ class COnlineSession {
     // The game version said at hello and checked by the host; tests set another.
     const char* version = DEMO_GAMEVERSION;
     // This machine's player's name: said at hello by a joiner, listed first by the host.
-    // Set before host() or join(); filtered as every name is ("player" when nothing is
-    // left of it).
+    // Set before host() or join(); a host's change before the match reaches the others,
+    // a joiner's does not. Filtered as every name is ("player" when nothing is left).
     void setname(const char* name);
     // Host: what it has chosen for the next match, for the roster; a change is told to
     // every joiner at once. The level is its file name (cut to PACKET_LEVELSHOWN bytes).

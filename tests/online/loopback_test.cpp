@@ -627,9 +627,11 @@ TEST_F(LoopbackTest, TheRosterIsTheSameOnEveryMachine) {
         EXPECT_STREQ(ms[2]->session.machinename(k), NAMES[k]);
     }
 
-    // A new choice reaches everybody.
+    // A new choice reaches everybody, and so does the host's new name.
     ms[0]->session.setchoice(2, 0, 1, 60, "docks.map");
+    ms[0]->session.setname("Annika");
     ASSERT_TRUE(everywhere(3));
+    EXPECT_STREQ(ms[2]->session.machinename(0), "Annika");
     EXPECT_EQ(ms[2]->session.roster().mode, 1);
     EXPECT_EQ(ms[2]->session.roster().limit, 60);
     EXPECT_STREQ(ms[2]->session.roster().level, "docks.map");
@@ -651,7 +653,7 @@ TEST_F(LoopbackTest, TheRosterIsTheSameOnEveryMachine) {
     ASSERT_TRUE(run(ms, 100));
     ASSERT_TRUE(everywhere(2));
     EXPECT_STREQ(ms[1]->session.roster().names[1], "Cy");
-    EXPECT_STREQ(ms[1]->session.machinename(0), "Anna");
+    EXPECT_STREQ(ms[1]->session.machinename(0), "Annika");
     cleanupmatch();
 }
 
