@@ -135,8 +135,8 @@ class COnlineCore {
     // the roster and sends it to every joiner.
     void roster();
     void buildroster();
-    void takeroster(const CPacket& p); // joiner
-    const char* nameof(int index) const;
+    void takeroster(const CPacket& p);   // joiner
+    const char* nameof(int index) const; // a peer's name in the roster, or "machine N"
 
     void onconnect(ENetPeer* peer);
     void ondisconnect(ENetPeer* peer, uint32_t why);

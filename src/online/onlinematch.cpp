@@ -92,7 +92,6 @@ bool hostonline(uint16_t port) {
     lastline[0] = '\0';
     if (port == 0) port = ONLINE_DEFAULTPORT;
     online = new COnlineSession;
-    online->setname(playername);
     tellchoice();
     if (!online->host(nullptr, port)) { // every address of this machine
         finishsession("hosting failed");
