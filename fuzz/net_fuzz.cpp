@@ -1,8 +1,8 @@
 // Network packets: the parser on arbitrary bytes. Whatever it accepts must be written
 // back as exactly the same bytes, only a start may pass the usual size, a watcher's
-// frames keep their count, and the input gate must take a packet at most once. A start's
-// terms, once taken, must be written back as the same bytes too, and the input packet's
-// message must come back whole.
+// frames keep their count, the input gate must take a packet at most once, and a roster
+// must hold what the session relies on. A start's terms, once taken, must be written
+// back as the same bytes too, and the input packet's message must come back whole.
 
 #include "net/packet.h"
 #include "online/onlinewire.h"
@@ -37,6 +37,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             encodeterms(terms, &q);
             if (q.termsize != p.termsize || memcmp(q.terms, p.terms, sizeof p.terms) != 0) abort();
         }
+    }
+    if (p.kind == PACKET_HELLO && strlen(p.name) > PACKET_NAMESIZE) abort();
+    if (p.kind == PACKET_ROSTER) {
+        const CRoster& r = p.roster;
+        if (r.machines < 2 || r.machines > PACKET_MACHINES ||
+            ((p.peerindex < 1 || p.peerindex >= r.machines) && p.peerindex != PACKET_TOWATCHER) ||
+            r.machines != p.machines)
+            abort();
+        unsigned all = 0;
+        for (int i = 0; i < PACKET_MACHINES; i++) {
+            if (strlen(r.names[i]) > PACKET_NAMESIZE || (r.slots[i] & all) || r.slots[i] > 0xf)
+                abort();
+            if (i >= r.machines && (r.names[i][0] || r.slots[i] || r.pings[i])) abort();
+            all |= r.slots[i];
+        }
+        if (r.players < 2 || r.players > PACKET_MACHINES || r.computers < 0 ||
+            r.computers > r.players || r.limit < 0 || strlen(r.level) > PACKET_LEVELSHOWN)
+            abort();
+        for (const char* c = r.level; *c; c++)
+            if (*c < ' ' || *c > '~') abort();
     }
     if (p.kind == PACKET_INPUT) {
         if (p.input.count < 0 || p.input.count > PACKET_INPUTS) abort();

@@ -279,9 +279,28 @@ bool packets(const std::string& dir) {
         put16(input, c);
     Bytes hello = {'B', 'F', 1, '1', '.', '1', '0'};
     hello.resize(3 + 16, 0);
+    const Bytes unnamed = hello; // a game's from before names
+    hello.insert(hello.end(), {'A', 'n', 'n', 'a'});
+    hello.resize(3 + 16 + 12, 0);
     const Bytes welcome = {'B', 'F', 2, 1, 3};
     const Bytes refuse = {'B', 'F', 3, 2};
-    const Bytes roster = {'B', 'F', 5, 3};
+    // To peer 2 of 3: each machine's name, slots and round trip, then the host's choice.
+    Bytes roster = {'B', 'F', 5, 2, 3};
+    const char* const names[] = {"Anna", "Bo", "Christabella", ""};
+    const uint8_t slots[] = {0x9, 0x2, 0x4, 0};
+    const uint16_t pings[] = {0, 87, 0xffff, 0};
+    for (int i = 0; i < 4; i++) {
+        const size_t at = roster.size();
+        roster.insert(roster.end(), names[i], names[i] + strlen(names[i]));
+        roster.resize(at + 12, 0);
+        roster.push_back(slots[i]);
+        put16(roster, pings[i]);
+    }
+    roster.insert(roster.end(), {4, 0, 2}); // players, computers, mode
+    put32(roster, 5);                       // limit
+    const std::string shown = "arena.map";
+    roster.push_back(static_cast<uint8_t>(shown.size()));
+    roster.insert(roster.end(), shown.begin(), shown.end());
     // Round 1 to peer 1 of 2, delay 1, dropped players become computer players.
     Bytes start = {'B', 'F', 6, 1, 1, 2, 1, 1};
     for (uint16_t c : {0x1c7, 0xe38, 0, 0})
@@ -332,11 +351,12 @@ bool packets(const std::string& dir) {
         !write(dir + "/frames.pkt", frames) || !write(dir + "/watched.pkt", watched))
         return false;
     return write(dir + "/input.pkt", input) && write(dir + "/hello.pkt", hello) &&
-           write(dir + "/welcome.pkt", welcome) && write(dir + "/refuse.pkt", refuse) &&
-           write(dir + "/roster.pkt", roster) && write(dir + "/start.pkt", start) &&
-           write(dir + "/ready.pkt", ready) && write(dir + "/decline.pkt", decline) &&
-           write(dir + "/go.pkt", go) && write(dir + "/check.pkt", check) &&
-           write(dir + "/desync.pkt", desync) && write(dir + "/drop.pkt", drop);
+           write(dir + "/hello-unnamed.pkt", unnamed) && write(dir + "/welcome.pkt", welcome) &&
+           write(dir + "/refuse.pkt", refuse) && write(dir + "/roster.pkt", roster) &&
+           write(dir + "/start.pkt", start) && write(dir + "/ready.pkt", ready) &&
+           write(dir + "/decline.pkt", decline) && write(dir + "/go.pkt", go) &&
+           write(dir + "/check.pkt", check) && write(dir + "/desync.pkt", desync) &&
+           write(dir + "/drop.pkt", drop);
 }
 
 // A search's request and a host's answer, as the game writes them.

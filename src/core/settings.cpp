@@ -3,6 +3,8 @@
 #include "core/keybindings.h"
 #include "platform/fsound.h"
 
+#include <cstring>
+
 static const char* const ONOFF_NAMES[2] = {"off", "on"};
 static const char* const STEERING_NAMES[2] = {"classic", "smart"};
 // Names of the game modes in the file, in menu order.
@@ -43,6 +45,13 @@ static constexpr CSetting choice(const char* key, int* storage, int count, const
     return {key, SETTING_CHOICE,  nullptr, storage, 0,  count - 1,
             1,   SETTING_NOSTART, names,   nullptr, "", changed};
 }
+// A text setting, typed in place on the options page.
+static constexpr CSetting text(const char* key, char* storage, const char* label) {
+    CSetting row = {key, SETTING_TEXT,    nullptr, nullptr, 0,  0,
+                    0,   SETTING_NOSTART, nullptr, label,   "", nullptr};
+    row.text = storage;
+    return row;
+}
 // A setting kept by the modes or the level ring, read and written by the settings file.
 static constexpr CSetting keptelsewhere(const char* key, CSettingType type, int lo, int hi) {
     return {key, type, nullptr, nullptr, lo, hi, 1, SETTING_NOSTART, nullptr, nullptr, "", nullptr};
@@ -62,6 +71,7 @@ constexpr CSetting settingtable[SET_COUNT] = {
     onoff("fullscreen", &fullscreen, false, "fullscreen"),
     onoff("showfps", &showfps, false, "show fps"),
     onoff("computer", &smartcpu, false, "computer:", STEERING_NAMES),
+    text("name", playername, "name:"),
 };
 
 // Each starts at its row's start value, so that code which never calls setdefaults (a
@@ -76,6 +86,7 @@ bool fullscreen = settingtable[SET_FULLSCREEN].start; // follows the screen the 
 int volume = settingtable[SET_VOLUME].start;
 bool showmarkers = settingtable[SET_MARKERS].start;
 bool smartcpu = settingtable[SET_COMPUTER].start; // also set by a demo or online terms
+char playername[PLAYERNAME_SIZE + 1] = "player";  // the login name from setdefaults on
 int gamestate = GS_MENU;
 Uint8* keystates = nullptr;
 
@@ -116,9 +127,20 @@ const char* settingword(int id, int value) {
     return s.names[value - s.lo];
 }
 
+bool settext(int id, const char* value) {
+    const CSetting& s = settingtable[id];
+    char filtered[PLAYERNAME_SIZE + 1];
+    if (!s.text || !value || filtername(value, strlen(value), filtered) == 0) return false;
+    if (strcmp(filtered, s.text) == 0) return false;
+    memcpy(s.text, filtered, sizeof filtered);
+    if (s.changed) s.changed();
+    return true;
+}
+
 void setdefaults() {
     for (int id = 0; id < SET_COUNT; id++)
         if (settingtable[id].start != SETTING_NOSTART) setsetting(id, settingtable[id].start);
+    defaultplayername(playername);
     // The sound layer is told the loudness even when it did not change, since a mixer
     // opened since the last call starts at full loudness.
     volumechanged();

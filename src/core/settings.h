@@ -4,6 +4,7 @@
 // the settings file. setdefaults() puts them to their start values at every start; the
 // menu and the settings file change them through setsetting().
 
+#include "core/playername.h"
 #include "version.h"
 
 #include <SDL.h>
@@ -26,8 +27,9 @@ extern bool fullscreen;   // the video mode is full-screen
 extern int volume;        // loudness of the sound effects, percent, 0..100 in steps of 10
 extern bool smartcpu;     // computer players steer with smartsteer (the "computer" line)
 extern bool showmarkers;  // the slot number is shown above each player in a match
-extern int gamestate;     // GS_MENU, GS_GAME or GS_QUIT
-extern Uint8* keystates;  // the media library's per-key state, indexed by key code
+extern char playername[PLAYERNAME_SIZE + 1]; // this machine's name in online play
+extern int gamestate;                        // GS_MENU, GS_GAME or GS_QUIT
+extern Uint8* keystates; // the media library's per-key state, indexed by key code
 
 extern CMode* gamemodes[NUM_GAMEMODES]; // the game modes in menu order, owned by the shell
 extern CMode* currentmode;              // the mode the next match uses
@@ -47,6 +49,7 @@ enum {
     SET_FULLSCREEN,
     SET_SHOWFPS,
     SET_COMPUTER,
+    SET_NAME,
     SET_COUNT
 };
 
@@ -57,6 +60,7 @@ enum CSettingType {
     SETTING_CHOICE, // an int from lo to hi, each value with its name in names
     SETTING_LIMIT,  // the current mode's limit: only the values the mode offers
     SETTING_LEVEL,  // the level chosen in the level ring, by its file name
+    SETTING_TEXT,   // a name typed by the player, at most PLAYERNAME_SIZE characters
 };
 
 // Marks a setting without a start value of its own: the modes and the level ring set it
@@ -75,6 +79,7 @@ struct CSetting {
     const char* label;        // the words before its value on the options page, or null
     const char* unit;         // after a number on the options page ("%"), or ""
     void (*changed)();        // called when setsetting changed it, or null
+    char* text = nullptr;     // where a text setting lives (PLAYERNAME_SIZE + 1 bytes), or null
 };
 
 extern const CSetting settingtable[SET_COUNT]; // every setting the player chooses
@@ -89,6 +94,10 @@ bool setsetting(int id, int value);
 void stepsetting(int id, int direction);
 // The word for a value of an on/off or choice setting, or null for a number.
 const char* settingword(int id, int value);
+
+// Puts a text setting to what filtername leaves of value; a value that leaves nothing
+// changes nothing. True when the text changed.
+bool settext(int id, const char* value);
 
 // Puts every setting above (except keystates and the modes) to its start value.
 void setdefaults();

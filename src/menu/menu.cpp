@@ -18,6 +18,8 @@
 #include "player/gamepad.h"
 #include "shell/settingsfile.h"
 
+#include <algorithm>
+
 // A menu frame lasts at least this long (milliseconds).
 static const Uint32 MENU_FRAMETIME = 16;
 // Top row of the first line of a ring (pixels).
@@ -116,12 +118,31 @@ bool menuevents(bool* handled) {
     return false;
 }
 
+// How far the ring on show is drawn above its usual top: a ring too tall for the screen
+// (the options ring) moves up just far enough for the line under the cursor to show
+// whole; 0 for every ring that fits. The lines are measured by drawing them far above
+// the screen, where text is not drawn at all; the main ring, the one with pictures on
+// its lines, always fits.
+static int ringshift() {
+    if (currentmenu == mainmenu) return 0;
+    const int far = -20 * SCREEN_HEIGHT; // pixels
+    int y = far, bottom = far;
+    CMenuItem* item = currentmenu;
+    do {
+        const int next = item->draw(item == selecteditem ? MENU_SELECTEDLEFT : MENU_LEFT, y);
+        if (item == selecteditem) bottom = std::max(next, y + font2.height());
+        y = next;
+        item = item->next;
+    } while (item != currentmenu);
+    return std::max(0, MENU_TOP + (bottom - far) - SCREEN_HEIGHT);
+}
+
 void drawmenu() {
     spr_levelbg.draw(0, 0);
     int logowidth = spr_logo.surface ? spr_logo.surface->w : 0;
     spr_logo.draw(SCREEN_WIDTH / 2 - logowidth / 2, MENU_LOGOTOP);
 
-    int y = MENU_TOP;
+    int y = MENU_TOP - ringshift();
     CMenuItem* item = currentmenu;
     do {
         if (item == selecteditem) {
@@ -150,6 +171,7 @@ void runmenu() {
         if (!done && online) {
             handled = true;
             if (onlinemenuframe()) return;
+            followonline();
         }
         if (!done && onlinepageframe()) handled = true;
         if (!onlinetermsheld()) savesettingsifchanged();

@@ -4,6 +4,8 @@
 #include "gfx/font.h"
 #include "gfx/video.h"
 #include "menu/menuring.h"
+#include "menu/textentry.h"
+#include "online/lobbyview.h"
 #include "online/onlineloop.h"
 #include "online/onlinematch.h"
 
@@ -11,7 +13,16 @@
 #include <cstring>
 
 CMenuItem* onlinemenu = nullptr;          // set by CMenuOnline, cleared when the menu ends
+CMenuItem* waitingmenu = nullptr;         // set by CMenuOnline, cleared when the menu ends
 static CMenuOnline* onlinepage = nullptr; // the page of this menu visit, the same span
+
+// Top row of the machines listed on the online page, below its lines (pixels): four of
+// them and the host's choice in the small font end above the status line.
+static const int LOBBY_PAGETOP = 308;
+// Top row of the machines listed on the waiting screen, below its line (pixels).
+static const int LOBBY_WAITINGTOP = 256;
+// Column of the machines listed on either (pixels).
+static const int LOBBY_LEFT = 60;
 
 // The address entry shows at most this many characters of what was typed.
 static const size_t JOIN_SHOWN = 40;
@@ -69,17 +80,6 @@ int CMenuItemHost::draw(int x, int y) {
 static bool addresschar(unsigned c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
            c == ':' || c == '-' || c == '[' || c == ']' || c == '_' || c == '%';
-}
-
-// The character a key press types: its translation when the video layer gives one,
-// else the key's own character (shift and ';' make ':').
-static unsigned typedchar(const SDL_keysym& key) {
-    if (key.unicode) return key.unicode < 128 ? key.unicode : 0;
-    if (key.sym == SDLK_SEMICOLON && (key.mod & KMOD_SHIFT)) return ':';
-    if (key.sym >= SDLK_KP0 && key.sym <= SDLK_KP9) return '0' + (key.sym - SDLK_KP0);
-    if (key.sym == SDLK_KP_PERIOD) return '.';
-    if (key.sym < 128) return key.sym;
-    return 0;
 }
 
 static void stoptyping(CMenuItemJoin& line) {
@@ -142,6 +142,23 @@ int CMenuItemJoin::draw(int x, int y) {
     return y + font2.height();
 }
 
+bool CMenuItemWaiting::activate() {
+    endonline();
+    setmenu(mainmenu);
+    return false;
+}
+
+bool CMenuItemWaiting::takekey(SDLKey key) {
+    if (key != SDLK_ESCAPE) return false;
+    activate();
+    return true;
+}
+
+int CMenuItemWaiting::draw(int x, int y) {
+    font2.draw(x, y, "leave the online game");
+    return y + font2.height();
+}
+
 CMenuOnline::CMenuOnline(CMenuItem* optionsring) {
     CMenuItem* const options[] = {&onlineline};
     appendtoring(optionsring, options, 1);
@@ -150,11 +167,14 @@ CMenuOnline::CMenuOnline(CMenuItem* optionsring) {
     appendtoring(&backline, page, 2);
     onlinemenu = &backline;
     onlinepage = this;
+    waitingline.prev = waitingline.next = &waitingline;
+    waitingmenu = &waitingline;
 }
 
 CMenuOnline::~CMenuOnline() {
     onlinemenu = nullptr;
     onlinepage = nullptr;
+    waitingmenu = nullptr;
 }
 
 bool onlinepageframe() {
@@ -163,8 +183,26 @@ bool onlinepageframe() {
                                         SDL_GetTicks());
 }
 
+void followonline() {
+    if (!waitingmenu) return;
+    const bool waiting = onlinejoined() && online->state() == ONLINE_WAITING;
+    if (waiting && currentmenu != waitingmenu) setmenu(waitingmenu);
+    if (!waiting && currentmenu == waitingmenu) setmenu(mainmenu);
+}
+
+// The machines of the session and the host's choice, below the lines of the online page
+// or of the waiting screen.
+static void drawlobby() {
+    if (!onlineactive() || online->roster().machines == 0) return;
+    if (currentmenu == onlinemenu)
+        drawroster(online->roster(), online->me(), font2, font0, LOBBY_LEFT, LOBBY_PAGETOP);
+    else if (currentmenu == waitingmenu)
+        drawroster(online->roster(), online->me(), font2, font2, LOBBY_LEFT, LOBBY_WAITINGTOP);
+}
+
 void drawonlinestatus() {
     if (currentmenu == optionsmenu) return; // its lines reach the foot of the screen
+    drawlobby();
     const char* line = onlinestatus();
     if (!line[0]) return;
     drawonlineline(line, SCREEN_HEIGHT - font2.height());

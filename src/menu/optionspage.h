@@ -1,13 +1,14 @@
 #pragma once
 // The options page: the ring behind the main ring's "options" line. Its first lines
 // (back, fullscreen, sound, show fps, mousecontrol) belong to the menu's rings; the
-// volume, markers, keys and computer lines follow them, and the online line ends it.
+// volume, markers, keys, computer and name lines follow them, and the online line ends it.
 
 #include "core/keybindings.h"
 #include "core/settings.h"
 #include "menu/keyspage.h"
 #include "menu/menuitem.h"
 #include "menu/settingitem.h"
+#include "menu/textentry.h"
 
 // The later lines of the options ring of one menu visit, and the key page's ring; the
 // end of the visit clears keysmenu.
@@ -22,6 +23,7 @@ class CMenuOptionsPage {
     CMenuItemSetting markersline{SET_MARKERS};
     CMenuItemKeys keysline;
     CMenuItemSetting computerline{SET_COMPUTER};
+    CMenuItemText nameline{SET_NAME};
 
     CMenuItemKeysBack keysbackline;
     CMenuItemSlotKeys slotlines[KEYBIND_SLOTS];

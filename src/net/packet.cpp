@@ -7,10 +7,12 @@
 namespace {
 
 const size_t HEADER = 3;
-const size_t HELLO_SIZE = HEADER + PACKET_VERSIONSIZE;
+const size_t HELLO_UNNAMED = HEADER + PACKET_VERSIONSIZE;
+const size_t HELLO_SIZE = HELLO_UNNAMED + PACKET_NAMESIZE;
 const size_t WELCOME_SIZE = HEADER + 2;
 const size_t REFUSE_SIZE = HEADER + 1;
-const size_t ROSTER_SIZE = HEADER + 1;
+const size_t ROSTER_ENTRY = PACKET_NAMESIZE + 1 + 2;
+const size_t ROSTER_FIXED = HEADER + 2 + PACKET_MACHINES * ROSTER_ENTRY + 3 + 4 + 1;
 const size_t START_FIXED = HEADER + 2;
 const size_t READY_SIZE = HEADER + 1;
 const size_t DECLINE_FIXED = HEADER + 2;
@@ -26,6 +28,9 @@ static_assert(FRAMES_FIXED + 2 * PACKET_FRAMESSEND <= PACKET_MAX, "a frames pack
 static_assert(INPUT_FIXED + 2 * PACKET_INPUTS <= PACKET_MAX, "an input fits");
 static_assert(DROP_FIXED + 2 * PACKET_DROPSEND <= PACKET_MAX, "a drop fits");
 static_assert(DECLINE_FIXED + PACKET_WHYSIZE <= PACKET_MAX, "a decline fits");
+static_assert(ROSTER_FIXED + PACKET_LEVELSHOWN <= PACKET_MAX, "a roster fits");
+// A roster's slots are one bit each.
+const uint32_t ROSTER_SLOTBITS = 0x0f;
 
 // A game version: NUL-padded, with no control characters before its end.
 bool readversion(CByteReader& r, char* out) {
@@ -62,10 +67,60 @@ void putversion(CByteWriter& w, const char* v) {
     w.raw(version, PACKET_VERSIONSIZE);
 }
 
+void putname(CByteWriter& w, const char* s) {
+    char name[PACKET_NAMESIZE] = {};
+    memcpy(name, s, strnlen(s, PACKET_NAMESIZE));
+    w.raw(name, PACKET_NAMESIZE);
+}
+
 void puttext(CByteWriter& w, const char* s, size_t most) {
     const size_t n = strnlen(s, most);
     w.u8(static_cast<uint32_t>(n));
     w.raw(s, n);
+}
+
+// A name field, NUL-terminated into out: NUL-padded, but what it holds before its end
+// is the session's to filter.
+bool readname(CByteReader& r, char* out) {
+    const uint8_t* field = r.take(PACKET_NAMESIZE);
+    if (!field) return false;
+    memcpy(out, field, PACKET_NAMESIZE);
+    out[PACKET_NAMESIZE] = '\0';
+    const size_t n = strlen(out);
+    for (size_t i = n; i < PACKET_NAMESIZE; i++)
+        if (out[i]) return false;
+    return true;
+}
+
+// A roster: the receiver among the machines listed, every slot with one machine at most,
+// nothing listed past the machines, and the host's choice in range.
+CParseResult parseroster(CByteReader& r, size_t size, CPacket& p) {
+    CRoster& t = p.roster;
+    p.peerindex = static_cast<int32_t>(r.u8());
+    t.machines = p.machines = static_cast<int32_t>(r.u8());
+    if (t.machines < 2 || t.machines > PACKET_MACHINES ||
+        ((p.peerindex < 1 || p.peerindex >= t.machines) && p.peerindex != PACKET_TOWATCHER))
+        return PARSE_MALFORMED;
+    uint32_t all = 0;
+    for (int i = 0; i < PACKET_MACHINES; i++) {
+        if (!readname(r, t.names[i])) return PARSE_MALFORMED;
+        const uint32_t slots = r.u8();
+        t.slots[i] = static_cast<uint8_t>(slots);
+        t.pings[i] = static_cast<uint16_t>(r.u16());
+        if ((slots & ~ROSTER_SLOTBITS) || (slots & all)) return PARSE_MALFORMED;
+        if (i >= t.machines && (t.names[i][0] || slots || t.pings[i])) return PARSE_MALFORMED;
+        all |= slots;
+    }
+    t.players = static_cast<int32_t>(r.u8());
+    t.computers = static_cast<int32_t>(r.u8());
+    t.mode = static_cast<int32_t>(r.u8());
+    t.limit = static_cast<int32_t>(r.u32());
+    const size_t length = r.u8();
+    if (t.players < 2 || t.players > PACKET_MACHINES || t.computers > t.players || t.limit < 0 ||
+        length > PACKET_LEVELSHOWN || size != ROSTER_FIXED + length ||
+        !readtext(r, t.level, length))
+        return PARSE_MALFORMED;
+    return PARSE_OK;
 }
 
 } // namespace
@@ -84,7 +139,11 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
     CByteReader r{data, size, HEADER};
     switch (p.kind) {
     case PACKET_HELLO:
-        if (size != HELLO_SIZE || !readversion(r, p.version)) return PARSE_MALFORMED;
+        // A game from before names says its version alone: it is told that it differs.
+        p.named = size == HELLO_SIZE;
+        if ((size != HELLO_SIZE && size != HELLO_UNNAMED) || !readversion(r, p.version) ||
+            (p.named && !readname(r, p.name)))
+            return PARSE_MALFORMED;
         break;
     case PACKET_WELCOME:
         if (size != WELCOME_SIZE) return PARSE_MALFORMED;
@@ -99,11 +158,12 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         p.reason = static_cast<int32_t>(r.u8());
         if (p.reason < REFUSE_VERSION || p.reason > REFUSE_BEGUN) return PARSE_MALFORMED;
         break;
-    case PACKET_ROSTER:
-        if (size != ROSTER_SIZE) return PARSE_MALFORMED;
-        p.machines = static_cast<int32_t>(r.u8());
-        if (p.machines < 1 || p.machines > PACKET_PEERS) return PARSE_MALFORMED;
+    case PACKET_ROSTER: {
+        if (size < ROSTER_FIXED) return PARSE_MALFORMED;
+        const CParseResult result = parseroster(r, size, p);
+        if (result != PARSE_OK) return result;
         break;
+    }
     case PACKET_START:
     case PACKET_WATCHSTART:
         if (size < START_FIXED) return PARSE_MALFORMED;
@@ -227,6 +287,7 @@ void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
     switch (p.kind) {
     case PACKET_HELLO:
         putversion(w, p.version);
+        if (p.named) putname(w, p.name);
         break;
     case PACKET_WELCOME:
         w.u8(static_cast<uint32_t>(p.peerindex));
@@ -235,9 +296,23 @@ void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
     case PACKET_REFUSE:
         w.u8(static_cast<uint32_t>(p.reason));
         break;
-    case PACKET_ROSTER:
-        w.u8(static_cast<uint32_t>(p.machines));
+    case PACKET_ROSTER: {
+        const CRoster& t = p.roster;
+        w.u8(static_cast<uint32_t>(p.peerindex));
+        w.u8(static_cast<uint32_t>(t.machines));
+        for (int i = 0; i < PACKET_MACHINES; i++) {
+            const bool listed = i < t.machines;
+            putname(w, listed ? t.names[i] : "");
+            w.u8(listed ? t.slots[i] : 0);
+            w.u16(listed ? t.pings[i] : 0);
+        }
+        w.u8(static_cast<uint32_t>(t.players));
+        w.u8(static_cast<uint32_t>(t.computers));
+        w.u8(static_cast<uint32_t>(t.mode));
+        w.u32(static_cast<uint32_t>(t.limit));
+        puttext(w, t.level, PACKET_LEVELSHOWN);
         break;
+    }
     case PACKET_START:
     case PACKET_WATCHSTART: {
         const int32_t size = p.termsize < 0                 ? 0

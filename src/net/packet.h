@@ -3,10 +3,18 @@
 // the rest is fixed per kind, little-endian, so a packet of the wrong size is refused.
 // Joiners talk to the host alone; the host passes inputs on to their destination.
 //
-//   hello    (joiner to host)  game version, 16 bytes NUL-padded
+//   hello    (joiner to host)  game version, 16 bytes NUL-padded; the player's name,
+//                              12 bytes NUL-padded (left out by games from before
+//                              names, which the host then refuses by their version)
 //   welcome  (host to joiner)  u8 peer index, u8 machines joined
 //   refuse   (host to joiner)  u8 reason
-//   roster   (host to joiner)  u8 machines joined
+//   roster   (host to joiner)  u8 the receiver's peer index (255: a watcher), u8 machines joined;
+//   for
+//                              each of 4 peers: name (12 bytes NUL-padded), u8 its
+//                              slots (bit n: slot n+1), u16 round trip to the host in
+//                              ms (0xffff: gone or not known); the host's choice: u8
+//                              players, u8 computer players, u8 mode, i32 limit, u8
+//                              length and the level's file name (at most 64 bytes)
 //   start    (host to joiner)  u8 round, u8 peer index, the match's terms as bytes
 //                              (written and checked where online play keeps them)
 //   ready    (joiner to host)  u8 round
@@ -43,6 +51,12 @@
 #define PACKET_CONTROLMASK 0x0fff
 #define PACKET_FRAMESSEND 64 // confirmed frames in one frames packet (to a watcher) at most
 static_assert(PACKET_FRAMESSEND <= PACKET_DROPSEND, "a frames packet's controls fit");
+#define PACKET_NAMESIZE 12   // bytes of a player's name field
+#define PACKET_MACHINES 4    // machines a roster lists at most
+#define PACKET_LEVELSHOWN 64 // bytes of the level's file name a roster carries at most
+#define PACKET_NOPING 0xffff // a roster's round trip of a machine gone or not measured yet
+#define PACKET_TOWATCHER 255 // a roster's receiver index when it goes to a watcher, no peer
+static_assert(PACKET_MACHINES == PACKET_PEERS, "a roster lists every peer");
 
 enum CPacketKind {
     PACKET_HELLO = 1,
@@ -64,6 +78,20 @@ enum CPacketKind {
 };
 enum CRefusal { REFUSE_VERSION = 1, REFUSE_FULL, REFUSE_BEGUN };
 
+// Who is in the session and what the host has chosen, as the host tells every joiner.
+// Names arrive as sent, NUL-terminated: the session filters them.
+struct CRoster {
+    int32_t machines = 0; // peers listed, the host being peer 0
+    char names[PACKET_MACHINES][PACKET_NAMESIZE + 1] = {};
+    uint8_t slots[PACKET_MACHINES] = {};    // bit n: the peer plays slot n + 1
+    uint16_t pings[PACKET_MACHINES] = {};   // round trip to the host, ms; the host's own 0
+    int32_t players = 0;                    // the host's choice: player slots,
+    int32_t computers = 0;                  // computer slots,
+    int32_t mode = 0;                       // the game mode's index,
+    int32_t limit = 0;                      // the mode's limit (0 for none)
+    char level[PACKET_LEVELSHOWN + 1] = {}; // and the level's file name
+};
+
 // The largest start packet: its fixed part and the longest terms.
 size_t packetstartmax();
 
@@ -84,10 +112,14 @@ struct CPacket {
     int kind = 0;
     // hello
     char version[PACKET_VERSIONSIZE + 1] = {};
-    // welcome and start
+    char name[PACKET_NAMESIZE + 1] = {};
+    bool named = true; // false: the hello of a game from before names, without the field
+    // welcome, start and roster
     int32_t peerindex = 0;
     // welcome and roster
     int32_t machines = 0;
+    // roster (machines says its count too)
+    CRoster roster;
     // refuse
     int32_t reason = 0;
     // start, ready and decline

@@ -2,6 +2,7 @@
 // The inside of an online session, shared by the files that make it up: the shared core
 // (ENet start-up, sending, servicing, the frame step), the host's side and the joiner's.
 
+#include "core/playername.h"
 #include "net/packet.h"
 #include "online/onlinediscovery.h"
 #include "online/onlinestate.h"
@@ -28,6 +29,11 @@ const uint32_t GONE_UNUSABLE = 2; // heard, but its controls could not be used
 const size_t CHECKSUMS_KEPT = 64;
 // Unreliable packets kept for reuse: a frame's inputs to every machine and those passed on.
 const size_t SEND_POOL = 32;
+// Milliseconds between two rosters the host sends with nothing changed: how fresh the
+// round trips shown are.
+const uint32_t ROSTER_MS = 1000;
+static_assert(PACKET_MACHINES == ROLLBACK_PEERS, "a roster lists every peer");
+static_assert(PACKET_NAMESIZE == PLAYERNAME_SIZE, "a name travels whole");
 
 // Milliseconds between two of ENet's clock readings, either may be the later.
 inline uint32_t between(uint32_t a, uint32_t b) {
@@ -37,11 +43,12 @@ inline uint32_t between(uint32_t a, uint32_t b) {
 // One connection on the host.
 struct CLink {
     ENetPeer* peer = nullptr;
-    bool welcomed = false;             // said hello with the right version
-    int index = 0;                     // its peer index: in the match, or offered at start
-    bool ready = false;                // took the terms of the current round
-    uint32_t lastsequence = 0;         // of its input packets
-    std::map<uint32_t, uint64_t> sums; // its checkpoint checksums not compared yet
+    bool welcomed = false;               // said hello with the right version
+    char name[PLAYERNAME_SIZE + 1] = ""; // its player's name as said at hello, filtered
+    int index = 0;                       // its peer index: in the match, or offered at start
+    bool ready = false;                  // took the terms of the current round
+    uint32_t lastsequence = 0;           // of its input packets
+    std::map<uint32_t, uint64_t> sums;   // its checkpoint checksums not compared yet
     // A watcher: a machine that came when every slot was taken or the match had begun.
     // It is sent the confirmed frames and never waited for (online/onlinewatch.cpp).
     bool watching = false;
@@ -63,9 +70,18 @@ class COnlineCore {
     int me = 0;
     int machines = 1;
     char line[ONLINE_LINESIZE] = "";
+    int64_t lineframe = -1; // the frame line is about, for the log; -1 for none
     char version[PACKET_VERSIONSIZE + 1] = "";
     CPacketCounts counts;
     std::unique_ptr<CDiscoveryResponder> responder; // host: answers machines looking for games
+    char myname[PLAYERNAME_SIZE + 1] = "player";
+    // The roster: the host's, rebuilt by roster(), or the one the host last sent; and the
+    // host's choice for it, and enet_time_get() when it last sent one.
+    CRoster lobby;
+    CRoster choice;
+    uint32_t rosterat = 0;
+    // Host: the names of the peers of the match, kept after a machine's link is gone.
+    char names[ROLLBACK_PEERS][PLAYERNAME_SIZE + 1] = {};
 
     // The host's connections, and its start in progress: the round of terms offered
     // (0 for none) and the terms themselves.
@@ -111,7 +127,7 @@ class COnlineCore {
     std::vector<uint8_t> outbytes;
     ENetPacket* pool[SEND_POOL] = {};
 
-    explicit COnlineCore(COnlineSession* s) : self(s) {}
+    explicit COnlineCore(COnlineSession* s) : self(s) { choice.players = 2; }
     ~COnlineCore() {
         if (enethost) {
             for (size_t i = 0; i < enethost->peerCount; i++) {
@@ -134,7 +150,13 @@ class COnlineCore {
     CLink* linkof(ENetPeer* peer);
     ENetPeer* peerof(int index); // host: the connection of a peer of the match
     int welcomedcount() const;
+    // Host: renumbers the joiners in joining order while no match is offered, rebuilds
+    // the roster and sends it to every joiner.
     void roster();
+    void buildroster();
+    void rosterto(CLink& watcher);       // host: the roster as it stands, to a watcher
+    void takeroster(const CPacket& p);   // joiner
+    const char* nameof(int index) const; // a peer's name in the roster, or "machine N"
 
     void onconnect(ENetPeer* peer);
     void ondisconnect(ENetPeer* peer, uint32_t why);

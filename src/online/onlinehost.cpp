@@ -47,16 +47,6 @@ int COnlineCore::welcomedcount() const {
     return n;
 }
 
-// Tells every joiner how many machines are in the session now.
-void COnlineCore::roster() {
-    machines = 1 + welcomedcount();
-    CPacket p;
-    p.kind = PACKET_ROSTER;
-    p.machines = machines;
-    for (CLink& l : links)
-        if (l.welcomed) send(l.peer, p, true);
-}
-
 void COnlineCore::onhello(CLink& link, const CPacket& p) {
     CPacket answer;
     answer.kind = PACKET_REFUSE;
@@ -64,6 +54,8 @@ void COnlineCore::onhello(CLink& link, const CPacket& p) {
         counts.unknown++;
         return;
     }
+    // The name as it came, less what no name may hold.
+    if (filtername(p.name, sizeof p.name, link.name) == 0) strcpy(link.name, "player");
     if (strcmp(p.version, version) != 0)
         answer.reason = REFUSE_VERSION;
     else if (state != ONLINE_WAITING || round)
@@ -76,16 +68,16 @@ void COnlineCore::onhello(CLink& link, const CPacket& p) {
     if (answer.reason) {
         char reason[ONLINE_LINESIZE / 2];
         snprintf(reason, sizeof reason, REFUSALS_HOST[answer.reason], p.version, version);
-        snprintf(line, sizeof line, "refused a joiner: %s", reason);
+        snprintf(line, sizeof line, "refused %s: %s", link.name, reason);
         send(link.peer, answer, true);
         enet_peer_disconnect_later(link.peer, GONE_LEFT);
         return;
     }
-    // The lowest index nobody holds; the start numbers the machines afresh anyway.
-    link.index = 1;
-    while (peerof(link.index))
-        link.index++;
+    // Numbered in joining order with the others, as the start deals the slots.
     link.welcomed = true;
+    int index = 1;
+    for (CLink& l : links)
+        if (l.welcomed) l.index = index++;
     answer.kind = PACKET_WELCOME;
     answer.peerindex = link.index;
     answer.machines = 1 + welcomedcount();
@@ -116,6 +108,7 @@ void COnlineCore::offer() {
         encodeterms(offered, &p);
         send(l.peer, p, true);
     }
+    roster(); // the slots as dealt
 }
 
 void COnlineCore::checkready() {
@@ -167,7 +160,9 @@ void COnlineCore::dropmachine(int index) {
     // The others may have stood waiting for it: their controls come on from now.
     for (uint32_t& t : progressat)
         t = enet_time_get();
-    snprintf(line, sizeof line, "machine %d left the match at frame %u", index + 1, frame);
+    snprintf(line, sizeof line, "%s left", nameof(index));
+    lineframe = frame;
+    roster(); // its round trip is gone
 }
 
 // Host: a machine that is heard but has sent no usable controls for ONLINE_UNUSABLEMS
@@ -200,9 +195,9 @@ void COnlineCore::dropunusable(uint32_t now) {
     const uint32_t frame = static_cast<uint32_t>(logknown[index] + 1);
     ondisconnect(peer, GONE_LEFT);
     enet_peer_disconnect(peer, GONE_UNUSABLE);
-    snprintf(line, sizeof line,
-             "machine %d left the match at frame %u: it sent no usable controls for a second",
-             index + 1, frame);
+    snprintf(line, sizeof line, "%s was let go: it sent no usable controls for a second",
+             nameof(index));
+    lineframe = frame;
 }
 
 // Host: an input packet from a machine of the match, for this machine or another. It
@@ -289,7 +284,7 @@ void COnlineCore::hostpacket(CLink& link, const CPacket& p, const uint8_t* data,
             checkready();
             return;
         }
-        snprintf(line, sizeof line, "refused a joiner: %s", p.why);
+        snprintf(line, sizeof line, "refused %s: %s", link.name, p.why);
         link.welcomed = false;
         enet_peer_disconnect_later(link.peer, GONE_LEFT);
         roster();
@@ -350,6 +345,7 @@ bool COnlineSession::host(const char* address, uint16_t port) {
     impl->me = 0;
     impl->machines = 1;
     impl->state = ONLINE_WAITING;
+    impl->buildroster(); // the host alone
     return true;
 }
 

@@ -37,7 +37,7 @@ void COnlineCore::joinerpacket(const CPacket& p) {
         break;
     case ONLINE_WAITING:
         if (p.kind == PACKET_ROSTER) {
-            machines = p.machines;
+            takeroster(p);
             return;
         }
         if (p.kind == PACKET_START) {
@@ -100,8 +100,8 @@ void COnlineCore::joinerpacket(const CPacket& p) {
             }
             if (rollback->drop(p.dropped, p.frame, p.controls, p.count)) {
                 machines--;
-                snprintf(line, sizeof line, "machine %d left the match at frame %u", p.dropped + 1,
-                         p.frame);
+                snprintf(line, sizeof line, "%s left", nameof(p.dropped));
+                lineframe = p.frame;
             }
             return;
         }
@@ -109,7 +109,10 @@ void COnlineCore::joinerpacket(const CPacket& p) {
             outofstep(p.frame);
             return;
         }
-        if (p.kind == PACKET_ROSTER) return; // a machine left; the drop says when
+        if (p.kind == PACKET_ROSTER) {
+            takeroster(p); // names and round trips; a drop says when a machine left
+            return;
+        }
         break;
     default:
         return; // nothing is taken after the end

@@ -8,7 +8,8 @@ extern char lastline[ONLINE_LINESIZE]; // why the last session ended, for the me
 
 // Writes the session's line to the log once each time it changes.
 void logline();
-// Writes the number of machines to the log once each time it changes, on the host.
+// Writes the number of machines, and their names, to the log once each time it changes,
+// on the host.
 void lognewmachines();
 // Ends the session with its line (or the given one when it has none, or always when
 // own) kept for the menu and the log.

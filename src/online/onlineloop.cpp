@@ -12,6 +12,7 @@
 #include "gfx/video.h"
 #include "match/frameloop.h"
 #include "match/match.h"
+#include "online/lobbyview.h"
 #include "online/onlinedesync.h"
 #include "online/onlinelines.h"
 #include "online/onlinesettings.h"
@@ -143,6 +144,7 @@ class COnlineFrames : public CFrameSource {
     }
     void draw(Uint32 t0) override {
         drawmatchstate(t0);
+        if (machinesviewshown()) drawmachinesview(online->roster(), online->me());
         if (strcmp(shown, online->line()) != 0) {
             snprintf(shown, sizeof shown, "%s", online->line());
             shownsince = t0;

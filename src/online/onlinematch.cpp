@@ -18,29 +18,44 @@
 
 COnlineSession* online = nullptr; // made by hostonline and joinonline, deleted by endonline
 
-char lastline[ONLINE_LINESIZE] = "";            // why the last session ended, for the menu
-static char statusline[ONLINE_LINESIZE] = "";   // what onlinestatus shows, rebuilt each frame
-static char joinedhost[HOSTPORT_HOSTSIZE] = ""; // the host a joiner connected to, for its line
-static char loggedline[ONLINE_LINESIZE] = "";   // the session's line as last written to the log
-static int loggedmachines = 0;                  // the machine count as last written to the log
+char lastline[ONLINE_LINESIZE] = "";               // why the last session ended, for the menu
+static char statusline[ONLINE_LINESIZE] = "";      // what onlinestatus shows, rebuilt each frame
+static char joinedhost[HOSTPORT_HOSTSIZE] = "";    // the host a joiner connected to, for its line
+static char loggedline[ONLINE_LINESIZE + 24] = ""; // the session's log line as last written
+static int loggedmachines = 0;                     // the machine count as last written to the log
 
 // How long a joiner waits for the host's welcome before giving up, milliseconds.
 static const Uint32 ONLINE_CONNECTMS = 10000;
 static Uint32 connectstart = 0; // when the joiner began connecting
 
-// Writes the session's line to the log once each time it changes.
+// Writes the session's line to the log once each time it changes; the frame it is about,
+// if any, follows the words there alone.
 void logline() {
     if (!online) return;
     const char* line = online->line();
-    if (strcmp(line, loggedline) == 0) return;
-    snprintf(loggedline, sizeof loggedline, "%s", line);
-    if (line[0]) printf("online: %s\n", line);
+    char text[sizeof loggedline];
+    if (online->lineframe() >= 0)
+        snprintf(text, sizeof text, "%s (frame %lld)", line,
+                 static_cast<long long>(online->lineframe()));
+    else
+        snprintf(text, sizeof text, "%s", line);
+    if (strcmp(text, loggedline) == 0) return;
+    snprintf(loggedline, sizeof loggedline, "%s", text);
+    if (line[0]) printf("online: %s\n", text);
 }
 
 void lognewmachines() {
     if (!online || online->machines() == loggedmachines) return;
     loggedmachines = online->machines();
-    if (online->hosting()) printf("online: %d machines in the game\n", loggedmachines);
+    if (!online->hosting()) return;
+    printf("online: %d machines in the game\n", loggedmachines);
+    // And who they are, when they are not the host alone.
+    const CRoster& r = online->roster();
+    if (r.machines < 2) return;
+    printf("online: in the game:");
+    for (int i = 0; i < r.machines && i < PACKET_MACHINES; i++)
+        printf("%s %s%s", i ? "," : "", r.names[i], i ? "" : " (host)");
+    printf("\n");
 }
 
 // Ends the session with its line (or the given one when it has none, or always when
@@ -64,7 +79,7 @@ void finishsession(const char* fallback, bool own) {
 // What this host tells machines looking for games: its name, and the level and mode
 // the next match is played on, as the menu shows them.
 static void describehost(CDiscoveryAnswer& answer) {
-    loginname(answer.name, sizeof answer.name);
+    printablecopy(playername, answer.name, sizeof answer.name);
     const char* level = maplist.current ? maplist.current->filename : "";
     if (strncmp(level, "maps/", 5) == 0) level += 5;
     printablecopy(level, answer.level, sizeof answer.level);
@@ -72,11 +87,24 @@ static void describehost(CDiscoveryAnswer& answer) {
     printablecopy(currentmode ? currentmode->menutext(mode) : "", answer.mode, sizeof answer.mode);
 }
 
+// Host: tells the session what the menu has chosen now and the player's name, for every
+// machine's roster.
+static void tellchoice() {
+    online->setname(playername);
+    const int32_t* limit = currentmode ? currentmode->limitfield() : nullptr;
+    const char* level =
+        maplist.current && maplist.current->filename ? maplist.current->filename : "";
+    const char* slash = strrchr(level, '/');
+    online->setchoice(numplayers, numcpus, currentmodeindex, limit ? *limit : 0,
+                      slash ? slash + 1 : level);
+}
+
 bool hostonline(uint16_t port) {
     endonline();
     lastline[0] = '\0';
     if (port == 0) port = ONLINE_DEFAULTPORT;
     online = new COnlineSession;
+    tellchoice();
     if (!online->host(nullptr, port)) { // every address of this machine
         finishsession("hosting failed");
         return false;
@@ -93,6 +121,7 @@ bool joinonline(const char* host, uint16_t port) {
     lastline[0] = '\0';
     snprintf(joinedhost, sizeof joinedhost, "%s", host);
     online = new COnlineSession;
+    online->setname(playername);
     online->acceptterms = acceptonlineterms;
     printf("online: joining %s port %u\n", host, static_cast<unsigned>(port));
     connectstart = SDL_GetTicks();
@@ -130,6 +159,7 @@ bool onlinejoined() {
 
 bool onlinemenuframe() {
     if (!online) return false;
+    if (online->hosting()) tellchoice();
     online->service(0);
     logline();
     lognewmachines();
@@ -164,6 +194,9 @@ const char* onlinestatus() {
             snprintf(statusline, sizeof statusline,
                      "connected to %.100s to watch (%s), waiting for the host to start", joinedhost,
                      online->watchreason());
+        else if (!online->hosting() && online->roster().machines > 0)
+            snprintf(statusline, sizeof statusline, "joined %s at %.60s, waiting for %s to start",
+                     online->machinename(0), joinedhost, online->machinename(0));
         else if (!online->hosting())
             snprintf(statusline, sizeof statusline,
                      "connected to %.100s, waiting for the host to start", joinedhost);

@@ -91,6 +91,7 @@ void COnlineCore::end(const char* text) {
     if (state == ONLINE_ENDED) return;
     state = ONLINE_ENDED;
     snprintf(line, sizeof line, "%s", text);
+    lineframe = -1;
 }
 
 void COnlineCore::onconnect(ENetPeer* peer) {
@@ -109,6 +110,7 @@ void COnlineCore::onconnect(ENetPeer* peer) {
         CPacket hello;
         hello.kind = PACKET_HELLO;
         memcpy(hello.version, version, sizeof hello.version);
+        memcpy(hello.name, myname, sizeof hello.name);
         send(hostpeer, hello, true);
         return;
     }
@@ -200,9 +202,8 @@ void COnlineCore::outofstep(uint32_t f) {
         enet_host_flush(enethost);
     }
     desync = f;
-    char text[ONLINE_LINESIZE];
-    snprintf(text, sizeof text, "the match went out of step at frame %u", f);
-    end(text);
+    end("the match went out of step");
+    lineframe = f;
 }
 
 void COnlineCore::takeinput(const CInputMessage& m) {
@@ -286,6 +287,10 @@ void COnlineSession::service(uint32_t timeoutms) {
         enet_peer_disconnect(peer, GONE_SILENT);
     }
     if (s.ishost && s.state == ONLINE_PLAYING) s.dropunusable(now);
+    // Fresh round trips for every machine's roster.
+    if (s.ishost && s.welcomedcount() > 0 && between(now, s.rosterat) >= ROSTER_MS &&
+        (s.state == ONLINE_WAITING || s.state == ONLINE_PLAYING))
+        s.roster();
     // Connections still in their handshake get a short time-out of their own.
     for (size_t i = 0; s.ishost && i < s.enethost->peerCount; i++) {
         ENetPeer* peer = &s.enethost->peers[i];

@@ -3,9 +3,11 @@
 // listens and every joiner connects to it alone; the host passes each machine's
 // controls on to the others, so it also sees that nobody sends in another's name.
 //
-// Before the match: a joiner says hello with its game version; the host welcomes it
-// (or refuses it, with a line on both sides) and it waits. The host's start sends the
-// terms of the match (settings, level, seed, slots, input delay) to every joiner; each
+// Before the match: a joiner says hello with its game version and its player's name;
+// the host welcomes it (or refuses it, with a line on both sides) and it waits. The host
+// tells every joiner the roster: each machine's name, slots and round trip, and the
+// level, mode and limit it has chosen, whenever that changes and every second. The host's start
+// sends the terms of the match (settings, level, seed, slots, input delay) to every joiner; each
 // checks it holds the same level bytes, and the match begins on all machines together.
 //
 // During the match every displayed frame calls step(): it takes what arrived, lets the
@@ -48,6 +50,13 @@ class COnlineSession {
     // or the match has begun (at most ONLINE_WATCHERS). With none they are refused, as
     // every session refuses them unless told otherwise; the game takes ONLINE_WATCHERS.
     int maxwatchers = 0;
+    // This machine's player's name: said at hello by a joiner, listed first by the host.
+    // Set before host() or join(); a host's change before the match reaches the others,
+    // a joiner's does not. Filtered as every name is ("player" when nothing is left).
+    void setname(const char* name);
+    // Host: what it has chosen for the next match, for the roster; a change is told to
+    // every joiner at once. The level is its file name (cut to PACKET_LEVELSHOWN bytes).
+    void setchoice(int players, int computers, int mode, int limit, const char* level);
 
     // Listens on address:port (null or "": every address of this machine; port 0: the
     // system picks one); false with line() set.
@@ -70,9 +79,19 @@ class COnlineSession {
     bool watching() const;
     const char* watchreason() const; // why it watches ("every slot is taken"), "" if it plays
     int watchers() const;            // host: the watchers connected now
-    // What happened last, for the screen and the log: a refusal, the reason the match
-    // ended, "" while nothing did.
+    // What happened last, in names and plain words, for the screen and the log: a
+    // refusal, a machine gone, the reason the match ended, "" while nothing did.
     const char* line() const;
+    // The frame of the match that line() is about (a drop, the match out of step), for
+    // the log alone; -1 when it is about none.
+    int64_t lineframe() const;
+    // Who is in the session, the same on every machine: the host's own, or the last the
+    // host told this joiner (no machines before the first). In the match it lists every
+    // peer of the match, those gone with the round trip PACKET_NOPING.
+    const CRoster& roster() const;
+    // The name of a peer of the session or its match, for every line about it: its name
+    // in the roster, or "machine N" (N = index + 1) while the roster names nobody there.
+    const char* machinename(int index) const;
 
     // Host, waiting, with at least one joiner: starts the match on every machine with
     // these terms (peers and owned are filled in from the machines joined). False with
@@ -81,7 +100,7 @@ class COnlineSession {
     // Joiner: asked once the host's terms arrive, before the match begins; false (with
     // the reason in why) refuses them, for instance when the level differs. why is a
     // phrase about the other side that follows both "the host refused: " and "refused
-    // a joiner: " ("its level maps/x.map differs from this one"); printable, at most
+    // NAME: " ("its level maps/x.map differs from this one"); printable, at most
     // PACKET_WHYSIZE bytes go to the host. Null accepts every terms.
     bool (*acceptterms)(const COnlineTerms& terms, char* why, size_t whysize) = nullptr;
     // The terms of the running match.

@@ -43,7 +43,7 @@ bool COnlineCore::welcomewatcher(CLink& link, int why) {
     p.kind = PACKET_WATCH;
     p.reason = why;
     send(link.peer, p, true);
-    snprintf(line, sizeof line, "a machine watches: %s", WATCH_WHY[why]);
+    snprintf(line, sizeof line, "%s watches: %s", link.name, WATCH_WHY[why]);
     // A match under way is watched at once; one to come, at its begin.
     if (state == ONLINE_PLAYING) startwatcher(link);
     return true;
@@ -56,6 +56,9 @@ void COnlineCore::startwatcher(CLink& link) {
     p.peerindex = 0;
     encodeterms(terms, &p);
     send(link.peer, p, true);
+    // The names before the drops, so a drop is told by name.
+    buildroster();
+    rosterto(link);
     // The drops so far: the controls before each come with the frames.
     for (int q = 1; q < terms.peers; q++) {
         if (droppedat[q] < 0) continue;
@@ -141,6 +144,11 @@ bool COnlineCore::watchpacket(const CPacket& p) {
         begin(offered);
         return true;
     }
+    if (p.kind == PACKET_ROSTER) {
+        // The names and round trips of the players; a drop says when a machine left.
+        if (p.peerindex == PACKET_TOWATCHER) takeroster(p);
+        return true;
+    }
     if (state != ONLINE_PLAYING) {
         if (state != ONLINE_ENDED) counts.unknown++;
         return true;
@@ -166,12 +174,11 @@ bool COnlineCore::watchpacket(const CPacket& p) {
         watchdrop[p.dropped] = p.frame;
         if (rollback->drop(p.dropped, p.frame, p.controls, p.count)) {
             machines--;
-            snprintf(line, sizeof line, "machine %d left the match at frame %u", p.dropped + 1,
-                     p.frame);
+            snprintf(line, sizeof line, "%s left", nameof(p.dropped));
+            lineframe = p.frame;
         }
         return true;
     }
-    if (p.kind == PACKET_ROSTER) return true; // a machine left; the drop says when
     counts.unknown++;
     return true;
 }

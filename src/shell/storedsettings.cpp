@@ -73,6 +73,14 @@ static bool readvalue(int id, const char* value, CStoredSettings& out) {
         memcpy(out.level, value, n + 1);
         return true;
     }
+    case SETTING_TEXT: {
+        // A name as it could have been typed: nothing the filter would change.
+        const size_t n = strlen(value);
+        char name[PLAYERNAME_SIZE + 1];
+        if (n == 0 || n > PLAYERNAME_SIZE || filtername(value, n, name) != n) return false;
+        memcpy(out.name, name, n + 1);
+        return true;
+    }
     }
     return false;
 }
@@ -224,7 +232,9 @@ static bool chooselimit(int value) {
 void applysettings(CStoredSettings& s) {
     for (int id = 0; id < SET_COUNT; id++) {
         const int value = s.values[id];
-        const bool given = id == SET_LEVEL ? s.level[0] != '\0' : value != STORED_NONE;
+        const bool given = id == SET_LEVEL  ? s.level[0] != '\0'
+                           : id == SET_NAME ? s.name[0] != '\0'
+                                            : value != STORED_NONE;
         if (given) {
             switch (settingtable[id].type) {
             case SETTING_LIMIT:
@@ -232,6 +242,9 @@ void applysettings(CStoredSettings& s) {
                 break;
             case SETTING_LEVEL:
                 if (!chooselevel(s.level)) countbad(s);
+                break;
+            case SETTING_TEXT:
+                settext(id, s.name);
                 break;
             default:
                 // The menu lets the computer drive slots only with four players.
@@ -273,6 +286,14 @@ static std::string valuetext(int id) {
             return slash ? slash + 1 : maplist.current->filename;
         }
         break;
+    case SETTING_TEXT: {
+        // The login's own name is not written: a file from before names were kept, or
+        // one taken to another login, stays as it is and names its player anew.
+        char login[PLAYERNAME_SIZE + 1];
+        defaultplayername(login);
+        if (row.text && strcmp(row.text, login) != 0) return row.text;
+        break;
+    }
     }
     return buf;
 }

@@ -17,11 +17,12 @@
 #define STORED_NONE (-1)
 
 // What a settings file holds, by row of the settings table; STORED_NONE (or an empty
-// level, a key 0) where it says nothing.
+// level or name, a key 0) where it says nothing.
 struct CStoredSettings {
     CStoredSettings();
     int values[SET_COUNT]; // an on/off setting as 0 or 1, a choice as its index
     char level[SETTINGS_LEVELMAX] = "";
+    char name[PLAYERNAME_SIZE + 1] = ""; // the player's name, "" when the file gives none
     int32_t keys[KEYBIND_SLOTS][ACTION_COUNT] = {};
     int badlines = 0; // lines ignored
     int firstbad = 0; // number of the first of them (1-based), 0 when none

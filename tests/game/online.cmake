@@ -7,6 +7,7 @@ set(ONLINE_CASES
     a_joiner_is_welcomed_while_the_host_plays_alone
     the_online_page_lists_a_host_found_and_return_joins_it
     a_machine_joining_a_match_under_way_watches_it
+    a_name_typed_in_place_is_remembered_and_listed_everywhere
 )
 foreach(case ${ONLINE_CASES})
   add_test(NAME game.online_${case}

@@ -3,6 +3,7 @@ one hosting and one joining over 127.0.0.1: online.py CASE BINARY DATADIR."""
 
 import contextlib
 import os
+import pwd
 import shutil
 import socket
 import subprocess
@@ -12,7 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Game, GameError, Xserver, expect, runcase  # noqa: E402
-from run import find_colour, slot_colour  # noqa: E402
+from run import find_colour, near, slot_colour  # noqa: E402
 
 CASES = {}
 WIDTH, HEIGHT = 640, 480
@@ -22,6 +23,17 @@ JOINER_X = 650  # the joiner's window sits right of the host's, with a gap
 def case(fn):
     CASES[fn.__name__] = fn
     return fn
+
+
+def login_name():
+    """The name a game starts with: the login's, less what the font cannot draw, at most
+    12 characters, or "player" when nothing is left."""
+    try:
+        login = pwd.getpwuid(os.getuid()).pw_name
+    except KeyError:
+        login = os.environ.get("USER", "")
+    name = "".join(c for c in login if " " <= c <= "~").strip()[:12].rstrip()
+    return name or "player"
 
 
 def free_udp_port():
@@ -188,7 +200,7 @@ def two_windows_play_one_online_match(binary, datadir):
 
         press(joiner, "Escape")
         joiner.wait_for_log("online: left the match\n")
-        host.wait_for_log("online: machine 2 left the match at frame ")
+        host.wait_for_log(f"online: {login_name()} left (frame ")
         dropped = time.time()
         # The host was started with --dropped leave: the joiner's player leaves the match
         # at the frame it was dropped (its corpse falls off the screen).
@@ -300,6 +312,90 @@ def a_joiner_is_welcomed_while_the_host_plays_alone(binary, datadir):
         x.stop()
 
 
+def font_colour(datadir, name="font0"):
+    """The most common ink colour of a font's glyphs (below its marker row)."""
+    out = subprocess.run(["/usr/bin/convert", os.path.join(datadir, f"gfx/fonts/{name}.bmp"),
+                          "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    size = subprocess.run(["/usr/bin/identify", "-format", "%w", os.path.join(
+        datadir, f"gfx/fonts/{name}.bmp")], capture_output=True, text=True, check=True).stdout
+    width = int(size)
+    background = tuple(out[len(out) - 3:])  # the bottom-right pixel: transparent
+    counts = {}
+    for i in range(width * 3, len(out), 3):
+        c = tuple(out[i:i + 3])
+        if c != background and c != (255, 0, 255):
+            counts[c] = counts.get(c, 0) + 1
+    return max(counts, key=counts.get)
+
+
+def ink_in(picture, colour, x0, y0, x1, y1):
+    """Pixels of the colour in the rectangle of a window's picture."""
+    rows = rows_of(picture)
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if near(rows[y][x], colour))
+
+
+@case
+def a_name_typed_in_place_is_remembered_and_listed_everywhere(binary, datadir):
+    """The joiner types its name on the options page (kept by --remember), joins from the
+    online page and waits on the waiting screen; the host lists it by that name. In the
+    match, Tab held shows every machine's name and round trip at the top right."""
+    port = free_udp_port()
+    x = Xserver(size="1300x500")
+    host = joiner = None
+    try:
+        host = start(binary, datadir, x, 0, ["--host", str(port)])
+        host.wait_for_log(f"online: hosting on port {port}\n")
+        joiner = start(binary, datadir, x, JOINER_X, ["--remember"])
+        conf = os.path.join(joiner.workdir, "config", "bopfray", "bopfray.conf")
+        # Options, then up from "back" past the online line to the name line.
+        press(joiner, "Down", "Down", "Down", "Down", "Return", "Up", "Up", "Return")
+        focus(joiner)
+        joiner.type_keys(["BackSpace"] * 12 + ["shift+b", "o", "Return"])
+        deadline = time.time() + 10
+        while "name = Bo\n" not in open(conf).read() and time.time() < deadline:
+            time.sleep(0.05)
+        expect("name = Bo\n" in open(conf).read(), f"the name is not remembered:\n"
+               f"{open(conf).read()}")
+        # Down to the online line, its page, and the join line.
+        press(joiner, "Down", "Return", "Down", "Down", "Return")
+        focus(joiner)
+        joiner.type_keys([c if c not in ".:" else {".": "period", ":": "colon"}[c]
+                          for c in f"127.0.0.1:{port}"] + ["Return"])
+        host.wait_for_log(f"online: in the game: {login_name()} (host), Bo\n")
+        # The joiner waits on a screen of its own: the roster, large, where its main ring
+        # would show its own lines.
+        waiting = wait_for_still_window(host, JOINER_X, "the joiner's waiting screen",
+                                        name="online-waiting.png")
+        ink = font_colour(datadir, "font2")
+        expect(ink_in(waiting, ink, 40, 250, 600, 390) > 200,
+               "the waiting screen lists no machines")
+        press(host, "Return")  # the host's cursor is on "start"
+        joiner.wait_for_log("online: the match begins, 2 machines, this one plays slots 2\n")
+        focus(joiner)
+        small = font_colour(datadir, "font0")
+        right = (WIDTH // 2, 10, WIDTH, 60)  # below the mode's own top line, right half
+
+        def view(picture):
+            return ink_in(picture, small, *right)
+        bare = window_pixels(host, host.screenshot("online-no-view.png"), JOINER_X)
+        joiner.keydown("Tab")
+        try:
+            held = wait_for_window(host, JOINER_X, "the machines view",
+                                   lambda picture: view(picture) > view(bare) + 40,
+                                   name="online-tab-view.png")
+        finally:
+            joiner.keyup("Tab")
+        gone = wait_for_window(host, JOINER_X, "the view gone again",
+                               lambda picture: view(picture) < view(held) - 40,
+                               name="online-tab-released.png")
+        print(f"font0 ink at the top right: {view(bare)} bare, {view(held)} with Tab held, "
+              f"{view(gone)} released")
+        expect(host.running() and joiner.running(), "a game ended during the match")
+    finally:
+        stop_all(host, joiner)
+        x.stop()
+
+
 def widen_clouds(datadir):
     """A copy of the data whose clouds are 16 pixels wider (transparent magenta at their
     right): the level is the same, but a cloud's width is part of the match state, so the
@@ -331,8 +427,8 @@ def a_match_out_of_step_stops_everywhere_and_leaves_a_demo(binary, datadir):
     try:
         with joined(binary, datadir, other) as (host, joiner):
             press(host, "Return")
-            host.wait_for_log("online: the match went out of step at frame ")
-            joiner.wait_for_log("online: the match went out of step at frame ")
+            host.wait_for_log("online: the match went out of step (frame ")
+            joiner.wait_for_log("online: the match went out of step (frame ")
             host.screenshot("online-out-of-step.png")
             demos = []
             for game, data in ((host, datadir), (joiner, other)):
@@ -419,7 +515,7 @@ def a_machine_joining_a_match_under_way_watches_it(binary, datadir):
         watcher.wait_for_log("online: watching: the match has begun\n")
         watcher.wait_for_log("online: the match begins, 2 machines, this one watches: "
                              "the match has begun\n")
-        host.wait_for_log("online: a machine watches: the match has begun\n")
+        host.wait_for_log(" watches: the match has begun\n")
         # Nobody presses a key: once the watcher has caught up, its players, platforms and
         # ground are the host's (the sky's clouds drift from one frame to the next), and
         # a line is at its foot.

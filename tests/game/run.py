@@ -535,7 +535,7 @@ def a_gamepad_alone_passes_the_loading_wait_and_back_leaves_the_pages(binary, da
         expect(shows("keys-wait-cancelled") == on_slot, "Back did not cancel the key wait")
         pad.send("press 6 100", changes=2)
         expect(shows("keys-left-again") == options, "Back did not leave the key page")
-        down(9)
+        down(10)  # past the name line
         pad.send("press 0 100", changes=2)  # the online page
         online = shows("online")
         expect(online != options, "button 0 did not open the online page")

@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -61,7 +62,7 @@ TEST_F(MenuOnline, TheOnlineLineClosesTheOptionsRingAndOpensItsPage) {
     ASSERT_FALSE(menukey(SDLK_UP));
     EXPECT_EQ(selecteditem, &online.onlineline);
     ASSERT_FALSE(menukey(SDLK_UP));
-    EXPECT_EQ(selecteditem, &page.computerline);
+    EXPECT_EQ(selecteditem, &page.nameline);
     ASSERT_FALSE(menukey(SDLK_DOWN));
     ASSERT_FALSE(menukey(SDLK_DOWN));
     EXPECT_EQ(selecteditem, &rings.backline);
@@ -170,6 +171,53 @@ TEST_F(MenuOnline, AJoinedMachineWaitsForItsHostAndCanLeave) {
     setmenu(mainmenu);
     EXPECT_TRUE(menukey(SDLK_RETURN));
     EXPECT_EQ(gamestate, GS_GAME);
+}
+
+// A joiner the host welcomed waits on a screen of its own, which names the host; ESC
+// there leaves the online game for the main ring (on the main ring it would end the
+// game), and a host gone takes the joiner back to the main ring too.
+TEST_F(MenuOnline, AWelcomedJoinerWaitsOnItsOwnScreen) {
+    CMenuRings rings(levels);
+    CMenuOnline online(&rings.backline);
+    for (const bool hostleaves : {false, true}) {
+        SCOPED_TRACE(hostleaves ? "the host leaves" : "ESC leaves");
+        std::unique_ptr<COnlineSession> host(new COnlineSession);
+        host->setname("Anna");
+        ASSERT_TRUE(host->host("127.0.0.1", 0));
+        host->setchoice(4, 0, 2, 5, "arena.map");
+        setmenu(mainmenu);
+        capturelog([&] { ASSERT_TRUE(joinonline("127.0.0.1", host->port())); });
+        // Until the welcome and the roster came, at most 5 s.
+        const Uint32 begun = SDL_GetTicks();
+        auto until = [&](const std::function<bool()>& done) {
+            capturelog([&] {
+                for (int i = 0; i < 5000 && !done() && SDL_GetTicks() - begun < 5000; i++) {
+                    if (host) host->service(1);
+                    onlinemenuframe();
+                    followonline();
+                }
+            });
+            return done();
+        };
+        ASSERT_TRUE(until([] { return currentmenu == waitingmenu; }));
+        EXPECT_EQ(selecteditem, waitingmenu);
+        ASSERT_TRUE(until([] { return ::online && ::online->roster().machines == 2; }));
+        EXPECT_STREQ(::online->machinename(0), "Anna");
+        EXPECT_EQ(std::string(onlinestatus()),
+                  "joined Anna at 127.0.0.1, waiting for Anna to start");
+        if (hostleaves) {
+            host.reset();
+            ASSERT_TRUE(until([] { return currentmenu == mainmenu; }));
+            EXPECT_EQ(::online, nullptr);
+            EXPECT_EQ(std::string(onlinestatus()), "the host left the match");
+        } else {
+            capturelog([] { EXPECT_FALSE(menukey(SDLK_ESCAPE)); });
+            EXPECT_EQ(gamestate, GS_MENU);
+            EXPECT_EQ(currentmenu, mainmenu);
+            EXPECT_EQ(::online, nullptr);
+            EXPECT_EQ(std::string(onlinestatus()), "left the online game");
+        }
+    }
 }
 
 TEST_F(MenuOnline, TheHostLineHostsAndStops) {

@@ -9,6 +9,7 @@
 #include "player/steermemory.h"
 #include "shell/storedsettings.h"
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -44,9 +45,11 @@ TEST_F(MenuOptionsPage, LaterLinesFollowTheFirstOptionsAndCloseTheRing) {
     press(SDLK_DOWN);
     EXPECT_EQ(selecteditem, &page.computerline);
     press(SDLK_DOWN);
+    EXPECT_EQ(selecteditem, &page.nameline);
+    press(SDLK_DOWN);
     EXPECT_EQ(selecteditem, &rings.backline);
     press(SDLK_UP);
-    EXPECT_EQ(selecteditem, &page.computerline);
+    EXPECT_EQ(selecteditem, &page.nameline);
 }
 
 // Each line of the options ring that shows a setting changes a line of the settings
@@ -89,7 +92,7 @@ TEST_F(MenuOptionsPage, TheComputerLineSwitchesTheSteeringAndNothingElse) {
     CMenuRings rings(levels);
     CMenuOptionsPage page(&rings.backline);
     setmenu(optionsmenu);
-    press(SDLK_UP); // up from back: the last line
+    press(SDLK_UP, 2); // up from back: the name line, then the computer line
     ASSERT_EQ(selecteditem, &page.computerline);
     const bool sound = soundon, fps = showfps, mouse = mousecontrol;
     for (SDLKey key : {SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN}) {
@@ -101,6 +104,112 @@ TEST_F(MenuOptionsPage, TheComputerLineSwitchesTheSteeringAndNothingElse) {
     EXPECT_EQ(showfps, fps);
     EXPECT_EQ(mousecontrol, mouse);
     smartcpu = false;
+}
+
+// A key press as the menu takes it: the typing line first, then the menu's keys.
+void typekey(SDLKey sym, Uint16 unicode = 0, SDLMod mod = KMOD_NONE) {
+    SDL_keysym key = {};
+    key.sym = sym;
+    key.unicode = unicode;
+    key.mod = mod;
+    if (selecteditem->taketyped(key)) return;
+    ASSERT_FALSE(menukey(sym));
+}
+
+void typetext(const char* text) {
+    for (const char* c = text; *c; c++)
+        typekey(static_cast<SDLKey>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c),
+                static_cast<Uint16>(*c));
+}
+
+// The name is typed in place: Return or a letter starts, Backspace takes away, Return
+// keeps, ESC cancels; at most 12 characters the font has; the settings file keeps it.
+TEST_F(MenuOptionsPage, TheNameIsTypedInPlaceAndRemembered) {
+    CMenuRings rings(levels);
+    CMenuOptionsPage page(&rings.backline);
+    setdefaults();
+    settext(SET_NAME, "Anna");
+    struct Step {
+        const char* what;
+        std::function<void()> keys;
+        const char* name;  // the setting afterwards
+        bool typing;       // the line still takes text
+        const char* typed; // what it shows while typing
+    };
+    const Step steps[] = {
+        {"Return starts with the name", [] { typekey(SDLK_RETURN, '\r'); }, "Anna", true, "Anna"},
+        {"Backspace takes the last away", [] { typekey(SDLK_BACKSPACE, '\b'); }, "Anna", true,
+         "Ann"},
+        {"letters go in", [] { typetext("ika"); }, "Anna", true, "Annika"},
+        {"the menu's keys do nothing",
+         [] {
+             typekey(SDLK_UP);
+             typekey(SDLK_LEFT);
+         },
+         "Anna", true, "Annika"},
+        {"Return keeps it", [] { typekey(SDLK_RETURN, '\r'); }, "Annika", false, ""},
+        {"a letter begins a new name", [] { typetext("Bo"); }, "Annika", true, "Bo"},
+        {"ESC cancels", [] { typekey(SDLK_ESCAPE, 27); }, "Annika", false, ""},
+        {"at most 12 characters",
+         [] {
+             typekey(SDLK_RETURN, '\r');
+             typetext(" & Christabella");
+             typekey(SDLK_RETURN, '\r');
+         },
+         "Annika & Chr", false, ""},
+        {"a character the font lacks stays out",
+         [] {
+             typekey(SDLK_RETURN, '\r');
+             typekey(SDLK_BACKSPACE, '\b');
+             typekey(SDLK_x, 0xe9); // a translated key beyond the font
+             typekey(SDLK_F3);
+             typekey(SDLK_TAB, '\t');
+             typekey(SDLK_RETURN, '\r');
+         },
+         "Annika & Ch", false, ""},
+        {"a capital without a translation",
+         [] {
+             typekey(SDLK_c, 0, KMOD_LSHIFT);
+             typekey(SDLK_RETURN, '\r');
+         },
+         "C", false, ""},
+        {"nothing typed keeps the name",
+         [] {
+             typekey(SDLK_RETURN, '\r');
+             typekey(SDLK_BACKSPACE, '\b');
+             typekey(SDLK_RETURN, '\r');
+         },
+         "C", false, ""},
+    };
+    setmenu(&page.nameline);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.keys();
+        EXPECT_STREQ(playername, s.name);
+        EXPECT_EQ(page.nameline.typing, s.typing);
+        if (s.typing) {
+            EXPECT_STREQ(page.nameline.typed, s.typed);
+        }
+        EXPECT_EQ(selecteditem, &page.nameline);
+        EXPECT_EQ(currentmenu, &page.nameline);
+        EXPECT_EQ(gamestate, GS_MENU);
+    }
+    // ESC off the typing is the ring's again.
+    setmenu(optionsmenu);
+    selecteditem = &page.nameline;
+    typekey(SDLK_ESCAPE, 27);
+    EXPECT_EQ(currentmenu, mainmenu);
+
+    settext(SET_NAME, "Annika & Ch");
+    const std::string text = settingstext();
+    EXPECT_NE(text.find("\nname = Annika & Ch\n"), std::string::npos) << text;
+    setdefaults();
+    CStoredSettings stored;
+    parsesettings(text.data(), text.size(), stored);
+    applysettings(stored);
+    EXPECT_EQ(stored.badlines, 0);
+    EXPECT_STREQ(playername, "Annika & Ch");
+    setdefaults();
 }
 
 TEST_F(MenuOptionsPage, VolumeStepsByTenBetweenSilenceAndFull) {
@@ -137,7 +246,7 @@ TEST_F(MenuOptionsPage, KeyPageRebindsRefusesAndCancels) {
     CMenuRings rings(levels);
     CMenuOptionsPage page(&rings.backline);
     setmenu(optionsmenu);
-    press(SDLK_UP, 2); // keys
+    press(SDLK_UP, 3); // keys
     press(SDLK_RETURN);
     ASSERT_EQ(currentmenu, keysmenu);
     press(SDLK_DOWN, 2); // slot 2: a d w

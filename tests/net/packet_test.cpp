@@ -41,6 +41,32 @@ CPacket hellopacket() {
     CPacket p;
     p.kind = PACKET_HELLO;
     strcpy(p.version, "1.10");
+    strcpy(p.name, "Anna");
+    return p;
+}
+
+// Three machines: the host plays slots 1 and 4, the others 2 and 3; the third has a
+// name of the whole 12 bytes, and its round trip is not known.
+CPacket rosterpacket() {
+    CPacket p;
+    p.kind = PACKET_ROSTER;
+    p.peerindex = 2;
+    CRoster& r = p.roster;
+    r.machines = p.machines = 3;
+    strcpy(r.names[0], "Anna");
+    strcpy(r.names[1], "Bo");
+    strcpy(r.names[2], "Christabella");
+    r.slots[0] = 0x9;
+    r.slots[1] = 0x2;
+    r.slots[2] = 0x4;
+    r.pings[0] = 0;
+    r.pings[1] = 87;
+    r.pings[2] = PACKET_NOPING;
+    r.players = 4;
+    r.computers = 0;
+    r.mode = 2;
+    r.limit = 5;
+    strcpy(r.level, "arena.map");
     return p;
 }
 
@@ -100,20 +126,13 @@ TEST(PacketTest, EveryKindComesBack) {
     longname.termsize = PACKET_TERMSMAX;
     CPacket noterms = startpacket();
     noterms.termsize = 0;
-    const CPacket packets[] = {inputpacket(),
-                               welcomepacket(),
-                               hellopacket(),
-                               startpacket(),
-                               longname,
-                               noterms,
-                               droppacket(),
-                               declinepacket(),
-                               checkpacket(),
-                               simple(PACKET_REFUSE),
-                               simple(PACKET_ROSTER),
-                               simple(PACKET_READY),
-                               simple(PACKET_GO),
-                               simple(PACKET_DESYNC)};
+    const CPacket packets[] = {inputpacket(),     welcomepacket(),
+                               hellopacket(),     startpacket(),
+                               longname,          noterms,
+                               droppacket(),      declinepacket(),
+                               checkpacket(),     simple(PACKET_REFUSE),
+                               rosterpacket(),    simple(PACKET_READY),
+                               simple(PACKET_GO), simple(PACKET_DESYNC)};
     for (const CPacket& p : packets) {
         const std::vector<uint8_t> bytes = encodepacket(p);
         ASSERT_LE(bytes.size(), p.kind == PACKET_START ? packetstartmax() : PACKET_MAX);
@@ -139,6 +158,36 @@ TEST(PacketTest, EveryKindComesBack) {
     EXPECT_EQ(q.round, 3);
     EXPECT_EQ(q.peerindex, 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(q.terms), q.termsize), "any terms at all");
+    const std::vector<uint8_t> h = encodepacket(hellopacket());
+    ASSERT_EQ(parsepacket(h.data(), h.size(), &q), PARSE_OK);
+    EXPECT_STREQ(q.version, "1.10");
+    EXPECT_STREQ(q.name, "Anna");
+    EXPECT_TRUE(q.named);
+    // A game from before names says its version alone, and is read so.
+    CPacket unnamed = hellopacket();
+    unnamed.named = false;
+    const std::vector<uint8_t> u = encodepacket(unnamed);
+    EXPECT_EQ(u.size(), h.size() - PACKET_NAMESIZE);
+    ASSERT_EQ(parsepacket(u.data(), u.size(), &q), PARSE_OK);
+    EXPECT_STREQ(q.version, "1.10");
+    EXPECT_FALSE(q.named);
+    EXPECT_STREQ(q.name, "");
+    EXPECT_EQ(encodepacket(q), u);
+    const std::vector<uint8_t> r = encodepacket(rosterpacket());
+    ASSERT_EQ(parsepacket(r.data(), r.size(), &q), PARSE_OK);
+    EXPECT_EQ(q.peerindex, 2);
+    EXPECT_EQ(q.machines, 3);
+    EXPECT_EQ(q.roster.machines, 3);
+    EXPECT_STREQ(q.roster.names[1], "Bo");
+    EXPECT_STREQ(q.roster.names[2], "Christabella");
+    EXPECT_STREQ(q.roster.names[3], "");
+    EXPECT_EQ(q.roster.slots[0], 0x9);
+    EXPECT_EQ(q.roster.pings[1], 87);
+    EXPECT_EQ(q.roster.pings[2], PACKET_NOPING);
+    EXPECT_EQ(q.roster.players, 4);
+    EXPECT_EQ(q.roster.mode, 2);
+    EXPECT_EQ(q.roster.limit, 5);
+    EXPECT_STREQ(q.roster.level, "arena.map");
     const std::vector<uint8_t> d = encodepacket(droppacket());
     ASSERT_EQ(parsepacket(d.data(), d.size(), &q), PARSE_OK);
     EXPECT_EQ(q.dropped, 2);
@@ -187,8 +236,41 @@ TEST(PacketTest, BrokenPacketsAreRefused) {
          PARSE_MALFORMED},
         {"a refusal for no reason", [] { return simple(PACKET_REFUSE); },
          [](Bytes& b) { b[3] = 0; }, PARSE_MALFORMED},
-        {"a roster of no machines", [] { return simple(PACKET_ROSTER); },
-         [](Bytes& b) { b[3] = 0; }, PARSE_MALFORMED},
+        {"a hello with half a name field", hellopacket, [](Bytes& b) { b.resize(b.size() - 6); },
+         PARSE_MALFORMED},
+        {"a hello whose name field is a byte longer", hellopacket,
+         [](Bytes& b) { b.insert(b.begin() + 19 + PACKET_NAMESIZE, 'x'); }, PARSE_MALFORMED},
+        {"a hello with bytes after its name's end", hellopacket, [](Bytes& b) { b[26] = 'x'; },
+         PARSE_MALFORMED},
+        {"a hello of ten kilobytes", hellopacket, [](Bytes& b) { b.resize(10240, 'a'); },
+         PARSE_OVERSIZED},
+        {"a roster of one machine", rosterpacket, [](Bytes& b) { b[4] = 1; }, PARSE_MALFORMED},
+        {"a roster of five machines", rosterpacket, [](Bytes& b) { b[4] = 5; }, PARSE_MALFORMED},
+        {"a roster to the host", rosterpacket, [](Bytes& b) { b[3] = 0; }, PARSE_MALFORMED},
+        {"a roster to a machine it does not list", rosterpacket, [](Bytes& b) { b[3] = 3; },
+         PARSE_MALFORMED},
+        {"roster: one slot for two machines", rosterpacket, [](Bytes& b) { b[5 + 15 + 12] = 1; },
+         PARSE_MALFORMED},
+        {"roster: a fifth slot", rosterpacket, [](Bytes& b) { b[5 + 12] = 0x19; }, PARSE_MALFORMED},
+        {"roster: a name past the machines listed", rosterpacket,
+         [](Bytes& b) { b[5 + 3 * 15] = 'Z'; }, PARSE_MALFORMED},
+        {"roster: a round trip past the machines listed", rosterpacket,
+         [](Bytes& b) { b[5 + 3 * 15 + 13] = 1; }, PARSE_MALFORMED},
+        {"roster: one player", rosterpacket, [](Bytes& b) { b[65] = 1; }, PARSE_MALFORMED},
+        {"roster: more computers than players", rosterpacket, [](Bytes& b) { b[66] = 5; },
+         PARSE_MALFORMED},
+        {"roster: a limit below nothing", rosterpacket, [](Bytes& b) { b[71] = 0x80; },
+         PARSE_MALFORMED},
+        {"roster: a level with a control character", rosterpacket, [](Bytes& b) { b[74] = '\t'; },
+         PARSE_MALFORMED},
+        {"roster: a level longer than the bytes sent", rosterpacket, [](Bytes& b) { b[72]++; },
+         PARSE_MALFORMED},
+        {"roster: a level name past the longest carried", rosterpacket,
+         [](Bytes& b) {
+             b[72] = PACKET_LEVELSHOWN + 1;
+             b.resize(73 + PACKET_LEVELSHOWN + 1, 'x');
+         },
+         PARSE_MALFORMED},
         {"start: the joiner told it is the host", startpacket, [](Bytes& b) { b[4] = 0; },
          PARSE_MALFORMED},
         {"start: the joiner told it is past the last peer", startpacket,

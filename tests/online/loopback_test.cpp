@@ -74,12 +74,16 @@ bool pump(Machines& ms, const std::function<bool()>& done, int tries = 2000, int
     return done();
 }
 
+// The players' names of the machines of a test, the host's first.
+const char* const NAMES[] = {"Anna", "Bo", "Cy", "Di"};
+
 // A host and joiners joiners, every joiner welcomed.
 Machines connect(int joiners) {
     Machines ms;
     for (int i = 0; i <= joiners; i++) {
         ms.emplace_back(new Machine);
         ms.back()->seed = 300u + static_cast<uint32_t>(i);
+        ms.back()->session.setname(NAMES[i]);
     }
     EXPECT_TRUE(ms[0]->session.host(LOOPBACK, 0)) << ms[0]->session.line();
     EXPECT_NE(ms[0]->session.port(), 0);
@@ -128,7 +132,8 @@ struct Rogue {
     int index = 0;
     int round = 0;
     bool playing = false;
-    bool sayshello = true; // false: a stranger that never says who it is
+    bool sayshello = true;      // false: a stranger that never says who it is
+    std::vector<uint8_t> hello; // the bytes of its hello when not the usual one
     uint32_t sequence = 0;
     uint32_t sentupto = 0;          // the last frame of its controls sent
     std::vector<uint8_t> lastsent;  // its last input packet, to send again
@@ -155,11 +160,12 @@ struct Rogue {
     void service() {
         ENetEvent e;
         for (int n = 0; n < 64 && enet_host_service(host, &e, 0) > 0; n++) {
-            if (e.type == ENET_EVENT_TYPE_CONNECT && sayshello) {
-                CPacket hello;
-                hello.kind = PACKET_HELLO;
-                strcpy(hello.version, DEMO_GAMEVERSION);
-                send(hello);
+            if (e.type == ENET_EVENT_TYPE_CONNECT && sayshello && !hello.empty()) send(hello, true);
+            if (e.type == ENET_EVENT_TYPE_CONNECT && sayshello && hello.empty()) {
+                CPacket usual;
+                usual.kind = PACKET_HELLO;
+                strcpy(usual.version, DEMO_GAMEVERSION);
+                send(usual);
             }
             if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
             CPacket p;
@@ -302,18 +308,18 @@ class LoopbackTest : public CHeadlessMatchTest {
         }
     }
 
-    // The machines still there all dropped peer gone at the same frame, say so, and agree
-    // on every frame they confirmed, the drop's frames too.
+    // The machines still there all dropped peer gone at the same frame, say so by its
+    // name, and agree on every frame they confirmed, the drop's frames too.
     static void expectsamedrop(const Machines& ms, int gone, int machinesleft) {
-        const std::string prefix =
-            "machine " + std::to_string(gone + 1) + " left the match at frame ";
-        const std::string line = ms[0]->session.line();
-        ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
-        const long frame = atol(line.c_str() + prefix.size());
+        const std::string line = std::string(NAMES[gone]) + " left";
+        EXPECT_STREQ(ms[0]->session.line(), line.c_str());
+        const int64_t frame = ms[0]->session.lineframe();
+        ASSERT_GT(frame, 0) << "the log learns the frame of the drop";
         size_t common = SIZE_MAX;
         for (const auto& m : ms) {
             if (m->vanished) continue;
             EXPECT_STREQ(m->session.line(), line.c_str());
+            EXPECT_EQ(m->session.lineframe(), frame);
             EXPECT_EQ(m->session.state(), ONLINE_PLAYING);
             EXPECT_EQ(m->session.machines(), machinesleft);
             EXPECT_TRUE(m->session.rollback().dropped(gone));
@@ -453,14 +459,14 @@ TEST_F(LoopbackTest, RefusalsAreShownOnBothSides) {
     const Case cases[] = {
         {"another game version", 1, false, "1.09", false,
          "the host refused: its game version is not 1.09",
-         "refused a joiner: its game version 1.09 is not " DEMO_GAMEVERSION},
+         "refused Odd: its game version 1.09 is not " DEMO_GAMEVERSION},
         {"a fifth machine", 3, false, DEMO_GAMEVERSION, false,
-         "the host refused: its match is full", "refused a joiner: the match is full"},
+         "the host refused: its match is full", "refused Odd: the match is full"},
         {"a machine after the start", 1, true, DEMO_GAMEVERSION, false,
-         "the host refused: its match has begun", "refused a joiner: the match has begun"},
+         "the host refused: its match has begun", "refused Odd: the match has begun"},
         {"a level that differs", 2, false, DEMO_GAMEVERSION, true,
          "the host refused: its level maps/test.map differs from this one",
-         "refused a joiner: its level maps/test.map differs from this one"},
+         "refused Odd: its level maps/test.map differs from this one"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -474,6 +480,7 @@ TEST_F(LoopbackTest, RefusalsAreShownOnBothSides) {
         ms.emplace_back(new Machine);
         COnlineSession& odd = ms.back()->session;
         odd.version = c.version;
+        odd.setname("Odd");
         if (c.declines)
             odd.acceptterms = [](const COnlineTerms& terms, char* why, size_t size) {
                 snprintf(why, size, "its level %s differs from this one", terms.header.levelname);
@@ -503,6 +510,152 @@ TEST_F(LoopbackTest, RefusalsAreShownOnBothSides) {
                       c.afterstart || c.declines ? ONLINE_PLAYING : ONLINE_WAITING)
                 << "machine " << p;
     }
+}
+
+// Every name that arrives passes the filter a typed one does: what the font cannot draw
+// is left out, blanks trimmed, and a name with nothing left is "player". A hello too
+// large for its kind is refused and counted, and its machine is never welcomed.
+TEST_F(LoopbackTest, NamesAreFilteredOnArrival) {
+    struct Case {
+        const char* what;
+        std::string name;  // the bytes of the hello's name field, NUL-padded to 12
+        size_t extra;      // bytes more than a hello has
+        const char* shown; // the name in the host's roster, or null: refused
+        uint32_t CPacketCounts::*counter;
+    };
+    const Case cases[] = {
+        {"control characters", std::string("An\x01n\ta\x1b"), 0, "Anna", nullptr},
+        {"outside the font", "Zo\xc3\xab\x7f", 0, "Zo", nullptr},
+        {"exactly 12", "Christabella", 0, "Christabella", nullptr},
+        {"blanks round it", "  Bo  ", 0, "Bo", nullptr},
+        {"nothing left", "\x01\x02\xff", 0, "player", nullptr},
+        {"13 characters", "Christabellas", 1, nullptr, &CPacketCounts::malformed},
+        {"10 kB", std::string(10240 - 19, 'a'), 10240 - 31, nullptr, &CPacketCounts::oversized},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machines ms = connect(0);
+        ms[0]->session.setname("Host");
+        Rogue rogue;
+        std::vector<uint8_t> hello = {'B', 'F', PACKET_HELLO};
+        hello.insert(hello.end(), DEMO_GAMEVERSION, DEMO_GAMEVERSION + strlen(DEMO_GAMEVERSION));
+        hello.resize(3 + PACKET_VERSIONSIZE, 0);
+        hello.insert(hello.end(), c.name.begin(), c.name.end());
+        hello.resize(3 + PACKET_VERSIONSIZE + PACKET_NAMESIZE + c.extra, 0);
+        rogue.hello = hello;
+        ASSERT_TRUE(rogue.join(ms[0]->session.port()));
+        alsoservice = [&] { rogue.service(); };
+        const COnlineSession& h = ms[0]->session;
+        if (c.shown) {
+            ASSERT_TRUE(pump(ms, [&] { return h.roster().machines == 2; }));
+            EXPECT_STREQ(h.roster().names[1], c.shown);
+            EXPECT_STREQ(h.machinename(1), c.shown);
+            EXPECT_STREQ(h.roster().names[0], "Host");
+        } else {
+            ASSERT_TRUE(pump(ms, [&] { return h.counts().*c.counter == 1; }));
+            pump(
+                ms, [] { return false; }, 50, 1); // a welcome would have come by now
+            EXPECT_EQ(h.machines(), 1);
+            EXPECT_EQ(rogue.index, 0) << "never welcomed";
+        }
+        alsoservice = nullptr;
+    }
+}
+
+// A game from before names says hello with its version alone: the host still tells it
+// that its version differs, and calls it "player".
+TEST_F(LoopbackTest, AGameFromBeforeNamesIsToldItsVersionDiffers) {
+    Machines ms = connect(0);
+    Rogue rogue;
+    std::vector<uint8_t> hello = {'B', 'F', PACKET_HELLO, '1', '.', '0', '9'};
+    hello.resize(3 + PACKET_VERSIONSIZE, 0);
+    rogue.hello = hello;
+    ASSERT_TRUE(rogue.join(ms[0]->session.port()));
+    alsoservice = [&] { rogue.service(); };
+    const std::string line = "refused player: its game version 1.09 is not " DEMO_GAMEVERSION;
+    EXPECT_TRUE(pump(ms, [&] { return ms[0]->session.line() == line; })) << ms[0]->session.line();
+    const CPacketCounts& n = ms[0]->session.counts();
+    EXPECT_EQ(n.malformed + n.oversized + n.unknown, 0u);
+    alsoservice = nullptr;
+}
+
+// The roster is the same on every machine: the names, the slots the start would deal,
+// the round trips the host measured, and the host's choice of level, mode and limit,
+// which a joiner shows instead of its own. It follows machines leaving and a new choice,
+// and goes on in the match.
+TEST_F(LoopbackTest, TheRosterIsTheSameOnEveryMachine) {
+    Machines ms = connect(2);
+    ASSERT_FALSE(HasFailure());
+    ms[0]->session.setchoice(4, 1, 2, 5, "arena.map");
+    auto same = [&](const CRoster& a, const CRoster& b) {
+        if (a.machines != b.machines || a.players != b.players || a.computers != b.computers ||
+            a.mode != b.mode || a.limit != b.limit || strcmp(a.level, b.level) != 0)
+            return false;
+        for (int i = 0; i < a.machines; i++)
+            if (strcmp(a.names[i], b.names[i]) != 0 || a.slots[i] != b.slots[i] ||
+                a.pings[i] != b.pings[i])
+                return false;
+        return true;
+    };
+    auto everywhere = [&](int machines) {
+        return pump(ms, [&] {
+            for (auto& m : ms)
+                if (!m->vanished && (m->session.roster().machines != machines ||
+                                     !same(m->session.roster(), ms[0]->session.roster())))
+                    return false;
+            return true;
+        });
+    };
+    ASSERT_TRUE(everywhere(3));
+    const CRoster& r = ms[1]->session.roster();
+    EXPECT_STREQ(r.names[0], "Anna");
+    EXPECT_STREQ(r.names[1], "Bo");
+    EXPECT_STREQ(r.names[2], "Cy");
+    // Four players, the computer in slot 4: slots 1, 2 and 3 dealt in turn.
+    EXPECT_EQ(r.slots[0], 0x1);
+    EXPECT_EQ(r.slots[1], 0x2);
+    EXPECT_EQ(r.slots[2], 0x4);
+    EXPECT_EQ(r.pings[0], 0) << "the host's own";
+    for (int i = 1; i < 3; i++)
+        EXPECT_LT(r.pings[i], 400) << "a loopback round trip, measured: ENet starts from 500";
+    EXPECT_EQ(r.players, 4);
+    EXPECT_EQ(r.computers, 1);
+    EXPECT_EQ(r.mode, 2);
+    EXPECT_EQ(r.limit, 5);
+    EXPECT_STREQ(r.level, "arena.map");
+    for (int k = 0; k < 3; k++) {
+        EXPECT_EQ(ms[k]->session.me(), k);
+        EXPECT_STREQ(ms[2]->session.machinename(k), NAMES[k]);
+    }
+
+    // A new choice reaches everybody, and so does the host's new name.
+    ms[0]->session.setchoice(2, 0, 1, 60, "docks.map");
+    ms[0]->session.setname("Annika");
+    ASSERT_TRUE(everywhere(3));
+    EXPECT_STREQ(ms[2]->session.machinename(0), "Annika");
+    EXPECT_EQ(ms[2]->session.roster().mode, 1);
+    EXPECT_EQ(ms[2]->session.roster().limit, 60);
+    EXPECT_STREQ(ms[2]->session.roster().level, "docks.map");
+    // Two players: slot 1 for the host, slot 2 for Bo, none for Cy.
+    EXPECT_EQ(ms[2]->session.roster().slots[2], 0);
+
+    // Bo leaves before the start: Cy moves up, as the start would number it.
+    ms[1]->session.leave();
+    ms[1]->vanished = true;
+    ASSERT_TRUE(everywhere(2));
+    EXPECT_STREQ(ms[2]->session.roster().names[1], "Cy");
+    EXPECT_EQ(ms[2]->session.me(), 1);
+    ms.erase(ms.begin() + 1);
+
+    // In the match the roster still comes, the peers of the match with their names.
+    ms[0]->session.setchoice(4, 0, 0, 10, "docks.map");
+    ASSERT_TRUE(everywhere(2));
+    begin(ms, matchterms(0), "frag", 1);
+    ASSERT_TRUE(run(ms, 100));
+    ASSERT_TRUE(everywhere(2));
+    EXPECT_STREQ(ms[1]->session.roster().names[1], "Cy");
+    EXPECT_STREQ(ms[1]->session.machinename(0), "Annika");
+    cleanupmatch();
 }
 
 // Matches of two, three and four machines: every joiner's controls go through the host,
@@ -700,11 +853,11 @@ TEST_F(LoopbackTest, MachinesOutOfStepAllStopAtOneFrame) {
         EXPECT_GE(frame, NUDGE);
         EXPECT_LT(frame, NUDGE + 3 * ONLINE_CHECKFRAMES);
         EXPECT_EQ((frame + 1) % ONLINE_CHECKFRAMES, 0);
-        const std::string line = "the match went out of step at frame " + std::to_string(frame);
         for (auto& m : ms) {
             EXPECT_EQ(m->session.state(), ONLINE_ENDED);
             EXPECT_EQ(m->session.desyncframe(), frame);
-            EXPECT_STREQ(m->session.line(), line.c_str());
+            EXPECT_STREQ(m->session.line(), "the match went out of step");
+            EXPECT_EQ(m->session.lineframe(), frame) << "the log names the frame";
             // The host compared frame N, so it holds it; another may hear of the stop a
             // little before confirming that far itself.
             EXPECT_GE(m->session.confirmedcontrols().size() + 2 * ROLLBACK_RING,

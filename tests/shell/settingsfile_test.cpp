@@ -97,6 +97,22 @@ TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(static_cast<CModeTime*>(gamemodes[1])->limit, 60);
 }
 
+// A name the player chose is kept, blanks inside it too; the login's own name is not
+// written, so a file from before names were kept comes back the same.
+TEST_F(SettingsFile, TheChosenNameIsKeptAndTheLoginsIsNot) {
+    char login[PLAYERNAME_SIZE + 1];
+    defaultplayername(login);
+    EXPECT_EQ(everything().find("\nname ="), std::string::npos) << everything();
+    ASSERT_TRUE(settext(SET_NAME, "Anna & Bo"));
+    const std::string written = everything();
+    EXPECT_NE(written.find("\nname = Anna & Bo\n"), std::string::npos) << written;
+    setdefaults();
+    EXPECT_STREQ(playername, login);
+    EXPECT_EQ(apply(written), 0);
+    EXPECT_STREQ(playername, "Anna & Bo");
+    EXPECT_EQ(everything(), written);
+}
+
 // The lines this game has always written, in their order: read without a complaint,
 // and written back the same, so files go both ways between this game and older ones.
 TEST_F(SettingsFile, TheLinesOfEarlierGamesReadAndWriteTheSame) {
@@ -172,6 +188,8 @@ TEST_F(SettingsFile, BrokenLinesAreIgnoredOneByOne) {
         {"a steering that does not exist", "computer = clever\n", 1, 2, 100, SDLK_LEFT},
         {"only garbage", std::string(5000, '\xff'), 1, 2, 100, SDLK_LEFT},
         {"an empty file", "", 0, 2, 100, SDLK_LEFT},
+        {"a name of 13 characters", "name = Christabellas\nplayers = 3\n", 1, 3, 100, SDLK_LEFT},
+        {"an empty name", "name =\n", 1, 2, 100, SDLK_LEFT},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -181,6 +199,9 @@ TEST_F(SettingsFile, BrokenLinesAreIgnoredOneByOne) {
         EXPECT_EQ(volume, r.volume);
         EXPECT_EQ(keybindings[0][ACTION_LEFT], r.slot1left);
         EXPECT_EQ(static_cast<CModeFrag*>(gamemodes[0])->limit, 20) << "the limit is untouched";
+        char login[PLAYERNAME_SIZE + 1];
+        defaultplayername(login);
+        EXPECT_STREQ(playername, login) << "no bad line names the player";
         // Whatever was read, no key ever ends up on two controls.
         for (int i = 0; i < KEYBIND_SLOTS * ACTION_COUNT; i++)
             EXPECT_FALSE(keyinuse(keybindings[i / 3][i % 3], i / 3, i % 3, nullptr, nullptr));

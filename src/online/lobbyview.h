@@ -1,0 +1,34 @@
+#pragma once
+// What players see of a session's roster: every machine's name, slots and round trip,
+// the host's choice of level, mode and limit, and the small view of names and round
+// trips over an online match (while Tab is held, or with the frame-rate line).
+
+#include "net/packet.h"
+
+#include <cstddef>
+
+class CFont;
+
+#define LOBBY_TEXTSIZE 96 // bytes of one piece of a roster line
+
+// The pieces of the line of peer index: its name ("Anna (host)" for the host), its slots
+// ("slots 1 3", "slot 2", "no slot") and its round trip ("host", "23 ms", "gone").
+void rostername(const CRoster& r, int index, char* out, size_t size);
+void rosterslots(const CRoster& r, int index, char* out, size_t size);
+void rosterping(const CRoster& r, int index, char* out, size_t size);
+// The host's choice in words: "level arena.map, mode frag, limit 20" (no limit for a
+// mode without one).
+void rosterchoice(const CRoster& r, char* out, size_t size);
+
+// Draws a line per machine (name, slots and round trip in columns from x) in font and
+// the host's choice below them in choicefont, the first line's top at row top; this
+// machine's line (me) in the highlight font when font is the small one. Returns the row
+// below the last line.
+int drawroster(const CRoster& r, int me, CFont& font, CFont& choicefont, int x, int top);
+
+// Whether the view over an online match shows now: Tab held, or the frame-rate line on.
+bool machinesviewshown();
+// The view over an online match: a line per machine, its name and round trip, in the
+// small font at the top right of the screen below its first line; this machine's line
+// highlighted.
+void drawmachinesview(const CRoster& r, int me);
