@@ -23,11 +23,12 @@ extern bool showfps;      // the match shows its frame-rate line; F1 toggles it
 extern bool soundon;      // sound effects are played
 extern bool mousecontrol; // the mouse buttons drive player slot 4
 extern bool fullscreen;   // the video mode is full-screen
-extern int volume;        // loudness of the sound effects, percent, 0..100 in steps of 10
-extern bool smartcpu;     // computer players steer with smartsteer (the "computer" line)
-extern bool showmarkers;  // the slot number is shown above each player in a match
-extern int gamestate;     // GS_MENU, GS_GAME or GS_QUIT
-extern Uint8* keystates;  // the media library's per-key state, indexed by key code
+extern int volume;    // loudness of the sound effects and the music, percent, 0..100 in steps of 10
+extern bool musicon;  // music plays in the menu and the match (with the sound on)
+extern bool smartcpu; // computer players steer with smartsteer (the "computer" line)
+extern bool showmarkers; // the slot number is shown above each player in a match
+extern int gamestate;    // GS_MENU, GS_GAME or GS_QUIT
+extern Uint8* keystates; // the media library's per-key state, indexed by key code
 
 extern CMode* gamemodes[NUM_GAMEMODES]; // the game modes in menu order, owned by the shell
 extern CMode* currentmode;              // the mode the next match uses
@@ -42,6 +43,7 @@ enum {
     SET_LEVEL,
     SET_SOUND,
     SET_VOLUME,
+    SET_MUSIC,
     SET_MARKERS,
     SET_MOUSE,
     SET_FULLSCREEN,
@@ -75,6 +77,9 @@ struct CSetting {
     const char* label;        // the words before its value on the options page, or null
     const char* unit;         // after a number on the options page ("%"), or ""
     void (*changed)();        // called when setsetting changed it, or null
+    // A setting the game gained later: the file names it only away from its start
+    // value, so that the file of a player who never chose it stays as it was.
+    bool unsaidatstart = false;
 };
 
 extern const CSetting settingtable[SET_COUNT]; // every setting the player chooses

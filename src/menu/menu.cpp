@@ -14,6 +14,7 @@
 #include "online/onlinematch.h"
 #include "online/onlinesettings.h"
 #include "platform/fsound.h"
+#include "platform/music.h"
 #include "platform/quitsignal.h"
 #include "player/gamepad.h"
 #include "shell/settingsfile.h"
@@ -28,6 +29,11 @@ static const int MENU_LEFT = 230;
 static const int MENU_SELECTEDLEFT = 255;
 // Top row of the logo (pixels).
 static const int MENU_LOGOTOP = 30;
+// A line may reach past the screen's foot by this part of its height: the lowest
+// quarter of a menu line is only room below the letters.
+static const int MENU_FOOTPARTS = 4;
+// What the menu plays while music is on.
+static const char* const MENU_TRACK = "music/menu.ogg";
 
 // Closes the items into a ring in the given order: next runs down, prev runs up.
 static void linkring(CMenuItem* const* items, int count) {
@@ -58,6 +64,7 @@ CMenuRings::~CMenuRings() {
 bool startmatch() {
     if (onlinejoined()) return false; // the host starts the match of a joined machine
     gamestate = GS_GAME;
+    setmusictrack(nullptr); // the match has its own; nothing streams while the device reopens
     // A device that failed or stopped gets another chance; a reopened mixer starts at
     // full loudness and is told the setting again.
     FSOUND_Reopen();
@@ -121,21 +128,41 @@ void drawmenu() {
     int logowidth = spr_logo.surface ? spr_logo.surface->w : 0;
     spr_logo.draw(SCREEN_WIDTH / 2 - logowidth / 2, MENU_LOGOTOP);
 
-    int y = MENU_TOP;
-    CMenuItem* item = currentmenu;
-    do {
-        if (item == selecteditem) {
-            font2.draw(MENU_LEFT, y, ">");
-            y = item->draw(MENU_SELECTEDLEFT, y);
-        } else {
-            y = item->draw(MENU_LEFT, y);
+    // A ring taller than the screen scrolls: its first lines are left out, one at a time,
+    // until the line under the cursor shows in full.
+    for (CMenuItem* first = currentmenu;; first = first->next) {
+        if (first != currentmenu) {
+            spr_levelbg.draw(0, 0);
+            spr_logo.draw(SCREEN_WIDTH / 2 - logowidth / 2, MENU_LOGOTOP);
         }
-        item = item->next;
-    } while (item != currentmenu);
+        int y = MENU_TOP, cursorfoot = 0;
+        CMenuItem* item = first;
+        do {
+            if (item == selecteditem) {
+                font2.draw(MENU_LEFT, y, ">");
+                y = cursorfoot = item->draw(MENU_SELECTEDLEFT, y);
+            } else {
+                y = item->draw(MENU_LEFT, y);
+            }
+            item = item->next;
+        } while (item != currentmenu);
+        if (cursorfoot <= SCREEN_HEIGHT + font2.height() / MENU_FOOTPARTS || first == selecteditem)
+            break;
+    }
     drawonlinestatus();
 }
 
+// The menu's track while the menu runs, silence when it ends.
+struct CMenuMusic {
+    CMenuMusic() {
+        allowmusic(soundon && musicon);
+        setmusictrack(MENU_TRACK);
+    }
+    ~CMenuMusic() { setmusictrack(nullptr); }
+};
+
 void runmenu() {
+    CMenuMusic music;
     CMenuRings rings(maplist);
     CMenuOptionsPage optionspage(&rings.backline);
     CMenuOnline onlinelines(&rings.backline);
@@ -152,6 +179,7 @@ void runmenu() {
             if (onlinemenuframe()) return;
         }
         if (!onlinetermsheld()) savesettingsifchanged();
+        allowmusic(soundon && musicon); // the sound and music lines switch it at once
         if (done) return;
         // Only events change the menu: without any, the picture shown is still right.
         // An event that changes nothing (a key let go) draws the same picture, which

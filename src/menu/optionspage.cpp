@@ -16,8 +16,8 @@ int CMenuItemBack::draw(int x, int y) {
 CMenuOptionsPage::CMenuOptionsPage(CMenuItem* optionsring)
     : slotlines{CMenuItemSlotKeys(0), CMenuItemSlotKeys(1), CMenuItemSlotKeys(2),
                 CMenuItemSlotKeys(3)} {
-    CMenuItem* const options[] = {&volumeline, &markersline, &keysline, &computerline};
-    appendtoring(optionsring, options, 4);
+    CMenuItem* const options[] = {&volumeline, &musicline, &markersline, &keysline, &computerline};
+    appendtoring(optionsring, options, sizeof options / sizeof options[0]);
     CMenuItem* const keys[] = {&keysbackline, &slotlines[0], &slotlines[1], &slotlines[2],
                                &slotlines[3]};
     keysbackline.prev = keysbackline.next = &keysbackline;

@@ -519,13 +519,13 @@ def a_gamepad_alone_passes_the_loading_wait_and_back_leaves_the_pages(binary, da
         # Each page opens with its cursor on its first line, as ESC leaves it.
         down(4)
         pad.send("press 0 100", changes=2)  # the options again
-        down(7)
+        down(8)
         pad.send("press 0 100", changes=2)  # the key page
         keys = shows("keys")
         expect(keys != options, "button 0 did not open the key page")
         pad.send("press 6 100", changes=2)
         expect(shows("keys-left") == options, "Back did not leave the key page for the options")
-        down(7)
+        down(8)
         pad.send("press 0 100", changes=2)
         down(1)
         on_slot = shows("keys-slot1")
@@ -535,7 +535,7 @@ def a_gamepad_alone_passes_the_loading_wait_and_back_leaves_the_pages(binary, da
         expect(shows("keys-wait-cancelled") == on_slot, "Back did not cancel the key wait")
         pad.send("press 6 100", changes=2)
         expect(shows("keys-left-again") == options, "Back did not leave the key page")
-        down(9)
+        down(10)
         pad.send("press 0 100", changes=2)  # the online page
         online = shows("online")
         expect(online != options, "button 0 did not open the online page")
@@ -562,7 +562,7 @@ def menu_pages(game, prefix):
     main = game.pixels(game.screenshot(f"{prefix}-main.png"))
     game.key("Down", "Down", "Down", "Down", "Return")
     options = game.pixels(game.screenshot(f"{prefix}-options.png"))
-    game.key(*["Down"] * 7, "Return")  # the keys line, counted from back
+    game.key(*["Down"] * 8, "Return")  # the keys line, counted from back
     keys = game.pixels(game.screenshot(f"{prefix}-keys.png"))
     game.key("Escape", "Escape")
     return main, options, keys
@@ -571,7 +571,7 @@ def menu_pages(game, prefix):
 @case
 def remembered_settings_come_back_after_a_restart(binary, datadir):
     """Started once with --remember, the menu's changes (players, level, mode and limit,
-    sound, volume, markers, a key, the computer's steering) are in the next start's menu; without the flag and
+    sound, volume, music, markers, a key, the computer's steering) are in the next start's menu; without the flag and
     without a file nothing is written."""
     config = tempfile.mkdtemp(prefix="bopfray-config-")
     conf = os.path.join(config, "bopfray", "bopfray.conf")
@@ -598,9 +598,10 @@ def remembered_settings_come_back_after_a_restart(binary, datadir):
             game.key("Down", "Return")                          # options
             game.key("Down", "Down", "Return")                  # sound off
             game.key("Down", "Down", "Down", "Left", "Left")    # volume 80%
+            game.key("Down", "Return")                          # music on
             game.key("Down", "Return")                          # markers on
             game.key("Down", "Return", "Down", "Down", "Left", "Return", "z")  # slot 2 jumps on z
-            game.key("Escape", *["Down"] * 8, "Return")         # smart computer players
+            game.key("Escape", *["Down"] * 9, "Return")         # smart computer players
             game.key("Escape")
             game.wait_for_still_screen("the main ring")
             before = menu_pages(game, "first")
@@ -611,7 +612,8 @@ def remembered_settings_come_back_after_a_restart(binary, datadir):
         with open(conf) as f:
             text = f.read()
         for line in ["players = 4\n", "computers = 1\n", "mode = time\n", "limit = 60\n",
-                     "level = bridges.map\n", "sound = off\n", "volume = 80\n", "markers = on\n",
+                     "level = bridges.map\n", "sound = off\n", "volume = 80\n", "music = on\n",
+                     "markers = on\n",
                      "slot2.jump = z\n", "computer = smart\n"]:
             expect(line in text, f"{line!r} not in the file:\n{text}")
 
