@@ -15,6 +15,8 @@ const int REPEAT_MOST = 64;                        // @phrase*N
 const int OCTAVE_HIGHEST = 8;
 // The longest loop: ten minutes at the fastest tempo, far beyond any track we write.
 const int SCORE_MAXTICKS = TEMPO_FASTEST * 10 * SCORE_TICKS_PER_QUARTER;
+// Notes a line may grow to through its phrases: more than a ten-minute loop can hold.
+const size_t SCORE_MAXWORDS = SCORE_MAXTICKS / 4 + 1;
 
 struct CWaveName {
     const char* name;
@@ -179,8 +181,11 @@ bool CParser::expand(const std::vector<std::string>& words, size_t from,
             return fail("a phrase repeats 1 to 64 times: " + w);
         auto found = phrases.find(name);
         if (found == phrases.end()) return fail("no phrase named " + name + " before here");
-        for (int t = 0; t < times; t++)
+        for (int t = 0; t < times; t++) {
+            if (out.size() + found->second.size() > SCORE_MAXWORDS)
+                return fail("the phrases grow longer than ten minutes of notes");
             out.insert(out.end(), found->second.begin(), found->second.end());
+        }
     }
     return true;
 }
@@ -218,10 +223,7 @@ bool CParser::duration(const std::string& text, int& ticks) {
         return fail("a length is 1 2 4 8 16 or 32, maybe dotted or a triplet: /" + text);
     ticks = 4 * SCORE_TICKS_PER_QUARTER / part;
     if (dotted) ticks = ticks * 3 / 2;
-    if (triplet) {
-        if (ticks % 3 != 0) return fail("a triplet too short to count: /" + text);
-        ticks = ticks * 2 / 3;
-    }
+    if (triplet) ticks = ticks * 2 / 3; // whole ticks: every length above is a multiple of 3
     return true;
 }
 
