@@ -787,5 +787,89 @@ def p_and_focus_loss_pause_the_match(binary, datadir):
         game.stop()
 
 
+# --- music ---------------------------------------------------------------------
+
+DEVICE_BYTES_PER_SECOND = 44100 * 4  # the mixer's stereo 16-bit output
+
+
+def recorded_rms_db(path, start, end):
+    """RMS in dBFS of the left channel of SDL's disk output between two byte offsets;
+    None for silence."""
+    import array
+    import math
+    with open(path, "rb") as f:
+        f.seek(start)
+        data = array.array("h", f.read(end - start))
+    if sys.byteorder == "big":
+        data.byteswap()
+    left = data[::2]
+    energy = sum(v * v for v in left)
+    return 10 * math.log10(energy / len(left) / 32768.0 ** 2) if energy else None
+
+
+def wait_for_output(game, path, start, seconds, timeout=10):
+    """The size of the disk output once it has grown by seconds of sound past start."""
+    deadline = time.time() + timeout
+    while os.path.getsize(path) < start + seconds * DEVICE_BYTES_PER_SECOND:
+        expect(game.running(), f"the game ended; log:\n{game.log()[-1000:]}")
+        expect(time.time() < deadline, "the sound device wrote nothing for a while")
+        time.sleep(0.05)
+    return os.path.getsize(path)
+
+
+@case
+def music_sounds_in_the_menu_only_when_switched_on(binary, datadir):
+    """With the music line on (from the settings file) the menu sends music to the
+    device, a match plays its own track and the pause lowers it, and the sound line
+    switches it off; with it off the menu is silent. Either way the log is the same,
+    line for line."""
+    logs = {}
+    for music in ["on", "off"]:
+        config = tempfile.mkdtemp(prefix="bopfray-config-")
+        os.makedirs(os.path.join(config, "bopfray"))
+        with open(os.path.join(config, "bopfray", "bopfray.conf"), "w") as f:
+            f.write(f"music = {music}\n")
+        raw = os.path.join(config, "device.raw")
+        env = {"XDG_CONFIG_HOME": config, "SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": raw}
+
+        def measure(after, seconds):
+            """RMS of the next seconds of output, after skipping after seconds."""
+            start = wait_for_output(game, raw, os.path.getsize(raw), after)
+            return recorded_rms_db(raw, start, wait_for_output(game, raw, start, seconds))
+        game = Game(binary, datadir, extra_env=env)
+        try:
+            start_to_menu(game)
+            menu = game.wait_for_still_screen("the menu")
+            level = measure(0.1, 1.5)
+            if music == "on":
+                expect(level is not None and -45 < level < -20,
+                       f"the menu's music plays at {level} dBFS")
+                game.key("Return")  # a match of two players who stand still
+                game.wait_for_screen("the match", lambda rows: not logo_shown(rows, menu),
+                                     name="music-match.png")
+                playing = measure(2.5, 1.5)  # after "prepare to fight"
+                game.key("p")
+                lowered = measure(0.2, 1.5)
+                expect(playing is not None and -45 < playing < -20,
+                       f"the match's music plays at {playing} dBFS")
+                expect(lowered is not None and lowered < playing - 8,
+                       f"the pause left the music at {lowered} dBFS against {playing}")
+                game.key("Escape")
+                game.wait_for_screen("the menu", lambda rows: logo_shown(rows, menu),
+                                     name="music-menu-again.png")
+                game.key("Down", "Down", "Down", "Down", "Return")  # the options
+                game.key("Down", "Down", "Return")                  # sound off
+                off = measure(0.3, 1.0)
+                expect(off is None, f"the music goes on with the sound off ({off} dBFS)")
+            else:
+                expect(level is None, f"the menu sounds without music ({level} dBFS)")
+            game.close_window()
+            expect(game.wait_exit() == 0, "exit status is not 0")
+            logs[music] = game.log()
+        finally:
+            game.stop()
+            shutil.rmtree(config, ignore_errors=True)
+    expect(logs["on"] == logs["off"], f"the logs differ:\n{logs['on']}\n---\n{logs['off']}")
+
 if __name__ == "__main__":
     sys.exit(runcase(CASES))
