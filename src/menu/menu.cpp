@@ -155,6 +155,7 @@ void drawmenu() {
 // The menu's track while the menu runs, silence when it ends.
 struct CMenuMusic {
     CMenuMusic() {
+        lowermusic(false); // a match left while paused left it lowered
         allowmusic(soundon && musicon);
         setmusictrack(MENU_TRACK);
     }

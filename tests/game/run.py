@@ -820,8 +820,8 @@ def wait_for_output(game, path, start, seconds, timeout=10):
 @case
 def music_sounds_in_the_menu_only_when_switched_on(binary, datadir):
     """With the music line on (from the settings file) the menu sends music to the
-    device, a match plays its own track and the pause lowers it, and the sound line
-    switches it off; with it off the menu is silent. Either way the log is the same,
+    device, a match plays its own track and the pause lowers it (the menu after it plays
+    at its own level again), and the sound line switches it off; with it off the menu is silent. Either way the log is the same,
     line for line."""
     logs = {}
     for music in ["on", "off"]:
@@ -857,6 +857,9 @@ def music_sounds_in_the_menu_only_when_switched_on(binary, datadir):
                 game.key("Escape")
                 game.wait_for_screen("the menu", lambda rows: logo_shown(rows, menu),
                                      name="music-menu-again.png")
+                back = measure(0.2, 1.5)
+                expect(back is not None and back > lowered + 8,
+                       f"the menu after a paused match plays at {back} dBFS, lowered {lowered}")
                 game.key("Down", "Down", "Down", "Down", "Return")  # the options
                 game.key("Down", "Down", "Return")                  # sound off
                 off = measure(0.3, 1.0)
