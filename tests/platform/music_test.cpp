@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +121,19 @@ TEST(Music, WhatTheDeviceGetsFollowsTheSwitchesThePauseAndTheVolume) {
     unsetenv("SDL_DISKAUDIOFILE");
 
     const std::string mixed = readfile(out);
+    // From the start of the track to the end of its half-volume phase it played for
+    // over a second: round its loop at least once, with no gap where it came round.
+    // A sine at these levels stays near zero for a sample or two at each crossing.
+    size_t longestquiet = 0, quiet = 0;
+    for (long at = spans[1].from; at + 1 < spans[3].to && at + 1 < static_cast<long>(mixed.size());
+         at += 4) {
+        const Sint16 v = static_cast<Sint16>(static_cast<unsigned char>(mixed[at]) |
+                                             static_cast<unsigned char>(mixed[at + 1]) << 8);
+        quiet = std::abs(v) < 200 ? quiet + 1 : 0;
+        longestquiet = std::max(longestquiet, quiet);
+    }
+    EXPECT_GT(spans[3].to - spans[1].from, 44100 * 4) << "the track did not come round";
+    EXPECT_LE(longestquiet, 4u) << "a gap in the music (frames)";
     i = 0;
     for (const Phase& p : phases) {
         SCOPED_TRACE(p.shows);
