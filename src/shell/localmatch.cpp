@@ -20,7 +20,8 @@ class CLocalMatch : public CFrameSource {
 };
 
 // The match tracks, played in turn: each match starts the next one.
-static const char* const MATCH_TRACKS[] = {"music/bounce.ogg", "music/scramble.ogg"};
+static const char* const MATCH_TRACKS[] = {"music/bounce.ogg", "music/scramble.ogg",
+                                           "music/hopscotch.ogg"};
 static unsigned matchesplayed; // local matches started since the game began
 
 void runmatch() {

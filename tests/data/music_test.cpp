@@ -199,7 +199,8 @@ double peakdb(const std::vector<int16_t>& s) {
     return 20 * std::log10(peak / 32768.0);
 }
 
-const char* const TRACK_NAMES[] = {"menu", "bounce", "scramble"}; // what the game plays
+const char* const TRACK_NAMES[] = {"menu", "bounce", "scramble",
+                                   "hopscotch"}; // what the game plays
 
 TEST(MusicTracks, EachTrackIsItsScoreRenderedTheSameEveryTime) {
     size_t total = 0;

@@ -1,6 +1,7 @@
 // The music player: what SDL_mixer's music channel really sends to the device (SDL's
 // disk driver writes it to a file) as the switches, the pause and the volume change;
 // nothing while music is not allowed; a track that will not load is said once.
+// Broken tracks are refused or play what they hold.
 #include "oggfile.h"
 #include "platform/fsound.h"
 #include "platform/music.h"
@@ -149,7 +150,7 @@ TEST(Music, WhatTheDeviceGetsFollowsTheSwitchesThePauseAndTheVolume) {
     }
 }
 
-TEST(Music, NothingPlaysWithoutADeviceAndAMissingTrackIsSaidOnce) {
+TEST(Music, NothingPlaysWithoutADeviceAndATrackThatWillNotLoadIsSaidOnce) {
     CTempDir dir;
     const std::string tone = writetone(dir);
     // Before the sound layer opened a device: asked to play, the player stays silent.
@@ -179,5 +180,28 @@ TEST(Music, NothingPlaysWithoutADeviceAndAMissingTrackIsSaidOnce) {
     });
     EXPECT_EQ(said.find("music: cannot play " + missing), 0u) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "said more than once:\n" << said;
+
+    // Broken files: garbage is refused like a missing file; a track of the game cut in
+    // half plays what it holds.
+    const std::string whole = readfile(std::string(BOPFRAY_DATA_DIR) + "/music/menu.ogg");
+    ASSERT_GT(whole.size(), 20000u);
+    dir.write("garbage.ogg", std::string(5000, '\x5a'));
+    dir.write("empty.ogg", "");
+    dir.write("halved.ogg", whole.substr(0, whole.size() / 2));
+    struct Row {
+        const char* file;
+        bool plays;
+    } rows[] = {{"garbage.ogg", false}, {"empty.ogg", false}, {"halved.ogg", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        said = capturelog([&] {
+            allowmusic(true);
+            setmusictrack(dir.file(r.file).c_str());
+            EXPECT_EQ(musicplaying() != nullptr, r.plays);
+            setmusictrack(nullptr);
+            allowmusic(false);
+        });
+        EXPECT_EQ(said.find("music: cannot play") == 0, !r.plays) << said;
+    }
     FSOUND_Close();
 }
