@@ -23,12 +23,12 @@ extern bool showfps;      // the match shows its frame-rate line; F1 toggles it
 extern bool soundon;      // sound effects are played
 extern bool mousecontrol; // the mouse buttons drive player slot 4
 extern bool fullscreen;   // the video mode is full-screen
-extern int volume;    // loudness of the sound effects and the music, percent, 0..100 in steps of 10
-extern bool musicon;  // music plays in the menu and the match (with the sound on)
-extern bool smartcpu; // computer players steer with smartsteer (the "computer" line)
-extern bool showmarkers; // the slot number is shown above each player in a match
-extern int gamestate;    // GS_MENU, GS_GAME or GS_QUIT
-extern Uint8* keystates; // the media library's per-key state, indexed by key code
+extern int volume;        // loudness of the sound effects, percent, 0..100 in steps of 10
+extern bool musicon;      // music plays at the volume too, with the sound on
+extern bool smartcpu;     // computer players steer with smartsteer (the "computer" line)
+extern bool showmarkers;  // the slot number is shown above each player in a match
+extern int gamestate;     // GS_MENU, GS_GAME or GS_QUIT
+extern Uint8* keystates;  // the media library's per-key state, indexed by key code
 
 extern CMode* gamemodes[NUM_GAMEMODES]; // the game modes in menu order, owned by the shell
 extern CMode* currentmode;              // the mode the next match uses
