@@ -29,10 +29,9 @@ static const int MENU_LEFT = 230;
 static const int MENU_SELECTEDLEFT = 255;
 // Top row of the logo (pixels).
 static const int MENU_LOGOTOP = 30;
-// A line may reach past the screen's foot by this part of its height: the lower rows
-// of a menu line are mostly room under the letters, and the options ring's last line
-// has always ended there.
-static const int MENU_FOOTPARTS = 4;
+// A line may reach past the screen's foot by this part of its height: the lowest
+// eighth of a menu line (3 of font2's 26 rows) holds no part of a letter.
+static const int MENU_FOOTPARTS = 8;
 // What the menu plays while music is on.
 static const char* const MENU_TRACK = "music/menu.ogg";
 

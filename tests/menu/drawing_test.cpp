@@ -111,7 +111,7 @@ class CTallLine : public CMenuItem {
 };
 
 // A ring taller than the screen leaves out its first lines, one at a time, until the
-// cursor's line shows (it may lose the lowest quarter of a font line past the foot);
+// cursor's line shows (it may lose the lowest eighth of a font line past the foot);
 // a ring that fits, or a cursor high up, draws as it always did.
 TEST_F(MenuDrawing, ATallRingScrollsJustEnoughToShowTheCursorLine) {
     setsolid(spr_levelbg, SCREEN_WIDTH, SCREEN_HEIGHT, 64, 64, 64);
@@ -130,7 +130,7 @@ TEST_F(MenuDrawing, ATallRingScrollsJustEnoughToShowTheCursorLine) {
         ring[i]->next = ring[(i + 1) % ring.size()];
         ring[(i + 1) % ring.size()]->prev = ring[i];
     }
-    ASSERT_LT(font2.height() / 4, LINE) << "the slack is a part of the fixture font's line";
+    ASSERT_LT(font2.height(), LINE) << "the cases below take the slack as less than a line";
     struct Case {
         const char* shows;
         int cursor, first; // the line under the cursor; the first line drawn, at row 200
