@@ -11,7 +11,7 @@ set -euo pipefail
 play_packages=(
     cmake g++ pkg-config make
     libsdl1.2-compat-dev libsdl-mixer1.2-dev libmpg123-dev
-    libmp3lame-dev libespeak-ng-dev libpng-dev
+    libmp3lame-dev libespeak-ng-dev libpng-dev libvorbis-dev
     libenet-dev
 )
 # The unit and whole-game tests, the sanitizer and fuzz builds, the benchmarks, and

@@ -2,6 +2,7 @@
 
 #include "core/keybindings.h"
 #include "platform/fsound.h"
+#include "platform/music.h"
 
 #include <cstring>
 
@@ -19,9 +20,10 @@ static const int LIMIT_MAX = 1000000;
 // A match needs at least two players.
 static const int PLAYERS_FEWEST = 2;
 
-// The sound layer plays at the loudness the setting says.
+// The sound layer plays at the loudness the setting says, the music too.
 static void volumechanged() {
     FSOUND_SetVolumePercent(volume);
+    setmusicvolume(volume);
 }
 
 // The mode pointer follows the mode's index; null until the modes are made.
@@ -52,6 +54,12 @@ static constexpr CSetting text(const char* key, char* storage, const char* label
     row.text = storage;
     return row;
 }
+
+// A row the settings file leaves out at its start value.
+static constexpr CSetting unsaidatstart(CSetting row) {
+    row.unsaidatstart = true;
+    return row;
+}
 // A setting kept by the modes or the level ring, read and written by the settings file.
 static constexpr CSetting keptelsewhere(const char* key, CSettingType type, int lo, int hi) {
     return {key, type, nullptr, nullptr, lo, hi, 1, SETTING_NOSTART, nullptr, nullptr, "", nullptr};
@@ -66,6 +74,7 @@ constexpr CSetting settingtable[SET_COUNT] = {
     onoff("sound", &soundon, true, "sound"),
     number("volume", &volume, VOLUME_SILENT, VOLUME_FULL, VOLUME_STEP, VOLUME_FULL, "volume", "%",
            volumechanged),
+    unsaidatstart(onoff("music", &musicon, false, "music")),
     onoff("markers", &showmarkers, false, "markers"),
     onoff("mousecontrol", &mousecontrol, true, "mousecontrol"),
     onoff("fullscreen", &fullscreen, false, "fullscreen"),
@@ -84,6 +93,7 @@ bool soundon = settingtable[SET_SOUND].start;   // also off for a timed demo and
 bool mousecontrol = settingtable[SET_MOUSE].start;
 bool fullscreen = settingtable[SET_FULLSCREEN].start; // follows the screen the video layer got
 int volume = settingtable[SET_VOLUME].start;
+bool musicon = settingtable[SET_MUSIC].start; // the menu follows it (and the sound switch)
 bool showmarkers = settingtable[SET_MARKERS].start;
 bool smartcpu = settingtable[SET_COMPUTER].start; // also set by a demo or online terms
 char playername[PLAYERNAME_SIZE + 1] = "player";  // the login name from setdefaults on

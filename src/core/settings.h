@@ -25,6 +25,7 @@ extern bool soundon;      // sound effects are played
 extern bool mousecontrol; // the mouse buttons drive player slot 4
 extern bool fullscreen;   // the video mode is full-screen
 extern int volume;        // loudness of the sound effects, percent, 0..100 in steps of 10
+extern bool musicon;      // music plays at the volume too, with the sound on
 extern bool smartcpu;     // computer players steer with smartsteer (the "computer" line)
 extern bool showmarkers;  // the slot number is shown above each player in a match
 extern char playername[PLAYERNAME_SIZE + 1]; // this machine's name in online play
@@ -44,6 +45,7 @@ enum {
     SET_LEVEL,
     SET_SOUND,
     SET_VOLUME,
+    SET_MUSIC,
     SET_MARKERS,
     SET_MOUSE,
     SET_FULLSCREEN,
@@ -80,6 +82,9 @@ struct CSetting {
     const char* unit;         // after a number on the options page ("%"), or ""
     void (*changed)();        // called when setsetting changed it, or null
     char* text = nullptr;     // where a text setting lives (PLAYERNAME_SIZE + 1 bytes), or null
+    // A setting the game gained later: the file names it only away from its start
+    // value, so that the file of a player who never chose it stays as it was.
+    bool unsaidatstart = false;
 };
 
 extern const CSetting settingtable[SET_COUNT]; // every setting the player chooses

@@ -2,6 +2,7 @@
 
 #include "gfx/font.h"
 #include "gfx/video.h"
+#include "platform/music.h"
 #include "player/gamepad.h"
 
 bool paused = false; // toggled by pauseevent, cleared by resetmatch
@@ -9,6 +10,7 @@ bool paused = false; // toggled by pauseevent, cleared by resetmatch
 bool pauseevent(const SDL_Event& event) {
     if ((event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_p) || gamepadpausepress(event)) {
         paused = !paused;
+        lowermusic(paused);
         return true;
     }
     // Only the keyboard focus and the window's visibility count: the mouse pointer
@@ -16,6 +18,7 @@ bool pauseevent(const SDL_Event& event) {
     if (event.type == SDL_ACTIVEEVENT && event.active.gain == 0 &&
         (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE))) {
         paused = true;
+        lowermusic(true);
         return true;
     }
     return false;

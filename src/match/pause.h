@@ -1,6 +1,7 @@
 #pragma once
 // Pausing a match: P or a pad's Start button, or the window losing focus. While
-// paused the frame stands still and "paused" is shown over it; sounds play out.
+// paused the frame stands still and "paused" is shown over it; sounds play out and the
+// music steps back.
 
 #include <SDL.h>
 

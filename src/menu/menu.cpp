@@ -14,6 +14,7 @@
 #include "online/onlinematch.h"
 #include "online/onlinesettings.h"
 #include "platform/fsound.h"
+#include "platform/music.h"
 #include "platform/quitsignal.h"
 #include "player/gamepad.h"
 #include "shell/settingsfile.h"
@@ -30,6 +31,8 @@ static const int MENU_LEFT = 230;
 static const int MENU_SELECTEDLEFT = 255;
 // Top row of the logo (pixels).
 static const int MENU_LOGOTOP = 30;
+// What the menu plays while music is on.
+static const char* const MENU_TRACK = "music/menu.ogg";
 
 // Closes the items into a ring in the given order: next runs down, prev runs up.
 static void linkring(CMenuItem* const* items, int count) {
@@ -60,6 +63,7 @@ CMenuRings::~CMenuRings() {
 bool startmatch() {
     if (onlinejoined()) return false; // the host starts the match of a joined machine
     gamestate = GS_GAME;
+    setmusictrack(nullptr); // the match has its own; nothing streams while the device reopens
     // A device that failed or stopped gets another chance; a reopened mixer starts at
     // full loudness and is told the setting again.
     FSOUND_Reopen();
@@ -120,21 +124,26 @@ bool menuevents(bool* handled) {
 
 // How far the ring on show is drawn above its usual top: a ring too tall for the screen
 // (the options ring) moves up just far enough for the line under the cursor to show
-// whole; 0 for every ring that fits. The lines are measured by drawing them far above
+// whole, but never so far that the cursor line's top leaves the ring's usual top; 0 for
+// every ring that fits. The lines are measured by drawing them far above
 // the screen, where text is not drawn at all; the main ring, the one with pictures on
 // its lines, always fits.
 static int ringshift() {
     if (currentmenu == mainmenu) return 0;
     const int far = -20 * SCREEN_HEIGHT; // pixels
-    int y = far, bottom = far;
+    int y = far, top = far, bottom = far;
     CMenuItem* item = currentmenu;
     do {
         const int next = item->draw(item == selecteditem ? MENU_SELECTEDLEFT : MENU_LEFT, y);
-        if (item == selecteditem) bottom = std::max(next, y + font2.height());
+        if (item == selecteditem) {
+            top = y;
+            bottom = std::max(next, y + font2.height());
+        }
         y = next;
         item = item->next;
     } while (item != currentmenu);
-    return std::max(0, MENU_TOP + (bottom - far) - SCREEN_HEIGHT);
+    // Never past the cursor line's own top: a line taller than the screen shows its start.
+    return std::max(0, std::min(MENU_TOP + (bottom - far) - SCREEN_HEIGHT, top - far));
 }
 
 void drawmenu() {
@@ -156,7 +165,18 @@ void drawmenu() {
     drawonlinestatus();
 }
 
+// The menu's track while the menu runs, silence when it ends.
+struct CMenuMusic {
+    CMenuMusic() {
+        lowermusic(false); // a match left while paused left it lowered
+        allowmusic(soundon && musicon);
+        setmusictrack(MENU_TRACK);
+    }
+    ~CMenuMusic() { setmusictrack(nullptr); }
+};
+
 void runmenu() {
+    CMenuMusic music;
     CMenuRings rings(maplist);
     CMenuOptionsPage optionspage(&rings.backline);
     CMenuOnline onlinelines(&rings.backline);
@@ -175,6 +195,7 @@ void runmenu() {
         }
         if (!done && onlinepageframe()) handled = true;
         if (!onlinetermsheld()) savesettingsifchanged();
+        allowmusic(soundon && musicon); // the sound and music lines switch it at once
         if (done) return;
         // Only events change the menu: without any, the picture shown is still right.
         // An event that changes nothing (a key let go) draws the same picture, which

@@ -16,8 +16,9 @@ int CMenuItemBack::draw(int x, int y) {
 CMenuOptionsPage::CMenuOptionsPage(CMenuItem* optionsring)
     : slotlines{CMenuItemSlotKeys(0), CMenuItemSlotKeys(1), CMenuItemSlotKeys(2),
                 CMenuItemSlotKeys(3)} {
-    CMenuItem* const options[] = {&volumeline, &markersline, &keysline, &computerline, &nameline};
-    appendtoring(optionsring, options, 5);
+    CMenuItem* const options[] = {&volumeline, &musicline,    &markersline,
+                                  &keysline,   &computerline, &nameline};
+    appendtoring(optionsring, options, sizeof options / sizeof options[0]);
     CMenuItem* const keys[] = {&keysbackline, &slotlines[0], &slotlines[1], &slotlines[2],
                                &slotlines[3]};
     keysbackline.prev = keysbackline.next = &keysbackline;

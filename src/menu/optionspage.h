@@ -1,7 +1,7 @@
 #pragma once
 // The options page: the ring behind the main ring's "options" line. Its first lines
 // (back, fullscreen, sound, show fps, mousecontrol) belong to the menu's rings; the
-// volume, markers, keys, computer and name lines follow them, and the online line ends it.
+// volume, music, markers, keys, computer and name lines follow them, and the online line ends it.
 
 #include "core/keybindings.h"
 #include "core/settings.h"
@@ -20,6 +20,7 @@ class CMenuOptionsPage {
     CMenuOptionsPage& operator=(const CMenuOptionsPage&) = delete;
 
     CMenuItemSetting volumeline{SET_VOLUME};
+    CMenuItemSetting musicline{SET_MUSIC};
     CMenuItemSetting markersline{SET_MARKERS};
     CMenuItemKeys keysline;
     CMenuItemSetting computerline{SET_COMPUTER};

@@ -27,7 +27,12 @@ bool loadmixer(CMixerLib& lib) {
            lookup(library, "Mix_PlayChannelTimed", lib.playchanneltimed) &&
            lookup(library, "Mix_HaltChannel", lib.haltchannel) &&
            lookup(library, "Mix_CloseAudio", lib.closeaudio) &&
-           lookup(library, "Mix_SetPostMix", lib.setpostmix);
+           lookup(library, "Mix_SetPostMix", lib.setpostmix) &&
+           lookup(library, "Mix_LoadMUS", lib.loadmus) &&
+           lookup(library, "Mix_FreeMusic", lib.freemusic) &&
+           lookup(library, "Mix_PlayMusic", lib.playmusic) &&
+           lookup(library, "Mix_HaltMusic", lib.haltmusic) &&
+           lookup(library, "Mix_VolumeMusic", lib.volumemusic);
 }
 
 // The library stays loaded for the whole run; the thread is waited for at the latest

@@ -15,6 +15,12 @@ struct CMixerLib {
     int (*haltchannel)(int channel);
     void (*closeaudio)();
     void (*setpostmix)(void (*mixed)(void* udata, Uint8* stream, int len), void* arg);
+    // The music channel: one streamed track at a time, mixed under the effects.
+    Mix_Music* (*loadmus)(const char* file);
+    void (*freemusic)(Mix_Music* music);
+    int (*playmusic)(Mix_Music* music, int loops);
+    int (*haltmusic)();
+    int (*volumemusic)(int volume);
 };
 
 // Starts loading SDL_mixer on a thread of its own; at most once.

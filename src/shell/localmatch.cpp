@@ -7,6 +7,7 @@
 #include "match/match.h"
 #include "menu/menu.h"
 #include "online/onlinematch.h"
+#include "platform/music.h"
 #include "player/gamepad.h"
 #include "results/resultsscreen.h"
 
@@ -32,12 +33,20 @@ class CLocalMatch : public CFrameSource {
     }
 };
 
+// The match tracks, played in turn: each match starts the next one.
+static const char* const MATCH_TRACKS[] = {"music/bounce.ogg", "music/scramble.ogg",
+                                           "music/hopscotch.ogg"};
+static unsigned matchesplayed; // local matches started since the game began
+
 void runmatch() {
     opengamepads(); // finds pads plugged in since the last match
     demomatchstart();
     setupmatch();
+    lowermusic(false); // a match starts unpaused
+    setmusictrack(MATCH_TRACKS[matchesplayed++ % (sizeof MATCH_TRACKS / sizeof MATCH_TRACKS[0])]);
     CLocalMatch local;
     const int end = playframes(local);
+    setmusictrack(nullptr);
     demomatchend();
     if (end != FRAMES_RESULTS) return;
     // The results stand until the players choose: the same match again, as the menu's

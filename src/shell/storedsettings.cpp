@@ -303,6 +303,8 @@ std::string settingstext() {
     std::string t = "# Bopfray's remembered settings; delete this file to forget them.\n";
     for (int id = 0; id < SET_COUNT; id++) {
         const std::string value = valuetext(id);
+        const CSetting& row = settingtable[id];
+        if (row.unsaidatstart && settingvalue(id) == row.start) continue;
         if (!value.empty()) t += std::string(settingtable[id].key) + " = " + value + "\n";
     }
     for (int s = 0; s < KEYBIND_SLOTS; s++)

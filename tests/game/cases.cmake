@@ -14,6 +14,7 @@ set(GAME_CASES
     remembered_settings_come_back_after_a_restart
     remember_keeps_a_linked_file_a_link_and_says_when_it_has_nowhere
     p_and_focus_loss_pause_the_match
+    music_sounds_in_the_menu_only_when_switched_on
 )
 foreach(case ${GAME_CASES})
   add_test(NAME game.${case}

@@ -107,7 +107,7 @@ def options(binary, datadir, tmp):
 
 def keys_page(binary, datadir, tmp):
     game = options(binary, datadir, tmp)[0]
-    keys_to(game, *["Down"] * 7, "Return")  # the keys line, counted from back
+    keys_to(game, *["Down"] * 8, "Return")  # the keys line, counted from back
     return [game]
 
 
@@ -119,7 +119,7 @@ def keys_waiting(binary, datadir, tmp):
 
 def online_page(binary, datadir, tmp):
     game = options(binary, datadir, tmp)[0]
-    keys_to(game, *["Down"] * 9, "Return")  # the online line, the last of the options
+    keys_to(game, *["Down"] * 11, "Return")  # the online line, the last of the options
     return [game]
 
 

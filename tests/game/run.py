@@ -519,13 +519,13 @@ def a_gamepad_alone_passes_the_loading_wait_and_back_leaves_the_pages(binary, da
         # Each page opens with its cursor on its first line, as ESC leaves it.
         down(4)
         pad.send("press 0 100", changes=2)  # the options again
-        down(7)
+        down(8)
         pad.send("press 0 100", changes=2)  # the key page
         keys = shows("keys")
         expect(keys != options, "button 0 did not open the key page")
         pad.send("press 6 100", changes=2)
         expect(shows("keys-left") == options, "Back did not leave the key page for the options")
-        down(7)
+        down(8)
         pad.send("press 0 100", changes=2)
         down(1)
         on_slot = shows("keys-slot1")
@@ -535,7 +535,7 @@ def a_gamepad_alone_passes_the_loading_wait_and_back_leaves_the_pages(binary, da
         expect(shows("keys-wait-cancelled") == on_slot, "Back did not cancel the key wait")
         pad.send("press 6 100", changes=2)
         expect(shows("keys-left-again") == options, "Back did not leave the key page")
-        down(10)  # past the name line
+        down(11)  # past the music and name lines
         pad.send("press 0 100", changes=2)  # the online page
         online = shows("online")
         expect(online != options, "button 0 did not open the online page")
@@ -562,7 +562,7 @@ def menu_pages(game, prefix):
     main = game.pixels(game.screenshot(f"{prefix}-main.png"))
     game.key("Down", "Down", "Down", "Down", "Return")
     options = game.pixels(game.screenshot(f"{prefix}-options.png"))
-    game.key(*["Down"] * 7, "Return")  # the keys line, counted from back
+    game.key(*["Down"] * 8, "Return")  # the keys line, counted from back
     keys = game.pixels(game.screenshot(f"{prefix}-keys.png"))
     game.key("Escape", "Escape")
     return main, options, keys
@@ -571,7 +571,7 @@ def menu_pages(game, prefix):
 @case
 def remembered_settings_come_back_after_a_restart(binary, datadir):
     """Started once with --remember, the menu's changes (players, level, mode and limit,
-    sound, volume, markers, a key, the computer's steering) are in the next start's menu; without the flag and
+    sound, volume, music, markers, a key, the computer's steering) are in the next start's menu; without the flag and
     without a file nothing is written."""
     config = tempfile.mkdtemp(prefix="bopfray-config-")
     conf = os.path.join(config, "bopfray", "bopfray.conf")
@@ -598,9 +598,10 @@ def remembered_settings_come_back_after_a_restart(binary, datadir):
             game.key("Down", "Return")                          # options
             game.key("Down", "Down", "Return")                  # sound off
             game.key("Down", "Down", "Down", "Left", "Left")    # volume 80%
+            game.key("Down", "Return")                          # music on
             game.key("Down", "Return")                          # markers on
             game.key("Down", "Return", "Down", "Down", "Left", "Return", "z")  # slot 2 jumps on z
-            game.key("Escape", *["Down"] * 8, "Return")         # smart computer players
+            game.key("Escape", *["Down"] * 9, "Return")         # smart computer players
             game.key("Escape")
             game.wait_for_still_screen("the main ring")
             before = menu_pages(game, "first")
@@ -611,7 +612,8 @@ def remembered_settings_come_back_after_a_restart(binary, datadir):
         with open(conf) as f:
             text = f.read()
         for line in ["players = 4\n", "computers = 1\n", "mode = time\n", "limit = 60\n",
-                     "level = bridges.map\n", "sound = off\n", "volume = 80\n", "markers = on\n",
+                     "level = bridges.map\n", "sound = off\n", "volume = 80\n", "music = on\n",
+                     "markers = on\n",
                      "slot2.jump = z\n", "computer = smart\n"]:
             expect(line in text, f"{line!r} not in the file:\n{text}")
 
@@ -784,6 +786,93 @@ def p_and_focus_loss_pause_the_match(binary, datadir):
     finally:
         game.stop()
 
+
+# --- music ---------------------------------------------------------------------
+
+DEVICE_BYTES_PER_SECOND = 44100 * 4  # the mixer's stereo 16-bit output
+
+
+def recorded_rms_db(path, start, end):
+    """RMS in dBFS of the left channel of SDL's disk output between two byte offsets;
+    None for silence."""
+    import array
+    import math
+    with open(path, "rb") as f:
+        f.seek(start)
+        data = array.array("h", f.read(end - start))
+    if sys.byteorder == "big":
+        data.byteswap()
+    left = data[::2]
+    energy = sum(v * v for v in left)
+    return 10 * math.log10(energy / len(left) / 32768.0 ** 2) if energy else None
+
+
+def wait_for_output(game, path, start, seconds, timeout=10):
+    """The size of the disk output once it has grown by seconds of sound past start."""
+    deadline = time.time() + timeout
+    while os.path.getsize(path) < start + seconds * DEVICE_BYTES_PER_SECOND:
+        expect(game.running(), f"the game ended; log:\n{game.log()[-1000:]}")
+        expect(time.time() < deadline, "the sound device wrote nothing for a while")
+        time.sleep(0.05)
+    return os.path.getsize(path)
+
+
+@case
+def music_sounds_in_the_menu_only_when_switched_on(binary, datadir):
+    """With the music line on (from the settings file) the menu sends music to the
+    device, a match plays its own track and the pause lowers it (the menu after it plays
+    at its own level again), and the sound line switches it off; with it off the menu is silent. Either way the log is the same,
+    line for line."""
+    logs = {}
+    for music in ["on", "off"]:
+        config = tempfile.mkdtemp(prefix="bopfray-config-")
+        os.makedirs(os.path.join(config, "bopfray"))
+        with open(os.path.join(config, "bopfray", "bopfray.conf"), "w") as f:
+            f.write(f"music = {music}\n")
+        raw = os.path.join(config, "device.raw")
+        env = {"XDG_CONFIG_HOME": config, "SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": raw}
+
+        def measure(after, seconds):
+            """RMS of the next seconds of output, after skipping after seconds."""
+            start = wait_for_output(game, raw, os.path.getsize(raw), after)
+            return recorded_rms_db(raw, start, wait_for_output(game, raw, start, seconds))
+        game = Game(binary, datadir, extra_env=env)
+        try:
+            start_to_menu(game)
+            menu = game.wait_for_still_screen("the menu")
+            level = measure(0.1, 1.5)
+            if music == "on":
+                expect(level is not None and -45 < level < -20,
+                       f"the menu's music plays at {level} dBFS")
+                game.key("Return")  # a match of two players who stand still
+                game.wait_for_screen("the match", lambda rows: not logo_shown(rows, menu),
+                                     name="music-match.png")
+                playing = measure(2.5, 1.5)  # after "prepare to fight"
+                game.key("p")
+                lowered = measure(0.2, 1.5)
+                expect(playing is not None and -45 < playing < -20,
+                       f"the match's music plays at {playing} dBFS")
+                expect(lowered is not None and lowered < playing - 8,
+                       f"the pause left the music at {lowered} dBFS against {playing}")
+                game.key("Escape")
+                game.wait_for_screen("the menu", lambda rows: logo_shown(rows, menu),
+                                     name="music-menu-again.png")
+                back = measure(0.2, 1.5)
+                expect(back is not None and back > lowered + 8,
+                       f"the menu after a paused match plays at {back} dBFS, lowered {lowered}")
+                game.key("Down", "Down", "Down", "Down", "Return")  # the options
+                game.key("Down", "Down", "Return")                  # sound off
+                off = measure(0.3, 1.0)
+                expect(off is None, f"the music goes on with the sound off ({off} dBFS)")
+            else:
+                expect(level is None, f"the menu sounds without music ({level} dBFS)")
+            game.close_window()
+            expect(game.wait_exit() == 0, "exit status is not 0")
+            logs[music] = game.log()
+        finally:
+            game.stop()
+            shutil.rmtree(config, ignore_errors=True)
+    expect(logs["on"] == logs["off"], f"the logs differ:\n{logs['on']}\n---\n{logs['off']}")
 
 if __name__ == "__main__":
     sys.exit(runcase(CASES))

@@ -6,12 +6,14 @@
 #include "gfx/video.h"
 #include "level/maplist.h"
 #include "menu/menu.h"
+#include "menu/menuring.h"
 #include "menufixture.h"
 #include "modes/mode.h"
 #include "platform/fsound.h"
 #include "support/testsupport.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,6 +96,85 @@ TEST_F(MenuDrawing, FrameShowsTheRingWithTheCursorLineIndented) {
             if (l.text) font2.draw(l.x, 200 + l.lines * h, l.text);
         EXPECT_TRUE(shown == snapshot());
     }
+}
+
+// A line of a given height (pixels) for a ring of any length.
+class CTallLine : public CMenuItem {
+  public:
+    CTallLine(const char* text, int height) : text(text), height(height) {}
+    int draw(int x, int y) override {
+        font2.draw(x, y, text);
+        return y + height;
+    }
+    const char* text;
+    int height;
+};
+
+// A ring taller than the screen moves up just far enough for the cursor's line to end at
+// the screen's foot; a ring that fits, or a cursor high up, draws as it always did.
+TEST_F(MenuDrawing, ATallRingScrollsJustEnoughToShowTheCursorLine) {
+    setsolid(spr_levelbg, SCREEN_WIDTH, SCREEN_HEIGHT, 64, 64, 64);
+    setsolid(spr_logo, 101, 20, 224, 32, 96);
+    const int LINE = 26; // the shipped menu font's rows; the fixture font is smaller
+    // Like the options ring: a first line of two rows, then ten of one; the last one's
+    // top sits at 200 + 52 + 9 * 26 = 486, below the screen.
+    const char* const texts[] = {"l0", "l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "l9", "la"};
+    std::vector<CTallLine> lines;
+    for (int i = 0; i < 11; i++)
+        lines.emplace_back(texts[i], i == 0 ? 2 * LINE : LINE);
+    std::vector<CMenuItem*> ring;
+    for (CTallLine& l : lines)
+        ring.push_back(&l);
+    for (size_t i = 0; i < ring.size(); i++) {
+        ring[i]->next = ring[(i + 1) % ring.size()];
+        ring[(i + 1) % ring.size()]->prev = ring[i];
+    }
+    ASSERT_LT(font2.height(), LINE) << "the cases below take the slack as less than a line";
+    struct Case {
+        const char* shows;
+        int cursor, shift; // the line under the cursor; how far the ring moves up (pixels)
+    } cases[] = {
+        {"the cursor on the first line: nothing moves", 0, 0},
+        {"the cursor on the line ending at 460: on the screen", 8, 0},
+        {"the cursor on the line ending at 486: up by 6", 9, 6},
+        {"the cursor on the last line, ending at 512: up by 32", 10, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shows);
+        currentmenu = ring[0];
+        selecteditem = ring[c.cursor];
+        SDL_FillRect(screen, nullptr, 0);
+        drawmenu();
+        std::vector<Uint32> shown = snapshot();
+
+        SDL_FillRect(screen, nullptr, 0);
+        spr_levelbg.draw(0, 0);
+        spr_logo.draw(270, 30);
+        int y = 200 - c.shift;
+        for (size_t i = 0; i < lines.size(); i++) {
+            if (static_cast<int>(i) == c.cursor) font2.draw(230, y, ">");
+            font2.draw(static_cast<int>(i) == c.cursor ? 255 : 230, y, lines[i].text);
+            y += lines[i].height;
+        }
+        EXPECT_TRUE(shown == snapshot());
+    }
+    // A cursor line taller than the screen: the ring moves up only until it starts there.
+    CTallLine small("s", LINE), huge("h", 2 * SCREEN_HEIGHT);
+    small.next = small.prev = &huge;
+    huge.next = huge.prev = &small;
+    currentmenu = &small;
+    selecteditem = &huge;
+    SDL_FillRect(screen, nullptr, 0);
+    drawmenu();
+    std::vector<Uint32> shown = snapshot();
+    SDL_FillRect(screen, nullptr, 0);
+    spr_levelbg.draw(0, 0);
+    spr_logo.draw(270, 30);
+    font2.draw(230, 200 - LINE, "s");
+    font2.draw(230, 200, ">");
+    font2.draw(255, 200, "h");
+    EXPECT_TRUE(shown == snapshot());
+    currentmenu = selecteditem = nullptr;
 }
 
 // Without a sound device the sound line says so, whatever the setting; once a device

@@ -1,4 +1,4 @@
-// The options page's later lines: volume, markers, the key page and the steering.
+// The options page's later lines: volume, music, markers, the key page and the steering.
 
 #include "core/keybindings.h"
 #include "core/settings.h"
@@ -38,6 +38,8 @@ TEST_F(MenuOptionsPage, LaterLinesFollowTheFirstOptionsAndCloseTheRing) {
     EXPECT_EQ(selecteditem, &rings.mouseline);
     press(SDLK_DOWN);
     EXPECT_EQ(selecteditem, &page.volumeline);
+    press(SDLK_DOWN);
+    EXPECT_EQ(selecteditem, &page.musicline);
     press(SDLK_DOWN);
     EXPECT_EQ(selecteditem, &page.markersline);
     press(SDLK_DOWN);
@@ -84,7 +86,8 @@ TEST_F(MenuOptionsPage, EverySettingOnTheOptionsRingIsRemembered) {
         }
         item = item->next;
     } while (item != optionsmenu);
-    EXPECT_EQ(lines, 7) << "fullscreen, sound, show fps, mousecontrol, volume, markers, computer";
+    EXPECT_EQ(lines, 8)
+        << "fullscreen, sound, show fps, mousecontrol, volume, music, markers, computer";
     if (fullscreen) setsetting(SET_FULLSCREEN, 0);
 }
 

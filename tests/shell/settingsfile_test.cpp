@@ -150,6 +150,38 @@ TEST_F(SettingsFile, TheLinesOfEarlierGamesReadAndWriteTheSame) {
     EXPECT_EQ(written, earlier);
 }
 
+// The music came later than the other settings: a file says nothing of it until the
+// player switches it on, so the files of players who never did stay as they were.
+TEST_F(SettingsFile, TheMusicLineIsWrittenOnceSwitchedOnAndReadBack) {
+    setdefaults();
+    EXPECT_EQ(settingstext().find("music"), std::string::npos) << settingstext();
+    setsetting(SET_MUSIC, 1);
+    const std::string on = settingstext();
+    EXPECT_NE(on.find("volume = 100\nmusic = on\nmarkers = off\n"), std::string::npos)
+        << "not after the volume:\n"
+        << on;
+    setdefaults();
+    EXPECT_FALSE(musicon);
+    EXPECT_EQ(apply(on), 0);
+    EXPECT_TRUE(musicon);
+    EXPECT_EQ(settingstext(), on);
+    struct Row {
+        const char* text;
+        int bad;
+        bool music; // after reading, from music on
+    } rows[] = {
+        {"music = off\n", 0, false}, {"music = on\n", 0, true}, {"music = loud\n", 1, true},
+        {"music = 1\n", 1, true},    {"music =\n", 1, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        setsetting(SET_MUSIC, 1);
+        EXPECT_EQ(apply(r.text), r.bad);
+        EXPECT_EQ(musicon, r.music);
+    }
+    setdefaults();
+}
+
 TEST_F(SettingsFile, BrokenLinesAreIgnoredOneByOne) {
     const std::string longline = "players = " + std::string(1 << 20, '3') + "\n";
     struct Row {
