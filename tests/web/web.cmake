@@ -1,0 +1,1 @@
+# The browser tests (filled in below).
