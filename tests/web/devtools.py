@@ -186,6 +186,9 @@ class Page:
         self.console = []
         self.send("Runtime.enable")
         self.send("Page.enable")
+        # The game's own size: its picture fills the page one to one.
+        self.send("Emulation.setDeviceMetricsOverride", width=640, height=480,
+                  deviceScaleFactor=1, mobile=False)
 
     def _handle(self, message):
         if message.get("method") == "Runtime.consoleAPICalled":

@@ -1,1 +1,15 @@
-# The browser tests (filled in below).
+# The browser tests (ctest -L web, in the web build's tree): headless chromium opens the
+# page through its DevTools on 127.0.0.1, replays the golden demos and plays at the keys.
+find_program(WEB_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH) # Debian's, with websocket
+find_program(WEB_CHROMIUM NAMES chromium REQUIRED)
+foreach(case demos keys)
+  if(case STREQUAL demos)
+    set(name web.golden_demos_replay_in_the_browser_to_their_checksums)
+  else()
+    set(name web.a_key_the_menu_and_an_arrow_run_slot_one_in_the_browser)
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${WEB_PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/webtest.py ${CMAKE_BINARY_DIR}
+                   ${BOPFRAY_WEB_DATA} ${CMAKE_SOURCE_DIR}/tests/demos ${case})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS web)
+endforeach()

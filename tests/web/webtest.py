@@ -1,0 +1,221 @@
+"""The browser build in headless chromium: webtest.py BUILDDIR DATADIR DEMODIR CASE.
+
+  demos  every golden demo replays in the page with --timedemo to its expected
+         checksum and ends the page's game with status 0;
+  keys   the page played at the keys: a key passes the loading wait, Return in the
+         menu starts a match, a held arrow runs slot 1 that way and it stops when let go,
+         ESC twice ends the game with status 0.
+
+Screenshots go to WEB_SHOTS (default BUILDDIR/web-shots). Every wait is bounded and
+waits on the page's title, its console or its picture."""
+
+import os
+import re
+import sys
+import time
+
+import devtools
+
+TIMEDEMO = re.compile(r"^timedemo (\S+): (\d+) frames, ([\d.]+) seconds, ([\d.]+) fps, "
+                      r"checksum ([0-9a-f]{16})$")
+
+
+def expect(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def expected(demodir):
+    out = {}
+    with open(os.path.join(demodir, "expected.txt")) as f:
+        for line in f:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                name, checksum = line.split()
+                out[name] = checksum
+    return out
+
+
+def exit_status(page, timeout):
+    title = page.wait_for_title("exit ", timeout)
+    return title[len("exit "):]
+
+
+def demos(server, browser, builddir, datadir, demodir, shots):
+    failed = []
+    for name, checksum in sorted(expected(demodir).items()):
+        page = browser.new_page()
+        try:
+            page.navigate(server.url(f"bopfray.html?--timedemo&demos/{name}"))
+            status = exit_status(page, 120)
+            results = [m for m in map(TIMEDEMO.match, page.console) if m]
+            if not results:
+                print(f"{name}: FAILED, no timedemo result (exit {status}): "
+                      f"{page.console[-1] if page.console else ''}")
+                failed.append(name)
+                continue
+            _, frames, seconds, fps, got = results[-1].groups()
+            if got != checksum or status != "0":
+                replay = [line for line in page.console if line.startswith("demo ")]
+                print(f"{name}: FAILED, checksum {got}, expected {checksum}, exit {status}; "
+                      f"{replay[-1] if replay else ''}")
+                failed.append(name)
+            else:
+                print(f"{name}: ok, {frames} frames, {float(seconds):.2f} s, {fps} fps, {got}")
+        finally:
+            page.close()
+    expect(not failed, f"demos that did not replay in the browser: {', '.join(failed)}")
+
+
+def bmp_colours(path):
+    """The pixels of one of our 24-bit BMPs as (r, g, b) tuples."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset = int.from_bytes(data[10:14], "little")
+    width = int.from_bytes(data[18:22], "little", signed=True)
+    height = abs(int.from_bytes(data[22:26], "little", signed=True))
+    rowbytes = (width * 3 + 3) & ~3
+    for y in range(height):
+        row = data[offset + y * rowbytes:offset + y * rowbytes + width * 3]
+        for x in range(width):
+            b, g, r = row[3 * x:3 * x + 3]
+            yield r, g, b
+
+
+def most_common(colours):
+    """The most common colour but the colour key's."""
+    counts = {}
+    for c in colours:
+        if c != (255, 0, 255):
+            counts[c] = counts.get(c, 0) + 1
+    return max(counts, key=counts.get)
+
+
+def slot_colour(datadir, slot):
+    """The most common visible colour of a slot's standing image."""
+    return most_common(bmp_colours(os.path.join(datadir, f"gfx/m{slot}/p_standing_r.bmp")))
+
+
+# The centre (median) of the canvas's pixels within 10 of a colour in each channel (the
+# 16-bit screen rounds) from row top down to row bottom; null when fewer than least match.
+FIND_COLOUR = """((r, g, b, top, bottom, least) => {
+    const c = document.getElementById('canvas');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const xs = [], ys = [];
+    for (let y = top; y < Math.min(bottom, c.height); y++)
+        for (let x = 0; x < c.width; x++) {
+            const i = 4 * (y * c.width + x);
+            if (Math.abs(d[i] - r) <= 10 && Math.abs(d[i + 1] - g) <= 10 &&
+                Math.abs(d[i + 2] - b) <= 10) { xs.push(x); ys.push(y); }
+        }
+    if (xs.length < least) return null;
+    xs.sort((p, q) => p - q);
+    ys.sort((p, q) => p - q);
+    return [xs[xs.length >> 1], ys[ys.length >> 1]];
+})"""
+
+
+def find_colour(page, colour, top, bottom, least):
+    r, g, b = colour
+    return page.evaluate(f"{FIND_COLOUR}({r}, {g}, {b}, {top}, {bottom}, {least})")
+
+
+def menu_shown(page, logo):
+    """The menu's logo is on the canvas (its colour, many times, where it stands)."""
+    return find_colour(page, logo, 0, 140, 500) is not None
+
+
+def slot_at(page, colour, what, test, timeout=10):
+    """The slot's centre once test(centre) holds, looked at picture by picture."""
+    found = [None]
+
+    def holds():
+        found[0] = find_colour(page, colour, 40, 480, 20)
+        return found[0] is not None and test(tuple(found[0]))
+    page.wait_until(what, holds, timeout)
+    return tuple(found[0])
+
+
+def slot_at_rest(page, colour, what):
+    """The slot's centre once it is the same in two looks in a row: it stands."""
+    last = [None]
+
+    def still(point):
+        same = point == last[0]
+        last[0] = point
+        return same
+    return slot_at(page, colour, what, still)
+
+
+def run_until_step(page, colour, key, direction, start):
+    """Holds key until slot 1 shows a step that way between two looks (the screen wraps
+    at 640 pixels); the step, or a failure."""
+    seen = [start[0], None]
+
+    def steps(point):
+        before, seen[0] = seen[0], point[0]
+        if 0 < (direction * (point[0] - before)) % 640 < 320:
+            seen[1] = (before, point[0])
+        return seen[1] is not None
+    page.key(key, "keyDown")
+    try:
+        slot_at(page, colour, f"slot 1 running {key}", steps, timeout=10)
+    finally:
+        page.key(key, "keyUp")
+    return seen[1]
+
+
+def keys(server, browser, builddir, datadir, demodir, shots):
+    red = slot_colour(datadir, 1)
+    logo = most_common(bmp_colours(os.path.join(datadir, "gfx/menu_bfy.bmp")))
+    page = browser.new_page()
+    try:
+        page.navigate(server.url("bopfray.html"))
+        page.wait_for_console("predrawing map... done!", 60)  # the key wait follows
+        expect(page.title().startswith("Bopfray"), f"the page's title is '{page.title()}'")
+        mark = len(page.console)
+        page.press("space")
+        page.wait_for_console("ready, steady, go!", 30, start=mark)
+        page.wait_until("the menu's picture", lambda: menu_shown(page, logo), 10)
+        page.screenshot(os.path.join(shots, "menu.png"))
+        page.press("Return")
+        page.wait_until("the match's picture", lambda: not menu_shown(page, logo), 10)
+        x0, y0 = slot_at_rest(page, red, "slot 1 landed")
+        right = run_until_step(page, red, "Right", 1, (x0, y0))
+        page.screenshot(os.path.join(shots, "match.png"))
+        x1, _ = slot_at_rest(page, red, "slot 1 stopped after Right was let go")
+        left = run_until_step(page, red, "Left", -1, (x1, y0))
+        slot_at_rest(page, red, "slot 1 stopped after Left was let go")
+        print(f"slot 1 at rest at x {x0}, ran right ({right[0]} -> {right[1]}), "
+              f"rested at {x1}, ran left ({left[0]} -> {left[1]})")
+        page.press("Escape")  # the match ends, then the menu's ESC ends the game
+        page.wait_until("the menu's picture again", lambda: menu_shown(page, logo), 10)
+        page.press("Escape")
+        status = exit_status(page, 20)
+        expect(status == "0", f"the game ended with status {status}")
+        print(f"keys: ok, the page's game ended with 'exit {status}'")
+    finally:
+        page.close()
+
+
+def main():
+    builddir, datadir, demodir, case = sys.argv[1:5]
+    shots = os.environ.get("WEB_SHOTS", os.path.join(builddir, "web-shots"))
+    os.makedirs(shots, exist_ok=True)
+    server = devtools.Server(builddir)
+    browser = devtools.Browser()
+    started = time.monotonic()
+    try:
+        {"demos": demos, "keys": keys}[case](server, browser, builddir, datadir, demodir, shots)
+    except (AssertionError, TimeoutError, RuntimeError) as e:
+        print(f"{case}: FAILED: {e}")
+        return 1
+    finally:
+        browser.stop()
+        server.stop()
+    print(f"{case}: {time.monotonic() - started:.1f} s in the browser")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
