@@ -60,7 +60,7 @@ class Browser:
         args = [binary, "--headless", "--no-sandbox", "--disable-gpu",
                 f"--user-data-dir={self.profile}", "--remote-debugging-address=127.0.0.1",
                 f"--remote-debugging-port={self.port}", "--no-first-run",
-                "--no-default-browser-check", "--autoplay-policy=no-user-gesture-required",
+                "--no-default-browser-check",
                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
                 "--disable-backgrounding-occluded-windows", "--mute-audio",
                 "--window-size=640,480", "about:blank"]
@@ -100,68 +100,6 @@ class Browser:
             if int(fields[2]) == self.process.pid:  # the group chromium leads
                 found.append(int(pid))
         return sorted(found)
-
-    def stop(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-class Browser:
-    """Headless chromium with its DevTools on 127.0.0.1 and a profile of its own."""
-
-    def __init__(self, binary="chromium", timeout=30):
-        self.profile = tempfile.mkdtemp(prefix="bopfray-web-")
-        self.port = free_port()
-        args = [binary, "--headless", "--no-sandbox", "--disable-gpu",
-                f"--user-data-dir={self.profile}", "--remote-debugging-address=127.0.0.1",
-                f"--remote-debugging-port={self.port}", "--no-first-run",
-                "--no-default-browser-check", "--autoplay-policy=no-user-gesture-required",
-                "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-                "--disable-backgrounding-occluded-windows", "--mute-audio",
-                "--window-size=640,480", "about:blank"]
-        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL, start_new_session=True)
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/version",
-                                            timeout=2) as r:
-                    json.load(r)
-                break
-            except OSError:
-                if self.process.poll() is not None or time.monotonic() > deadline:
-                    self.stop()
-                    raise RuntimeError("chromium did not open its DevTools port")
-                time.sleep(0.1)
-
-    def new_page(self):
-        req = urllib.request.Request(f"http://127.0.0.1:{self.port}/json/new?about:blank",
-                                     method="PUT")
-        with urllib.request.urlopen(req, timeout=10) as r:
-            target = json.load(r)
-        return Page(target["webSocketDebuggerUrl"])
-
-    def pids(self):
-        """The browser's processes: the first and every one below it."""
-        found = [self.process.pid]
-        for pid in os.listdir("/proc"):
-            if not pid.isdigit():
-                continue
-            try:
-                with open(f"/proc/{pid}/stat") as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-                if int(fields[3 - 2 + 3 - 3 + 2]) in found or int(fields[5 - 2]) == os.getpgid(
-                        self.process.pid):
-                    found.append(int(pid))
-            except (OSError, ValueError, IndexError):
-                pass
-        return sorted(set(found))
 
     def stop(self):
         if self.process.poll() is None:

@@ -2,12 +2,11 @@
 # page through its DevTools on 127.0.0.1, replays the golden demos and plays at the keys.
 find_program(WEB_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH) # Debian's, with websocket
 find_program(WEB_CHROMIUM NAMES chromium REQUIRED)
-foreach(case demos keys)
-  if(case STREQUAL demos)
-    set(name web.golden_demos_replay_in_the_browser_to_their_checksums)
-  else()
-    set(name web.a_key_the_menu_and_an_arrow_run_slot_one_in_the_browser)
-  endif()
+set(WEB_TEST_demos web.golden_demos_replay_in_the_browser_to_their_checksums)
+set(WEB_TEST_keys web.a_key_the_menu_and_an_arrow_run_slot_one_in_the_browser)
+set(WEB_TEST_remember web.remember_keeps_the_settings_in_the_browsers_storage)
+foreach(case demos keys remember)
+  set(name ${WEB_TEST_${case}})
   add_test(NAME ${name}
            COMMAND ${WEB_PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/webtest.py ${CMAKE_BINARY_DIR}
                    ${BOPFRAY_WEB_DATA} ${CMAKE_SOURCE_DIR}/tests/demos ${case})

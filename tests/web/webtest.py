@@ -2,9 +2,12 @@
 
   demos  every golden demo replays in the page with --timedemo to its expected
          checksum and ends the page's game with status 0;
-  keys   the page played at the keys: a key passes the loading wait, Return in the
-         menu starts a match, a held arrow runs slot 1 that way and it stops when let go,
-         ESC twice ends the game with status 0.
+  keys   the page played at the keys: the browser decodes every sound, a key passes
+         the loading wait and lets the sound start, Return in the menu starts a match
+         (its start sounds), a held arrow runs slot 1 that way and it stops when let go,
+         a jump sounds, ESC twice ends the game with status 0;
+  remember  --remember keeps the settings in the browser's storage: a page changes the
+         players line and ends, and the next page (of the same browser) reads them back.
 
 Screenshots go to WEB_SHOTS (default BUILDDIR/web-shots). Every wait is bounded and
 waits on the page's title, its console or its picture."""
@@ -173,19 +176,36 @@ def keys(server, browser, builddir, datadir, demodir, shots):
         page.navigate(server.url("bopfray.html"))
         page.wait_for_console("predrawing map... done!", 60)  # the key wait follows
         expect(page.title().startswith("Bopfray"), f"the page's title is '{page.title()}'")
+        sounds = len(os.listdir(os.path.join(datadir, "sfx")))
+        decoded = page.evaluate("Module.bopfraySounds.filter(Boolean).length")
+        expect(decoded == sounds, f"the browser decoded {decoded} of the {sounds} sounds")
+        before = page.evaluate("Module.bopfrayAudio.state")
         mark = len(page.console)
         page.press("space")
         page.wait_for_console("ready, steady, go!", 30, start=mark)
+        page.wait_until("the sound running after the first key",
+                        lambda: page.evaluate("Module.bopfrayAudio.state") == "running", 5)
+        print(f"sound: {decoded} sounds decoded by the browser, {before} before the first key, "
+              "running after it")
         page.wait_until("the menu's picture", lambda: menu_shown(page, logo), 10)
         page.screenshot(os.path.join(shots, "menu.png"))
         page.press("Return")
         page.wait_until("the match's picture", lambda: not menu_shown(page, logo), 10)
+        played = page.evaluate("Module.bopfraySoundsPlayed || 0")
+        expect(played >= 1, "the match started without a sound")
         x0, y0 = slot_at_rest(page, red, "slot 1 landed")
         right = run_until_step(page, red, "Right", 1, (x0, y0))
         page.screenshot(os.path.join(shots, "match.png"))
         x1, _ = slot_at_rest(page, red, "slot 1 stopped after Right was let go")
         left = run_until_step(page, red, "Left", -1, (x1, y0))
         slot_at_rest(page, red, "slot 1 stopped after Left was let go")
+        played = page.evaluate("Module.bopfraySoundsPlayed")
+        page.key("Up", "keyDown")
+        try:
+            page.wait_until("a jump's sound", lambda: page.evaluate(
+                "Module.bopfraySoundsPlayed") > played, 5)
+        finally:
+            page.key("Up", "keyUp")
         print(f"slot 1 at rest at x {x0}, ran right ({right[0]} -> {right[1]}), "
               f"rested at {x1}, ran left ({left[0]} -> {left[1]})")
         page.press("Escape")  # the match ends, then the menu's ESC ends the game
@@ -198,6 +218,44 @@ def keys(server, browser, builddir, datadir, demodir, shots):
         page.close()
 
 
+SETTINGS = "/home/web_user/.config/bopfray/bopfray.conf"
+
+
+def settings_text(page):
+    return page.evaluate(f"FS.analyzePath('{SETTINGS}').exists ? "
+                         f"FS.readFile('{SETTINGS}', {{encoding: 'utf8'}}) : null")
+
+
+def remember(server, browser, builddir, datadir, demodir, shots):
+    page = browser.new_page()
+    try:
+        page.navigate(server.url("bopfray.html?--remember"))
+        page.wait_for_console("predrawing map... done!", 60)
+        mark = len(page.console)
+        page.press("space")
+        page.wait_for_console("ready, steady, go!", 30, start=mark)
+        page.press("Down")   # the players line
+        page.press("Right")  # 3 players
+        page.press("Escape")
+        status = exit_status(page, 20)
+        expect(status == "0", f"the game ended with status {status}")
+        written = settings_text(page)
+        expect(written and "players = 3" in written.splitlines(),
+               f"the settings file does not hold the 3 players: {written!r}")
+    finally:
+        page.close()
+    # Another page of the same browser starts from its storage, not from the first's memory.
+    page = browser.new_page()
+    try:
+        page.navigate(server.url("bopfray.html"))
+        page.wait_for_console("predrawing map... done!", 60)
+        kept = settings_text(page)
+        expect(kept == written, f"the next page read {kept!r}, not what was kept")
+        print("remember: ok, the next page read the kept settings (players = 3)")
+    finally:
+        page.close()
+
+
 def main():
     builddir, datadir, demodir, case = sys.argv[1:5]
     shots = os.environ.get("WEB_SHOTS", os.path.join(builddir, "web-shots"))
@@ -206,7 +264,7 @@ def main():
     browser = devtools.Browser()
     started = time.monotonic()
     try:
-        {"demos": demos, "keys": keys}[case](server, browser, builddir, datadir, demodir, shots)
+        {"demos": demos, "keys": keys, "remember": remember}[case](server, browser, builddir, datadir, demodir, shots)
     except (AssertionError, TimeoutError, RuntimeError) as e:
         print(f"{case}: FAILED: {e}")
         return 1

@@ -114,6 +114,7 @@ EM_JS(int, webaudio_play, (int id, int count), {
     };
     playing[channel] = source;
     source.start();
+    Module.bopfraySoundsPlayed = (Module.bopfraySoundsPlayed || 0) + 1; // for the tests
     return channel;
 });
 

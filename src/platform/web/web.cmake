@@ -59,6 +59,9 @@ target_link_options(
   "SHELL:--preload-file ${BOPFRAY_WEB_DATA}/maps@/maps"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/tests/demos@/demos" "SHELL:--exclude-file *.py"
   "SHELL:--exclude-file *.txt" "SHELL:--exclude-file *.cmake")
+# Debian's emscripten runs its JavaScript tools with Debian's node modules.
+set_property(TARGET bopfray PROPERTY RULE_LAUNCH_LINK
+                                     "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 set_property(TARGET bopfray APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/shell.html ${WEB_DIR}/page.js)
 
 if(BUILD_TESTING)
