@@ -4,8 +4,9 @@ find_program(WEB_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH) # Debian's
 find_program(WEB_CHROMIUM NAMES chromium REQUIRED)
 set(WEB_TEST_demos web.golden_demos_replay_in_the_browser_to_their_checksums)
 set(WEB_TEST_keys web.a_key_the_menu_and_an_arrow_run_slot_one_in_the_browser)
+set(WEB_TEST_mouse web.the_mouse_runs_slot_four_in_the_browser)
 set(WEB_TEST_remember web.remember_keeps_the_settings_in_the_browsers_storage)
-foreach(case demos keys remember)
+foreach(case demos keys mouse remember)
   set(name ${WEB_TEST_${case}})
   add_test(NAME ${name}
            COMMAND ${WEB_PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/webtest.py ${CMAKE_BINARY_DIR}

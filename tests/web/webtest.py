@@ -6,6 +6,8 @@
          the loading wait and lets the sound start, Return in the menu starts a match
          (its start sounds), a held arrow runs slot 1 that way and it stops when let go,
          a jump sounds, ESC twice ends the game with status 0;
+  mouse  with four players the mouse's left button runs slot 4 left, its right button
+         right;
   remember  --remember keeps the settings in the browser's storage: a page changes the
          players line and ends, and the next page (of the same browser) reads them back.
 
@@ -150,9 +152,13 @@ def slot_at_rest(page, colour, what):
     return slot_at(page, colour, what, still)
 
 
-def run_until_step(page, colour, key, direction, start):
-    """Holds key until slot 1 shows a step that way between two looks (the screen wraps
-    at 640 pixels); the step, or a failure."""
+def run_until_step(page, colour, key, direction, start, hold=None, slot=1):
+    """Holds key (or what hold(True) presses and hold(False) lets go) until the slot
+    shows a step that way between two looks (the screen wraps at 640 pixels); the step,
+    or a failure."""
+    if hold is None:
+        def hold(down):
+            page.key(key, "keyDown" if down else "keyUp")
     seen = [start[0], None]
 
     def steps(point):
@@ -160,12 +166,44 @@ def run_until_step(page, colour, key, direction, start):
         if 0 < (direction * (point[0] - before)) % 640 < 320:
             seen[1] = (before, point[0])
         return seen[1] is not None
-    page.key(key, "keyDown")
+    hold(True)
     try:
-        slot_at(page, colour, f"slot 1 running {key}", steps, timeout=10)
+        slot_at(page, colour, f"slot {slot} running {key}", steps, timeout=10)
     finally:
-        page.key(key, "keyUp")
+        hold(False)
     return seen[1]
+
+
+def frames_shown(page):
+    return page.evaluate("Module.bopfrayFrames")
+
+
+def wait_frames(page, count, what):
+    """Waits until the page has shown count more frames."""
+    start = frames_shown(page)
+    page.wait_until(what, lambda: frames_shown(page) >= start + count, 10)
+
+
+def hidden_tab_pauses(page, red):
+    """A hidden tab pauses the match: slot 1 stays put with Right held while frames go
+    on showing; P goes on with the match, and Right runs it again."""
+    x0, y0 = slot_at_rest(page, red, "slot 1 at rest before the tab is hidden")
+    page.evaluate("Object.defineProperty(document, 'hidden', {value: true, configurable: true});"
+                  "document.dispatchEvent(new Event('visibilitychange'))")
+    wait_frames(page, 5, "frames after the tab was hidden")
+    page.key("Right", "keyDown")
+    try:
+        wait_frames(page, 40, "frames with Right held in the hidden tab")
+        still = find_colour(page, red, 40, 480, 20)
+    finally:
+        page.key("Right", "keyUp")
+    expect(tuple(still) == (x0, y0), f"slot 1 moved in a hidden tab ({x0} -> {still[0]})")
+    page.evaluate("Object.defineProperty(document, 'hidden', {value: false, configurable: true});"
+                  "document.dispatchEvent(new Event('visibilitychange'))")
+    page.press("p")
+    step = run_until_step(page, red, "Right", 1, (x0, y0))
+    print(f"hidden tab: slot 1 stayed at x {x0} with Right held for 40 frames; "
+          f"after P it ran right ({step[0]} -> {step[1]})")
 
 
 def keys(server, browser, builddir, datadir, demodir, shots):
@@ -208,12 +246,41 @@ def keys(server, browser, builddir, datadir, demodir, shots):
             page.key("Up", "keyUp")
         print(f"slot 1 at rest at x {x0}, ran right ({right[0]} -> {right[1]}), "
               f"rested at {x1}, ran left ({left[0]} -> {left[1]})")
+        hidden_tab_pauses(page, red)
         page.press("Escape")  # the match ends, then the menu's ESC ends the game
         page.wait_until("the menu's picture again", lambda: menu_shown(page, logo), 10)
         page.press("Escape")
         status = exit_status(page, 20)
         expect(status == "0", f"the game ended with status {status}")
         print(f"keys: ok, the page's game ended with 'exit {status}'")
+    finally:
+        page.close()
+
+
+def mouse(server, browser, builddir, datadir, demodir, shots):
+    green = slot_colour(datadir, 4)
+    page = browser.new_page()
+    try:
+        page.navigate(server.url("bopfray.html"))
+        page.wait_for_console("predrawing map... done!", 60)
+        mark = len(page.console)
+        page.press("space")
+        page.wait_for_console("ready, steady, go!", 30, start=mark)
+        for key in ("Down", "Right", "Right", "Up", "Return"):  # 4 players, start
+            page.press(key)
+        page.send("Input.dispatchMouseEvent", type="mouseMoved", x=320, y=240)
+
+        def button(name):
+            def hold(down):
+                page.send("Input.dispatchMouseEvent", type="mousePressed" if down else
+                          "mouseReleased", x=320, y=240, button=name, clickCount=1)
+            return hold
+        x0, y0 = slot_at_rest(page, green, "slot 4 landed")
+        left = run_until_step(page, green, "left button", -1, (x0, y0), button("left"), 4)
+        x1, _ = slot_at_rest(page, green, "slot 4 stopped after the left button")
+        right = run_until_step(page, green, "right button", 1, (x1, y0), button("right"), 4)
+        print(f"mouse: ok, slot 4 ran left ({left[0]} -> {left[1]}) and right "
+              f"({right[0]} -> {right[1]})")
     finally:
         page.close()
 
@@ -264,7 +331,7 @@ def main():
     browser = devtools.Browser()
     started = time.monotonic()
     try:
-        {"demos": demos, "keys": keys, "remember": remember}[case](server, browser, builddir, datadir, demodir, shots)
+        {"demos": demos, "keys": keys, "mouse": mouse, "remember": remember}[case](server, browser, builddir, datadir, demodir, shots)
     except (AssertionError, TimeoutError, RuntimeError) as e:
         print(f"{case}: FAILED: {e}")
         return 1

@@ -9,7 +9,7 @@
 // would overshoot: below this (microseconds) the pacing spins instead.
 #define WEB_SHORTESTSLEEP 5000
 // A timer comes back up to about a millisecond late; the pacing spins that out.
-#define WEB_TIMERLATE 1000
+#define WEB_TIMERLATE 500
 
 Uint64 monotonicmicros() {
     return static_cast<Uint64>(emscripten_get_now() * 1000.0);

@@ -189,7 +189,8 @@ EM_JS(void, webcanvas_size, (int w, int h), {
 EM_JS(void, webcanvas_show, (const void* rgba, int w, int h), {
     var canvas = Module['canvas'];
     if (!canvas) return;
-    if (!Module.bopfrayContext) Module.bopfrayContext = canvas.getContext('2d', {alpha : false});
+    if (!Module.bopfrayContext)
+        Module.bopfrayContext = canvas.getContext('2d', {alpha : false, desynchronized : true});
     var image = Module.bopfrayImage;
     if (!image || image.width != w || image.height != h)
         image = Module.bopfrayImage = Module.bopfrayContext.createImageData(w, h);
