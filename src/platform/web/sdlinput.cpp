@@ -9,6 +9,7 @@
 #include <emscripten.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 
@@ -55,7 +56,7 @@ const CWebKey WEBKEYS[] = {
     {SDLK_8, "8", "Digit8"},
     {SDLK_9, "9", "Digit9"},
     {SDLK_COLON, ":", nullptr},
-    {SDLK_SEMICOLON, ";", "Semicolon"},
+    {SDLK_SEMICOLON, ");", "Semicolon"}, // sic: the native SDL's name, which settings files hold
     {SDLK_LESS, "<", "IntlBackslash"},
     {SDLK_EQUALS, "=", "Equal"},
     {SDLK_GREATER, ">", nullptr},
@@ -379,6 +380,13 @@ Uint8* SDL_GetKeyState(int* numkeys) {
 char* SDL_GetKeyName(SDLKey key) {
     for (const CWebKey& k : WEBKEYS)
         if (k.sym == key) return const_cast<char*>(k.name);
+    // The international keys have numbered names, as natively.
+    static char world[SDLK_WORLD_95 - SDLK_WORLD_0 + 1][12];
+    if (key >= SDLK_WORLD_0 && key <= SDLK_WORLD_95) {
+        char* name = world[key - SDLK_WORLD_0];
+        snprintf(name, sizeof world[0], "world %d", key - SDLK_WORLD_0);
+        return name;
+    }
     return const_cast<char*>("unknown key");
 }
 
