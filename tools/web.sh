@@ -29,7 +29,7 @@ host=${WEB_HOST_BUILD:-build-web-host}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 if [ -n "${EM_CACHE:-}" ]; then
     mkdir -p "$EM_CACHE"
-    export EM_FROZEN_CACHE=0
+    export EM_FROZEN_CACHE= # empty: off (any other text reads as on)
 fi
 
 if [ ! -f "$host/CMakeCache.txt" ]; then
