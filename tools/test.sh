@@ -58,7 +58,8 @@ echo "== web"
 if command -v emcc >/dev/null || apt-cache show emscripten >/dev/null 2>&1; then
     bash tools/install-deps.sh web
     WEB_HOST_BUILD=build bash tools/web.sh
-    ctest --test-dir build-web --output-on-failure -j "$jobs" -L web
+    # Verbose: the stage shows each demo's checksum in the browser and what the keys did.
+    ctest --test-dir build-web --output-on-failure -V -j "$jobs" -L web
 else
     echo "web: no emscripten to be had here, the browser build is not tested"
 fi
