@@ -5,8 +5,9 @@ find_program(WEB_CHROMIUM NAMES chromium REQUIRED)
 set(WEB_TEST_demos web.golden_demos_replay_in_the_browser_to_their_checksums)
 set(WEB_TEST_keys web.a_key_the_menu_and_an_arrow_run_slot_one_in_the_browser)
 set(WEB_TEST_mouse web.the_mouse_runs_slot_four_in_the_browser)
+set(WEB_TEST_pad web.a_pad_of_the_browser_starts_and_runs_slot_one)
 set(WEB_TEST_remember web.remember_keeps_the_settings_in_the_browsers_storage)
-foreach(case demos keys mouse remember)
+foreach(case demos keys mouse pad remember)
   set(name ${WEB_TEST_${case}})
   add_test(NAME ${name}
            COMMAND ${WEB_PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/webtest.py ${CMAKE_BINARY_DIR}

@@ -8,6 +8,9 @@
          a jump sounds, ESC twice ends the game with status 0;
   mouse  with four players the mouse's left button runs slot 4 left, its right button
          right;
+  pad    a pad of the browser's Gamepad API (a stand-in the page is given before the
+         game starts, in the browser's standard layout): button 0 starts the match from
+         the menu, the stick runs slot 1 right and the pad's cross left;
   remember  --remember keeps the settings in the browser's storage: a page changes the
          players line and ends, and the next page (of the same browser) reads them back.
 
@@ -285,6 +288,51 @@ def mouse(server, browser, builddir, datadir, demodir, shots):
         page.close()
 
 
+# A pad in the browser's standard layout that the test moves: 4 axes, 17 buttons.
+FAKE_PAD = """
+window.testPad = {id: 'test pad', index: 0, connected: true, mapping: 'standard',
+                  axes: [0, 0, 0, 0], timestamp: 0,
+                  buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+navigator.getGamepads = () => [window.testPad, null, null, null];
+"""
+
+
+def pad(server, browser, builddir, datadir, demodir, shots):
+    red = slot_colour(datadir, 1)
+    logo = most_common(bmp_colours(os.path.join(datadir, "gfx/menu_bfy.bmp")))
+    page = browser.new_page()
+
+    def button(index, down):
+        page.evaluate(f"window.testPad.buttons[{index}] = "
+                      f"{{pressed: {'true' if down else 'false'}, value: {1 if down else 0}}}")
+
+    def axis(value):
+        def hold(down):
+            page.evaluate(f"window.testPad.axes[0] = {value if down else 0}")
+        return hold
+    try:
+        page.send("Page.addScriptToEvaluateOnNewDocument", source=FAKE_PAD)
+        page.navigate(server.url("bopfray.html"))
+        page.wait_for_console("predrawing map... done!", 60)
+        mark = len(page.console)
+        page.press("space")
+        page.wait_for_console("ready, steady, go!", 30, start=mark)
+        page.wait_until("the menu's picture", lambda: menu_shown(page, logo), 10)
+        button(0, True)
+        wait_frames(page, 2, "frames with button 0 held")
+        button(0, False)
+        page.wait_until("the match started by button 0", lambda: not menu_shown(page, logo), 10)
+        x0, y0 = slot_at_rest(page, red, "slot 1 landed")
+        right = run_until_step(page, red, "the stick right", 1, (x0, y0), axis(1), 1)
+        x1, _ = slot_at_rest(page, red, "slot 1 stopped after the stick was let go")
+        left = run_until_step(page, red, "the cross left", -1, (x1, y0),
+                              lambda down: button(14, down), 1)
+        print(f"pad: ok, button 0 started the match, the stick ran slot 1 right "
+              f"({right[0]} -> {right[1]}), the cross left ({left[0]} -> {left[1]})")
+    finally:
+        page.close()
+
+
 SETTINGS = "/home/web_user/.config/bopfray/bopfray.conf"
 
 
@@ -331,7 +379,7 @@ def main():
     browser = devtools.Browser()
     started = time.monotonic()
     try:
-        {"demos": demos, "keys": keys, "mouse": mouse, "remember": remember}[case](server, browser, builddir, datadir, demodir, shots)
+        {"demos": demos, "keys": keys, "mouse": mouse, "pad": pad, "remember": remember}[case](server, browser, builddir, datadir, demodir, shots)
     except (AssertionError, TimeoutError, RuntimeError) as e:
         print(f"{case}: FAILED: {e}")
         return 1
