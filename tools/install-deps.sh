@@ -26,8 +26,9 @@ test_packages=(
 )
 # The benchmarks' measuring of the recorded sound mix and the rollback's instructions.
 bench_packages=(sox valgrind)
-# The browser build (emscripten) and its test in a headless browser.
-web_packages=(emscripten chromium python3-websocket)
+# The browser build (emscripten) and its test in a headless browser, which compares the
+# page's pictures with the native game's in a private X server.
+web_packages=(emscripten chromium python3-websocket xvfb xdotool imagemagick python3-xlib)
 
 case "${1:-test}" in
 play) packages=("${play_packages[@]}") ;;

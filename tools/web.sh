@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser build: installs Debian's emscripten and chromium (install-deps.sh web),
-# makes the data with a native build of the same tree, then builds build-web/ with
-# emcmake: bopfray.html with its .js, .wasm and .data.
+# makes the data (and the native game the test compares with) in a native build of the
+# same tree, then builds build-web/ with emcmake: bopfray.html with its .js, .wasm and
+# .data.
 #
 #   tools/web.sh           # build build-web/
 #   tools/web.sh --serve   # build, then serve it on http://127.0.0.1:8000/bopfray.html
@@ -35,7 +36,7 @@ fi
 if [ ! -f "$host/CMakeCache.txt" ]; then
     cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 fi
-cmake --build "$host" -j "$jobs" --target data
+cmake --build "$host" -j "$jobs" --target data bopfray # the data, and the game the test compares with
 
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
     -DBOPFRAY_WEB_DATA="$(realpath "$host")/data" >/dev/null

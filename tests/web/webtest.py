@@ -11,6 +11,9 @@
   pad    a pad of the browser's Gamepad API (a stand-in the page is given before the
          game starts, in the browser's standard layout): button 0 starts the match from
          the menu, the stick runs slot 1 right and the pad's cross left;
+  picture  the page draws what the native game draws: the loading screen at its key
+         wait and the menu, pixel for pixel at the screen's 16 bits (the native game in
+         a private Xvfb, WEB_NATIVE names its binary);
   remember  --remember keeps the settings in the browser's storage: a page changes the
          players line and ends, and the next page (of the same browser) reads them back.
 
@@ -333,6 +336,63 @@ def pad(server, browser, builddir, datadir, demodir, shots):
         page.close()
 
 
+def as_16_bits(rgb):
+    """A shown colour back at the 5, 6 and 5 bits the screen holds (both the window and
+    the page widen each channel's value keeping its top bits)."""
+    return rgb[0] >> 3, rgb[1] >> 2, rgb[2] >> 3
+
+
+def still_canvas(page, what):
+    last = [None]
+
+    def still():
+        now = page.canvas_pixels()
+        same = now == last[0]
+        last[0] = now
+        return same
+    page.wait_until(what, still, 10)
+    w, h, data = last[0]
+    return [[tuple(data[4 * (y * w + x):4 * (y * w + x) + 3]) for x in range(w)]
+            for y in range(h)]
+
+
+def differences(native, page_rows):
+    return [(x, y) for y, (a, b) in enumerate(zip(native, page_rows)) for x, (p, q) in
+            enumerate(zip(a, b)) if as_16_bits(p) != as_16_bits(q)]
+
+
+def picture(server, browser, builddir, datadir, demodir, shots):
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "game"))
+    from harness import Game  # the whole-game tests' driver: Xvfb, xdotool, screenshots
+    game = Game(os.environ["WEB_NATIVE"], datadir)
+    try:
+        game.wait_for_log("predrawing map... done!\n")
+        native_loading = game.wait_for_still_screen("the native loading screen")
+        game.key("space")
+        game.wait_for_log("ready, steady, go!")
+        native_menu = game.wait_for_still_screen("the native menu")
+    finally:
+        game.stop()
+    page = browser.new_page()
+    try:
+        page.navigate(server.url("bopfray.html"))
+        page.wait_for_console("predrawing map... done!", 60)
+        page_loading = still_canvas(page, "the page's loading screen")
+        mark = len(page.console)
+        page.press("space")
+        page.wait_for_console("ready, steady, go!", 30, start=mark)
+        page_menu = still_canvas(page, "the page's menu")
+    finally:
+        page.close()
+    for what, native, shown in (("loading screen", native_loading, page_loading),
+                                ("menu", native_menu, page_menu)):
+        diff = differences(native, shown)
+        expect(not diff, f"the page's {what} differs from the native one in {len(diff)} pixels, "
+               f"first at {diff[:1]}: native {native[diff[0][1]][diff[0][0]] if diff else ''}, "
+               f"page {shown[diff[0][1]][diff[0][0]] if diff else ''}")
+        print(f"picture: the page's {what} is the native one, pixel for pixel at 16 bits")
+
+
 SETTINGS = "/home/web_user/.config/bopfray/bopfray.conf"
 
 
@@ -379,7 +439,8 @@ def main():
     browser = devtools.Browser()
     started = time.monotonic()
     try:
-        {"demos": demos, "keys": keys, "mouse": mouse, "pad": pad, "remember": remember}[case](server, browser, builddir, datadir, demodir, shots)
+        {"demos": demos, "keys": keys, "mouse": mouse, "pad": pad, "picture": picture,
+         "remember": remember}[case](server, browser, builddir, datadir, demodir, shots)
     except (AssertionError, TimeoutError, RuntimeError) as e:
         print(f"{case}: FAILED: {e}")
         return 1

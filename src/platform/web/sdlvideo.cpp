@@ -205,6 +205,14 @@ EM_JS(void, webcanvas_cursor, (int shown), {
 
 EM_JS(void, webpage_caption, (const char* text), { document.title = UTF8ToString(text); });
 
+// One channel of a pixel at 8 bits as the native game's window shows it (sdl12-compat's
+// SDL 2 widens each channel to v * 255 / its largest value, rounded down), so that the
+// page's picture is the native one pixel for pixel.
+Uint8 shown(Uint32 pixel, Uint32 mask, Uint8 shift) {
+    const Uint32 largest = mask >> shift;
+    return largest ? static_cast<Uint8>(((pixel & mask) >> shift) * 255u / largest) : 0;
+}
+
 // The screen on the canvas as RGBA; a 16-bit screen through a table of every colour.
 void showsurface(SDL_Surface* s) {
     if (!s || !s->pixels) return;
@@ -214,7 +222,13 @@ void showsurface(SDL_Surface* s) {
     Uint32* out = canvasrgba.data();
     auto rgba = [f](Uint32 pixel) {
         Uint8 r, g, b;
-        pixelrgb(pixel, f, r, g, b);
+        if (f->palette) {
+            pixelrgb(pixel, f, r, g, b);
+        } else {
+            r = shown(pixel, f->Rmask, f->Rshift);
+            g = shown(pixel, f->Gmask, f->Gshift);
+            b = shown(pixel, f->Bmask, f->Bshift);
+        }
         return 0xFF000000u | static_cast<Uint32>(b) << 16 | static_cast<Uint32>(g) << 8 | r;
     };
     if (f->BytesPerPixel == 2) {
