@@ -205,9 +205,9 @@ EM_JS(void, webcanvas_cursor, (int shown), {
 
 EM_JS(void, webpage_caption, (const char* text), { document.title = UTF8ToString(text); });
 
-// One channel of a pixel at 8 bits as the native game's window shows it (sdl12-compat's
-// SDL 2 widens each channel to v * 255 / its largest value, rounded down), so that the
-// page's picture is the native one pixel for pixel.
+// One channel of a pixel at 8 bits: v * 255 / its largest value, rounded down. The
+// native window widens the same way, but for green, which it shows up to one step lower;
+// both keep the channel's top bits, so the page's picture is the native one at 16 bits.
 Uint8 shown(Uint32 pixel, Uint32 mask, Uint8 shift) {
     const Uint32 largest = mask >> shift;
     return largest ? static_cast<Uint8>(((pixel & mask) >> shift) * 255u / largest) : 0;
