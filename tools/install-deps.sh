@@ -5,6 +5,8 @@
 #   tools/install-deps.sh play    # what building and playing need (tools/play.sh)
 #   tools/install-deps.sh         # that and what the tests need (tools/test.sh)
 #   tools/install-deps.sh bench   # that and what the benchmarks need (tools/bench.sh)
+#   tools/install-deps.sh web     # what building and playing need, and the browser build
+#                                 # and its test (tools/web.sh, tests/web)
 set -euo pipefail
 
 # Building the game and its data, and playing it.
@@ -24,13 +26,17 @@ test_packages=(
 )
 # The benchmarks' measuring of the recorded sound mix and the rollback's instructions.
 bench_packages=(sox valgrind)
+# The browser build (emscripten) and its test in a headless browser, which compares the
+# page's pictures with the native game's in a private X server.
+web_packages=(emscripten chromium python3-websocket xvfb xdotool imagemagick python3-xlib)
 
 case "${1:-test}" in
 play) packages=("${play_packages[@]}") ;;
 test) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
 bench) packages=("${play_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+web) packages=("${play_packages[@]}" "${web_packages[@]}") ;;
 *)
-    echo "usage: tools/install-deps.sh [play|test|bench]" >&2
+    echo "usage: tools/install-deps.sh [play|test|bench|web]" >&2
     exit 2
     ;;
 esac

@@ -6,7 +6,9 @@
 #      unit tests, the soak, the broken-data sweep and the hostile-machine cases of
 #      the real binary;
 #   3. every fuzz target for a bounded time (FUZZ_SECONDS each, default 30);
-#   4. the Debian package as a packager builds it, checked by lintian.
+#   4. the Debian package as a packager builds it, checked by lintian;
+#   5. the browser build in headless chromium (ctest -L web), where emscripten is
+#      installed or can be installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh test
@@ -48,4 +50,16 @@ if [ -n "$report" ]; then echo "$report"; fi
 if grep -q ' hardening-' <<<"$report"; then
     echo "lintian: the binary lacks a hardening feature" >&2
     exit 1
+fi
+
+echo "== web"
+# The browser build takes its data from the normal build above. Only where Debian's
+# emscripten can be had: a machine without it skips the stage and says so.
+if command -v emcc >/dev/null || apt-cache show emscripten >/dev/null 2>&1; then
+    bash tools/install-deps.sh web
+    WEB_HOST_BUILD=build bash tools/web.sh
+    # Verbose: the stage shows each demo's checksum in the browser and what the keys did.
+    ctest --test-dir build-web --output-on-failure -V -j "$jobs" -L web
+else
+    echo "web: no emscripten to be had here, the browser build is not tested"
 fi

@@ -1,9 +1,7 @@
 #include "match/framepace.h"
 
 #include "match/match.h"
-
-#include <cerrno>
-#include <ctime>
+#include "platform/pacing.h"
 
 // A seen turn-over predicts later ones for this long (milliseconds); the two clocks
 // may drift apart by up to half a millisecond a second.
@@ -11,20 +9,6 @@ static const Uint32 PACE_EDGEAGE = 250;
 // Readings further apart than this (microseconds) cannot date a turn-over: the
 // thread was interrupted between them.
 static const Uint64 PACE_EDGEGAP = 20;
-
-static Uint64 monotonicmicros() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<Uint64>(ts.tv_sec) * 1000000u + static_cast<Uint64>(ts.tv_nsec) / 1000u;
-}
-
-static void sleepuntilmicros(Uint64 when) {
-    timespec ts;
-    ts.tv_sec = static_cast<time_t>(when / 1000000u);
-    ts.tv_nsec = static_cast<long>(when % 1000000u) * 1000;
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
-}
 
 static Uint32 systemticks() {
     return SDL_GetTicks();
