@@ -16,7 +16,7 @@ const size_t GO_SIZE = HEADER;
 const size_t INPUT_FIXED = HEADER + 4 + 1 + 1 + 1 + 4 + 4 + 4 + 4;
 const size_t CHECK_SIZE = HEADER + 4 + 8;
 const size_t DESYNC_SIZE = HEADER + 4;
-const size_t DROP_FIXED = HEADER + 1 + 4 + 1;
+const size_t DROP_FIXED = HEADER + 1 + 4 + 1 + 1;
 static_assert(INPUT_FIXED + 2 * ROLLBACK_SEND <= PACKET_MAX, "an input fits");
 static_assert(DROP_FIXED + 2 * PACKET_DROPSEND <= PACKET_MAX, "a drop fits");
 static_assert(DECLINE_FIXED + PACKET_WHYSIZE <= PACKET_MAX, "a decline fits");
@@ -235,8 +235,10 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         p.dropped = static_cast<int32_t>(r.u8());
         p.frame = r.u32();
         p.count = static_cast<int32_t>(r.u8());
+        p.reason = static_cast<int32_t>(r.u8());
         // Peer 0 is the host, which never drops itself; the controls end at the frame.
         if (p.dropped < 1 || p.dropped >= ROLLBACK_PEERS || p.count > PACKET_DROPSEND ||
+            p.reason < 0 || p.reason >= PACKET_DROPWHYS ||
             static_cast<uint32_t>(p.count) > p.frame ||
             size != DROP_FIXED + 2 * static_cast<size_t>(p.count))
             return PARSE_MALFORMED;
@@ -330,6 +332,7 @@ void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
         put(out, static_cast<uint32_t>(p.dropped), 1);
         put(out, p.frame, 4);
         put(out, static_cast<uint32_t>(count), 1);
+        put(out, static_cast<uint32_t>(p.reason), 1);
         for (int32_t i = 0; i < count; i++)
             put(out, p.controls[i], 2);
         break;

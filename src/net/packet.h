@@ -23,7 +23,8 @@
 //   check    (joiner to host)  u32 confirmed frame, u64 its checksum
 //   desync   (host to joiner)  u32 the frame found out of step
 //   drop     (host to joiner)  u8 the peer dropped, u32 its drop frame F, u8 count,
-//                              u16 controls * count: its controls of frames F-count..F-1
+//                              u8 why (below PACKET_DROPWHYS), u16 controls * count:
+//                              its controls of frames F-count..F-1
 
 #include "online/onlineterms.h"
 
@@ -38,6 +39,8 @@
 // it knows of the others, so nobody lacks more than two rings and the delays of the
 // dropped machine's frames.
 #define PACKET_DROPSEND (2 * ROLLBACK_RING + 2 * 3)
+// Reasons a drop may give: its connection was lost, it left, its controls were unusable.
+#define PACKET_DROPWHYS 3
 static_assert(PACKET_DROPSEND >= 2 * ROLLBACK_RING + 2 * 3, "a drop covers what may be lacking");
 
 enum CPacketKind {
@@ -67,7 +70,7 @@ struct CPacket {
     int32_t peerindex = 0;
     // welcome and roster
     int32_t machines = 0;
-    // refuse
+    // refuse (a CRefusal) and drop (why, below PACKET_DROPWHYS)
     int32_t reason = 0;
     // start, ready and decline
     int32_t round = 0;

@@ -94,8 +94,7 @@ void COnlineCore::joinerpacket(const CPacket& p) {
             }
             if (rollback->drop(p.dropped, p.frame, p.controls, p.count)) {
                 machines--;
-                snprintf(line, sizeof line, "machine %d left the match at frame %u", p.dropped + 1,
-                         p.frame);
+                droppedline(p.dropped, static_cast<uint32_t>(p.reason), p.frame);
             }
             return;
         }
