@@ -5,6 +5,7 @@ set(ONLINE_CASES
     the_host_leaving_ends_the_match_for_the_joiner
     a_match_out_of_step_stops_everywhere_and_leaves_a_demo
     a_joiner_is_welcomed_while_the_host_plays_alone
+    a_silent_joiner_is_waited_for_and_the_match_goes_on
 )
 foreach(case ${ONLINE_CASES})
   add_test(NAME game.online_${case}
