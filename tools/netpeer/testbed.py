@@ -553,6 +553,16 @@ def main(argv=None):
     if nudged:
         done.pop()
     rows = [c.row() for c in done]
+    # The outage cases' rows, judged by their own rules: a drop past the silence allowed
+    # is what they expect, and the machine dropped agrees up to its drop.
+    verdicts = [outaged(c) for c in dark]
+    for c, (trouble, _) in zip(dark, verdicts):
+        c.problems = [trouble] if trouble else []
+        row = c.row()
+        o = c.outage
+        row[1] += ", %s dark %g s at frame %d" % ("the host" if o.peer == 0 else
+                                                 "joiner %d" % o.peer, o.seconds, o.frame)
+        rows.append(row)
     text = "%s\n%d frames asked per case, input delay %d, level %s, mode %d; %.0f s\n" % (
         table(rows), a.frames, a.delay, a.level, a.mode, time.monotonic() - started)
     print(text, end="")
@@ -576,8 +586,7 @@ def main(argv=None):
                  "dropped, the others played on" if not trouble else "FAIL: " + trouble))
         if trouble:
             failed.append(c)
-    for c in dark:
-        trouble, said = outaged(c)
+    for c, (trouble, said) in zip(dark, verdicts):
         o = c.outage
         which = "the host's" if o.peer == 0 else "joiner %d's" % o.peer
         print("outage of %s link for %g s from frame %d, %d machines, %s: %s"
