@@ -198,6 +198,10 @@ void countsound(FSOUND_SAMPLE* sample) {
     if (f >= 0) heardsounds->push_back({static_cast<uint32_t>(f), sample});
 }
 
+// Frames apart that a sound heard and the confirmed one of its sample may be to count as
+// the same sound heard at another frame.
+const int64_t SOUND_SHIFT = 3;
+
 // Compares the sounds played with those of the confirmed timeline, frames below n: each
 // (frame, sample) as often as it was made, so that two players' same sound in one frame
 // count twice.
@@ -211,14 +215,28 @@ void comparesounds(std::vector<CSoundHeard> played, std::vector<CSoundHeard> con
     confirmed.erase(std::remove_if(confirmed.begin(), confirmed.end(), early), confirmed.end());
     std::sort(played.begin(), played.end(), order);
     std::sort(confirmed.begin(), confirmed.end(), order);
-    std::vector<CSoundHeard> only;
+    std::vector<CSoundHeard> missing, extra;
     std::set_difference(confirmed.begin(), confirmed.end(), played.begin(), played.end(),
-                        std::back_inserter(only), order);
-    r.soundsmissing = only.size();
-    only.clear();
+                        std::back_inserter(missing), order);
     std::set_difference(played.begin(), played.end(), confirmed.begin(), confirmed.end(),
-                        std::back_inserter(only), order);
-    r.soundsextra = only.size();
+                        std::back_inserter(extra), order);
+    r.soundsmissing = missing.size();
+    r.soundsextra = extra.size();
+    // An extra one with a missing one of the same sample a few frames away was heard once,
+    // at the guessed frame, while the true one came too late to be heard.
+    std::vector<bool> paired(missing.size(), false);
+    r.soundsshifted = 0;
+    for (const CSoundHeard& e : extra) {
+        for (size_t i = 0; i < missing.size(); i++) {
+            const int64_t apart = static_cast<int64_t>(missing[i].frame) - e.frame;
+            if (paired[i] || missing[i].sample != e.sample || apart < -SOUND_SHIFT ||
+                apart > SOUND_SHIFT)
+                continue;
+            paired[i] = true;
+            r.soundsshifted++;
+            break;
+        }
+    }
     r.soundsplayed = played.size();
     r.soundsconfirmed = confirmed.size();
     r.soundframes = n;

@@ -57,7 +57,8 @@ struct CPeerReport {
     // played. Counted only when the confirmed controls were replayed.
     uint32_t soundframes = 0;
     uint64_t soundsplayed = 0, soundsconfirmed = 0, soundsmissing = 0, soundsextra = 0;
-    uint32_t latesounds = 0; // sounds of any frame first made too late to be played
+    uint64_t soundsshifted = 0; // extra ones paired with a missing one of theirs, frames away
+    uint32_t latesounds = 0;    // sounds of any frame first made too late to be played
 };
 
 // Writes the report as one JSON object; false when the file cannot be written.

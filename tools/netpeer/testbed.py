@@ -288,10 +288,12 @@ class Case:
         # stood still the most; the frames time sync gave up are the waits.
         still = max(100.0 * r["stalls"] / r["steps"] if r["steps"] else 0.0 for r in rs)
         drops = sorted({d for r in rs for d in r.get("drops", [])})
-        # Each machine's sounds against those of the confirmed frames, and the worst
-        # machine's sounds off the confirmed timeline per 1,000 frames.
-        sounds = " ; ".join("%d/%d/%d (%d)/%d" % (x["played"], x["confirmed"], x["missing"],
-                                                  x["late"], x["extra"])
+        # Each machine's sounds against those of the confirmed frames (late: first made too
+        # late to be heard, of any frame; shifted: extra ones heard a few frames from a
+        # missing one of theirs), and the worst machine's sounds off the confirmed timeline
+        # per 1,000 frames.
+        sounds = " ; ".join("%d/%d/%d (%d)/%d (%d)" % (x["played"], x["confirmed"], x["missing"],
+                                                       x["late"], x["extra"], x["shifted"])
                             for x in (r["sounds"] for r in rs))
         sounds += " ; worst %.1f per 1000 frames" % max(
             1000.0 * (x["missing"] + x["extra"]) / x["frames"] if x["frames"] else 0.0
@@ -312,7 +314,7 @@ class Case:
 HEADER = ["machines", "link (one way)", "frames", "rollbacks/s", "depth avg", "depth max",
           "worst frame cpu ms (p99)", "stalls per machine", "% standing still", "waits",
           "machines dropped", "packets dropped",
-          "sounds played/confirmed/missing (late)/extra per machine", "waits shown",
+          "sounds played/confirmed/missing (late)/extra (shifted) per machine", "waits shown",
           "checksums agree"]
 
 
