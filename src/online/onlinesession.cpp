@@ -31,10 +31,9 @@ const uint32_t PING_MS = 250;
 const uint32_t HANDSHAKE_MS = 1500;
 // Milliseconds a reliable packet may go unacknowledged before ENet gives the connection
 // up, and the most resends of it before that: the silence allowed is measured here, so
-// ENet must never give up first, and once the link is back a resend must come soon
-// enough to be acknowledged before it would. Resends of a packet come at doubling
-// intervals of at most ENET_RESENDS round trips; the margin covers the longest of them
-// on the slowest link played on.
+// ENet must never give up first. Resends of a packet come at doubling intervals of at
+// most ENET_RESENDS round trips, so that once the link is back one comes soon; and a
+// machine heard again is pinged at once (see service).
 const uint32_t ENET_GIVEUP_MS = ONLINE_LOSTMS + 5000;
 const uint32_t ENET_RESENDS = 8;
 // Events handled in one service call, so a flood cannot hold the frame.
@@ -333,11 +332,21 @@ void COnlineSession::service(uint32_t timeoutms) {
         case ENET_EVENT_TYPE_CONNECT:
             s.onconnect(e.peer);
             break;
-        case ENET_EVENT_TYPE_RECEIVE:
-            s.heardat[e.peer] = enet_time_get();
+        case ENET_EVENT_TYPE_RECEIVE: {
+            const uint32_t at = enet_time_get();
+            // Heard again after a silence: ENet has been resending its oldest reliable
+            // packet at ever longer intervals, and would give the connection up at the
+            // first resend past its give-up time although the machine is back. A ping
+            // now is acknowledged within a round trip, and every acknowledgement restarts
+            // that clock.
+            const auto last = s.heardat.find(e.peer);
+            if (last != s.heardat.end() && between(at, last->second) > ONLINE_WAITSHOWMS)
+                enet_peer_ping(e.peer);
+            s.heardat[e.peer] = at;
             s.onpacket(e.peer, e.packet->data, e.packet->dataLength);
             enet_packet_destroy(e.packet);
             break;
+        }
         case ENET_EVENT_TYPE_DISCONNECT:
             s.ondisconnect(e.peer, e.data);
             break;
