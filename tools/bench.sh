@@ -73,10 +73,13 @@ mix=PASS
 # Online play on loopback: 2, 3 and 4 machines through a relay that adds delay, jitter
 # and loss (a good, a fair and the worst home link played on), 10,000 frames a case at
 # the match's pace, the cases side by side (about three minutes); the table stays in
-# build-bench/netbed-table.txt.
+# build-bench/netbed-table.txt. Beside them, 2 machines on the good link whose joiner's
+# link goes dark at frame 600 for 2, 5 and 9 s (waited out, the match goes on in step)
+# and for 12 s (dropped as lost, with the line on each side).
 netbed=PASS
 /usr/bin/python3 "$root/tools/netpeer/testbed.py" --peer "$build/tools/netpeer/bopfray_netpeer" \
     --data "$build/data" --frames 10000 --profiles 50:10:0.02,100:20:0.05,150:40:0.10 \
+    --outage 1:600:2,1:600:5,1:600:9,1:600:12 --outage-machines 2 \
     --selfcheck --table "$build/netbed-table.txt" || netbed=MISS
 echo "online play on loopback, every machine in step: $netbed"
 status=0

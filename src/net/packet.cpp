@@ -20,7 +20,7 @@ const size_t GO_SIZE = HEADER;
 const size_t INPUT_FIXED = HEADER + 4 + 1 + 1 + 1 + 4 + 4 + 4 + 4;
 const size_t CHECK_SIZE = HEADER + 4 + 8;
 const size_t DESYNC_SIZE = HEADER + 4;
-const size_t DROP_FIXED = HEADER + 1 + 4 + 1;
+const size_t DROP_FIXED = HEADER + 1 + 4 + 1 + 1;
 const size_t WATCH_SIZE = HEADER + 1;
 const size_t FRAMES_FIXED = HEADER + 4 + 1;
 const size_t WATCHED_SIZE = HEADER + 4;
@@ -230,8 +230,10 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         p.dropped = static_cast<int32_t>(r.u8());
         p.frame = r.u32();
         p.count = static_cast<int32_t>(r.u8());
+        p.reason = static_cast<int32_t>(r.u8());
         // Peer 0 is the host, which never drops itself; the controls end at the frame.
         if (p.dropped < 1 || p.dropped >= PACKET_PEERS || p.count > PACKET_DROPSEND ||
+            p.reason < 0 || p.reason >= PACKET_DROPWHYS ||
             static_cast<uint32_t>(p.count) > p.frame ||
             size != DROP_FIXED + 2 * static_cast<size_t>(p.count))
             return PARSE_MALFORMED;
@@ -361,6 +363,7 @@ void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
         w.u8(static_cast<uint32_t>(p.dropped));
         w.u32(p.frame);
         w.u8(static_cast<uint32_t>(count));
+        w.u8(static_cast<uint32_t>(p.reason));
         for (int32_t i = 0; i < count; i++)
             w.u16(p.controls[i]);
         break;

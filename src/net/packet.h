@@ -26,7 +26,8 @@
 //   check    (joiner to host)  u32 confirmed frame, u64 its checksum
 //   desync   (host to joiner)  u32 the frame found out of step
 //   drop     (host to joiner)  u8 the peer dropped, u32 its drop frame F, u8 count,
-//                              u16 controls * count: its controls of frames F-count..F-1
+//                              u8 why (below PACKET_DROPWHYS), u16 controls * count:
+//                              its controls of frames F-count..F-1
 //   watch    (host to watcher) u8 why it watches (the refusal it would have had: the
 //                              match is full or has begun)
 //   watchstart (host to watcher) as a start, with round 1 and peer index 0: the terms
@@ -47,6 +48,8 @@
 #define PACKET_INPUTS 64      // controls in one input packet at most
 // Controls in one drop at most: all that another machine may lack of the dropped one's.
 #define PACKET_DROPSEND 70
+// Reasons a drop may give: its connection was lost, it left, its controls were unusable.
+#define PACKET_DROPWHYS 3
 // The bits a controls field may have set: the low twelve.
 #define PACKET_CONTROLMASK 0x0fff
 #define PACKET_FRAMESSEND 64 // confirmed frames in one frames packet (to a watcher) at most
@@ -120,7 +123,7 @@ struct CPacket {
     int32_t machines = 0;
     // roster (machines says its count too)
     CRoster roster;
-    // refuse
+    // refuse (a CRefusal) and drop (why, below PACKET_DROPWHYS)
     int32_t reason = 0;
     // start, ready and decline
     int32_t round = 0;

@@ -19,11 +19,13 @@
 // Channel 0 carries everything but the controls reliably, channel 1 the controls
 // unreliably.
 const size_t CHANNELS = 2;
-// What a disconnection carries: a machine leaving, or one let go by the other for its
-// silence.
-const uint32_t GONE_LEFT = 0;
-const uint32_t GONE_SILENT = 1;
-const uint32_t GONE_UNUSABLE = 2; // heard, but its controls could not be used
+// Why a machine is gone, as a disconnection and a drop carry it: its connection was lost
+// (0 is also what ENet says when it gives a connection up itself), it said goodbye (ESC,
+// a closed window), or it was heard but its controls could not be used.
+const uint32_t GONE_LOST = 0;
+const uint32_t GONE_LEFT = 1;
+const uint32_t GONE_UNUSABLE = 2;
+static_assert(GONE_UNUSABLE < PACKET_DROPWHYS, "a drop carries every reason");
 // Checksums of this machine's own kept for comparison, and those of a joiner waiting for
 // this machine's: enough for a minute of frames, far more than machines drift apart.
 const size_t CHECKSUMS_KEPT = 64;
@@ -103,7 +105,8 @@ class COnlineCore {
     std::vector<CFrameControls> watched;
     int64_t watchdrop[ROLLBACK_PEERS] = {};
     int64_t droppedat[ROLLBACK_PEERS] = {};
-    const char* watchreason = ""; // why this machine watches, for its log and screen
+    int32_t droppedwhy[ROLLBACK_PEERS] = {}; // and why (GONE_*), told to watchers that come later
+    const char* watchreason = "";            // why this machine watches, for its log and screen
 
     // The running match.
     COnlineTerms terms;
@@ -121,6 +124,14 @@ class COnlineCore {
     // and enet_time_get() when that last grew.
     int64_t progressknown[ROLLBACK_PEERS] = {};
     uint32_t progressat[ROLLBACK_PEERS] = {};
+    // The machine the match waits for (-1: none) and for how long, milliseconds: see
+    // COnlineSession::waitingfor. Found at every service of the running match, while
+    // the match stands still: the last step could not advance it.
+    int waitpeer = -1;
+    uint32_t waitms = 0;
+    bool standing = false;
+    uint32_t services = 0;        // calls of service, counted
+    uint32_t droplineservice = 0; // the call the line of a drop was last written in
 
     // The bytes of the packet being sent, and unreliable packets kept for sending again
     // once ENet has let go of them: the frames' inputs are sent without allocating.
@@ -169,8 +180,12 @@ class COnlineCore {
     void begin(const COnlineTerms& t);
     void hostinput(CLink& link, const CPacket& p, const uint8_t* data, size_t size);
     void takeinput(const CInputMessage& m);
-    void dropmachine(int index);
+    void dropmachine(int index, uint32_t why);
     void dropunusable(uint32_t now);
+    // The line of a machine dropped at frame for the reason why, on every machine.
+    void droppedline(int index, uint32_t why, uint32_t frame);
+    void trackprogress(uint32_t now);
+    void findwait(uint32_t now);
     void confirmed(uint32_t f, uint64_t sum);
     void compare(uint32_t f);
     void outofstep(uint32_t f);

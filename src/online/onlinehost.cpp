@@ -139,15 +139,17 @@ void COnlineCore::compare(uint32_t f) {
     }
 }
 
-// Host: a machine of the match is gone. It is dropped at the first frame this machine
-// lacks its controls for; the others get the controls before that they may lack.
-void COnlineCore::dropmachine(int index) {
+// Host: a machine of the match is gone, for the reason why. It is dropped at the first
+// frame this machine lacks its controls for; the others get the controls before that they
+// may lack, and the reason.
+void COnlineCore::dropmachine(int index, uint32_t why) {
     if (!rollback || index < 1 || index >= terms.peers || rollback->dropped(index)) return;
     const uint32_t frame = static_cast<uint32_t>(logknown[index] + 1);
     CPacket p;
     p.kind = PACKET_DROP;
     p.dropped = index;
     p.frame = frame;
+    p.reason = static_cast<int32_t>(why < PACKET_DROPWHYS ? why : GONE_LOST);
     p.count = static_cast<int32_t>(std::min<uint32_t>(frame, PACKET_DROPSEND));
     for (int32_t i = 0; i < p.count; i++)
         p.controls[i] = log[index][(frame - static_cast<uint32_t>(p.count - i)) % ROLLBACK_KEPT];
@@ -155,13 +157,13 @@ void COnlineCore::dropmachine(int index) {
         if (l.welcomed || l.watchstarted) send(l.peer, p, true);
     enet_host_flush(enethost);
     droppedat[index] = frame;
+    droppedwhy[index] = p.reason;
     rollback->drop(index, frame, p.controls, p.count);
     machines--;
     // The others may have stood waiting for it: their controls come on from now.
     for (uint32_t& t : progressat)
         t = enet_time_get();
-    snprintf(line, sizeof line, "%s left", nameof(index));
-    lineframe = frame;
+    droppedline(index, static_cast<uint32_t>(p.reason), frame);
     roster(); // its round trip is gone
 }
 
@@ -171,13 +173,6 @@ void COnlineCore::dropmachine(int index) {
 // for it like every other. Of those, the one whose controls stopped first: the others
 // may only be waiting for it. The start gets the time of a silence.
 void COnlineCore::dropunusable(uint32_t now) {
-    for (int p = 0; p < terms.peers; p++) {
-        const int64_t k = rollback->knownfrom(p);
-        if (k > progressknown[p]) {
-            progressknown[p] = k;
-            progressat[p] = now;
-        }
-    }
     CLink* worst = nullptr;
     for (CLink& l : links) {
         if (!l.welcomed || l.index < 1 || l.index >= terms.peers || rollback->dropped(l.index) ||
@@ -191,13 +186,8 @@ void COnlineCore::dropunusable(uint32_t now) {
     const auto heard = worst ? heardat.find(worst->peer) : heardat.end();
     if (heard == heardat.end() || between(now, heard->second) > ANSWERING_MS) return;
     ENetPeer* peer = worst->peer;
-    const int index = worst->index;
-    const uint32_t frame = static_cast<uint32_t>(logknown[index] + 1);
-    ondisconnect(peer, GONE_LEFT);
+    ondisconnect(peer, GONE_UNUSABLE);
     enet_peer_disconnect(peer, GONE_UNUSABLE);
-    snprintf(line, sizeof line, "%s was let go: it sent no usable controls for a second",
-             nameof(index));
-    lineframe = frame;
 }
 
 // Host: an input packet from a machine of the match, for this machine or another. It

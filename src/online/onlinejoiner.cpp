@@ -100,8 +100,7 @@ void COnlineCore::joinerpacket(const CPacket& p) {
             }
             if (rollback->drop(p.dropped, p.frame, p.controls, p.count)) {
                 machines--;
-                snprintf(line, sizeof line, "%s left", nameof(p.dropped));
-                lineframe = p.frame;
+                droppedline(p.dropped, static_cast<uint32_t>(p.reason), p.frame);
             }
             return;
         }

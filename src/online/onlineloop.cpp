@@ -130,7 +130,9 @@ static void showendline(const char* line) {
 // The frames of an online match: the session's rollback core simulates them from this
 // machine's controls of its own slots and the others' as they arrive. A match played
 // across machines cannot pause. A line the session writes during the match (a machine
-// dropped) shows over the frames for a while.
+// dropped) shows over the frames for a while; while the match waits for a machine not
+// heard from, whom and how long shows over them, and the log says when it began and
+// how long it lasted.
 class COnlineFrames : public CFrameSource {
   public:
     explicit COnlineFrames(CFrameControls mine) : mine(mine) {
@@ -140,6 +142,15 @@ class COnlineFrames : public CFrameSource {
     bool step() override {
         online->step(readcontrols(&mine));
         logline();
+        uint32_t ms = 0;
+        const int peer = online->waitingfor(&ms);
+        if (peer != waited && waited >= 0)
+            printf("online: waited %.1f s for %s\n", waitedms / 1000.0,
+                   online->machinename(waited));
+        if (peer != waited && peer >= 0)
+            printf("online: waiting for %s\n", online->machinename(peer));
+        waited = peer;
+        waitedms = ms;
         return online->state() != ONLINE_ENDED;
     }
     void draw(Uint32 t0) override {
@@ -153,6 +164,13 @@ class COnlineFrames : public CFrameSource {
         if (showing && t0 - shownsince < ONLINE_ENDSHOWMS)
             drawonlineline(shown, SCREEN_HEIGHT / 2 + font2.height());
         if (!mine) drawonlineline("watching", SCREEN_HEIGHT - font2.height());
+        if (waited >= 0) {
+            // Whole seconds, rounded, so the count starts at 1 when the line appears.
+            char text[ONLINE_LINESIZE];
+            snprintf(text, sizeof text, "waiting for %s - %u s", online->machinename(waited),
+                     static_cast<unsigned>((waitedms + 500) / 1000));
+            drawonlineline(text, SCREEN_HEIGHT / 2 - font2.height());
+        }
     }
 
   private:
@@ -160,6 +178,8 @@ class COnlineFrames : public CFrameSource {
     char shown[ONLINE_LINESIZE]; // the session's line last seen
     Uint32 shownsince = 0;       // when it changed, milliseconds
     bool showing = false;        // it changed during the match and is not empty
+    int waited = -1;             // the machine the match waits for, -1 for none
+    uint32_t waitedms = 0;       // and how long it has waited, milliseconds
 };
 
 void runonlinematch() {

@@ -6,6 +6,7 @@
 
 #include "match/checksum.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -29,8 +30,13 @@ const uint32_t PING_MS = 250;
 // handshake is one round trip and a resend or two, and a forged attempt that never
 // finishes holds a place no longer than this (ENet's own wait is half a minute).
 const uint32_t HANDSHAKE_MS = 1500;
-// Milliseconds a reliable packet may go unacknowledged before ENet gives the connection up.
-const uint32_t ENET_GIVEUP_MS = 4 * ONLINE_DROPMS;
+// Milliseconds a reliable packet may go unacknowledged before ENet gives the connection
+// up, and the most resends of it before that: the silence allowed is measured here, so
+// ENet must never give up first. Resends of a packet come at doubling intervals of at
+// most ENET_RESENDS round trips, so that once the link is back one comes soon; and a
+// machine heard again is pinged at once (see service).
+const uint32_t ENET_GIVEUP_MS = ONLINE_LOSTMS + 5000;
+const uint32_t ENET_RESENDS = 8;
 // Events handled in one service call, so a flood cannot hold the frame.
 const int SERVICE_EVENTS = 256;
 
@@ -94,16 +100,82 @@ void COnlineCore::end(const char* text) {
     lineframe = -1;
 }
 
+void COnlineCore::droppedline(int index, uint32_t why, uint32_t frame) {
+    const char* name = nameof(index);
+    char text[ONLINE_LINESIZE];
+    if (why == GONE_LEFT)
+        snprintf(text, sizeof text, "%s left", name);
+    else if (why == GONE_UNUSABLE)
+        snprintf(text, sizeof text, "%s was let go: it sent no usable controls for a second", name);
+    else
+        snprintf(text, sizeof text, "%s's connection was lost", name);
+    // Machines dropped in one service (the host's outage, seen from the host) share the
+    // line, so that the log names them all.
+    if (droplineservice == services && line[0]) {
+        // A line too long for both keeps what fits.
+        const size_t used = strlen(line);
+        if (snprintf(line + used, sizeof line - used, "; %s", text) < 0) line[used] = '\0';
+    } else {
+        memcpy(line, text, sizeof line);
+        lineframe = frame; // the log says where the first of them was dropped
+    }
+    droplineservice = services;
+}
+
+// Notes when each machine's controls last came on, for the waits shown and the drop of
+// a machine that sends nothing usable.
+void COnlineCore::trackprogress(uint32_t now) {
+    for (int p = 0; p < terms.peers; p++) {
+        const int64_t k = rollback->knownfrom(p);
+        if (k <= progressknown[p]) continue;
+        const bool waitedfor = between(now, progressat[p]) > ONLINE_WAITSHOWMS;
+        progressknown[p] = k;
+        progressat[p] = now;
+        // The others may have stood waiting for it: their controls come on from now.
+        if (waitedfor)
+            for (uint32_t& t : progressat)
+                t = now;
+    }
+}
+
+// The machine a match standing still waits for: on a joiner the host, when it is not
+// heard; else the machine whose controls stopped coming first, once they have not come
+// for a while (the others' stop soon after, as they wait for it too). A late control
+// that the match need not stand for is no wait.
+void COnlineCore::findwait(uint32_t now) {
+    waitpeer = -1;
+    waitms = 0;
+    if (!standing) return;
+    if (!ishost && hostpeer) {
+        uint32_t heard = hostpeer->lastReceiveTime;
+        const auto packet = heardat.find(hostpeer);
+        if (packet != heardat.end() && between(now, packet->second) < between(now, heard))
+            heard = packet->second;
+        const uint32_t silent = std::min(between(now, heard), between(now, begunat));
+        if (silent > ONLINE_WAITSHOWMS) {
+            waitpeer = 0;
+            waitms = silent;
+            return;
+        }
+    }
+    for (int p = 0; p < terms.peers; p++) {
+        if (p == me || rollback->dropped(p) || between(now, progressat[p]) <= ONLINE_WAITSHOWMS)
+            continue;
+        if (waitpeer < 0 || progressknown[p] < progressknown[waitpeer]) waitpeer = p;
+    }
+    if (waitpeer >= 0) waitms = between(now, progressat[waitpeer]);
+}
+
 void COnlineCore::onconnect(ENetPeer* peer) {
     // ENet gives a new connection the place of one it let go without an event.
-    if (ishost && linkof(peer)) ondisconnect(peer, GONE_LEFT);
+    if (ishost && linkof(peer)) ondisconnect(peer, GONE_LOST);
     connectedat[peer] = enet_time_get();
-    // A machine silent for ONLINE_DROPMS is gone, as service() measures it. ENet's own
-    // timeout counts from a reliable packet not acknowledged yet: on a lossy link three
-    // lost tries in a row outlast that while the machine is heard every frame, so ENet
-    // gives up only well after the silence would have been noticed. Pings often enough
-    // that a lost one or two still leave it heard well within that.
-    enet_peer_timeout(peer, 0, ENET_GIVEUP_MS, ENET_GIVEUP_MS);
+    // A machine silent for ONLINE_LOSTMS is gone, as service() measures it. ENet's own
+    // timeout counts from a reliable packet not acknowledged yet: on a lossy link a few
+    // lost tries in a row may outlast that while the machine is heard every frame, so
+    // ENet gives up only well after the silence would have been noticed. Pings often
+    // enough that a lost one or two still leave it heard well within that.
+    enet_peer_timeout(peer, ENET_RESENDS, ENET_GIVEUP_MS, ENET_GIVEUP_MS);
     enet_peer_ping_interval(peer, PING_MS);
     if (!ishost) {
         if (peer != hostpeer) return;
@@ -126,9 +198,9 @@ void COnlineCore::ondisconnect(ENetPeer* peer, uint32_t why) {
         if (peer != hostpeer) return;
         hostpeer = nullptr;
         end(state == ONLINE_CONNECTING ? "the host did not answer"
-            : why == GONE_SILENT       ? "the host dropped this machine: it went silent"
+            : why == GONE_LEFT         ? "the host left the match"
             : why == GONE_UNUSABLE ? "the host dropped this machine: its controls were not usable"
-                                   : "the host left the match");
+                                   : "the connection to the host was lost");
         return;
     }
     CLink* l = linkof(peer);
@@ -138,7 +210,7 @@ void COnlineCore::ondisconnect(ENetPeer* peer, uint32_t why) {
     links.erase(links.begin() + (l - links.data()));
     if (!welcomed) return;
     if (state == ONLINE_PLAYING) {
-        dropmachine(index);
+        dropmachine(index, why);
     } else if (state == ONLINE_WAITING) {
         roster();
         if (round) offer(); // the slots are dealt again among those left
@@ -163,6 +235,9 @@ void COnlineCore::begin(const COnlineTerms& t) {
     }
     for (int p = 0; p < ROLLBACK_PEERS; p++)
         watchdrop[p] = droppedat[p] = -1;
+    waitpeer = -1;
+    waitms = 0;
+    standing = false;
     begunat = enet_time_get();
     state = ONLINE_PLAYING;
     for (CLink& l : links)
@@ -245,6 +320,7 @@ COnlineSession::~COnlineSession() = default;
 void COnlineSession::service(uint32_t timeoutms) {
     COnlineCore& s = *impl;
     if (!s.enethost) return;
+    s.services++;
     ENetEvent e;
     for (int n = 0; n < SERVICE_EVENTS; n++) {
         const int got = enet_host_service(s.enethost, &e, n == 0 ? timeoutms : 0);
@@ -253,11 +329,21 @@ void COnlineSession::service(uint32_t timeoutms) {
         case ENET_EVENT_TYPE_CONNECT:
             s.onconnect(e.peer);
             break;
-        case ENET_EVENT_TYPE_RECEIVE:
-            s.heardat[e.peer] = enet_time_get();
+        case ENET_EVENT_TYPE_RECEIVE: {
+            const uint32_t at = enet_time_get();
+            // Heard again after a silence: ENet has been resending its oldest reliable
+            // packet at ever longer intervals, and would give the connection up at the
+            // first resend past its give-up time although the machine is back. A ping
+            // now is acknowledged within a round trip, and every acknowledgement restarts
+            // that clock.
+            const auto last = s.heardat.find(e.peer);
+            if (last != s.heardat.end() && between(at, last->second) > ONLINE_WAITSHOWMS)
+                enet_peer_ping(e.peer);
+            s.heardat[e.peer] = at;
             s.onpacket(e.peer, e.packet->data, e.packet->dataLength);
             enet_packet_destroy(e.packet);
             break;
+        }
         case ENET_EVENT_TYPE_DISCONNECT:
             s.ondisconnect(e.peer, e.data);
             break;
@@ -267,8 +353,10 @@ void COnlineSession::service(uint32_t timeoutms) {
         if (!s.enethost) break;
     }
     const uint32_t now = enet_time_get();
-    // ENet's own timeout comes at its next resend after ONLINE_DROPMS, which with its
-    // growing resend intervals can be seconds late: silence is measured here.
+    // ENet's own timeout comes at its next resend after its give-up time, which with its
+    // growing resend intervals can be seconds late: silence is measured here, the one
+    // rule of a lost connection. A machine of the session silent for less than
+    // ONLINE_LOSTMS is waited for; a connection not welcomed yet gets ONLINE_DROPMS.
     // A machine is heard by its packets, and by ENet's acknowledgements, which come at
     // least every half second from a machine that is there; before either, the
     // connection's start counts.
@@ -276,17 +364,24 @@ void COnlineSession::service(uint32_t timeoutms) {
         ENetPeer* peer = &s.enethost->peers[i];
         const auto connected = s.connectedat.find(peer);
         const auto heard = s.heardat.find(peer);
+        const CLink* link = s.ishost ? s.linkof(peer) : nullptr;
+        const bool member = s.ishost ? link && link->welcomed : s.state != ONLINE_CONNECTING;
+        const uint32_t allowed = member ? ONLINE_LOSTMS : ONLINE_DROPMS;
         if (peer->state != ENET_PEER_STATE_CONNECTED || connected == s.connectedat.end() ||
-            between(now, connected->second) <= ONLINE_DROPMS ||
-            between(now, peer->lastReceiveTime) <= ONLINE_DROPMS ||
-            (heard != s.heardat.end() && between(now, heard->second) <= ONLINE_DROPMS))
+            between(now, connected->second) <= allowed ||
+            between(now, peer->lastReceiveTime) <= allowed ||
+            (heard != s.heardat.end() && between(now, heard->second) <= allowed))
             continue;
         // Gone, as far as this machine goes; should it still be there, the disconnect
         // tells it why, unless its socket overflowed meanwhile and the word is lost too.
-        s.ondisconnect(peer, GONE_LEFT);
-        enet_peer_disconnect(peer, GONE_SILENT);
+        s.ondisconnect(peer, GONE_LOST);
+        enet_peer_disconnect(peer, GONE_LOST);
     }
-    if (s.ishost && s.state == ONLINE_PLAYING) s.dropunusable(now);
+    if (s.state == ONLINE_PLAYING) {
+        s.trackprogress(now);
+        if (s.ishost) s.dropunusable(now);
+        if (s.state == ONLINE_PLAYING) s.findwait(now);
+    }
     // Fresh round trips for every machine's roster.
     if (s.ishost && s.welcomedcount() > 0 && between(now, s.rosterat) >= ROSTER_MS &&
         (s.state == ONLINE_WAITING || s.state == ONLINE_PLAYING))
@@ -305,13 +400,13 @@ void COnlineSession::service(uint32_t timeoutms) {
         again = false;
         for (const CLink& l : s.links) {
             if (l.peer->state != ENET_PEER_STATE_DISCONNECTED) continue;
-            s.ondisconnect(l.peer, GONE_LEFT); // changes the list: look again
+            s.ondisconnect(l.peer, GONE_LOST); // changes the list: look again
             again = true;
             break;
         }
     }
     if (s.hostpeer && s.hostpeer->state == ENET_PEER_STATE_DISCONNECTED)
-        s.ondisconnect(s.hostpeer, GONE_LEFT);
+        s.ondisconnect(s.hostpeer, GONE_LOST);
     // ENet gives up a connection only at a resend, and resends at growing intervals: a
     // host that has not welcomed this machine in twice the silence allowed is not there.
     if (s.state == ONLINE_CONNECTING && between(now, s.joinedat) > CONNECT_MS) {
@@ -370,6 +465,11 @@ const char* COnlineSession::line() const {
     return impl->line;
 }
 
+int COnlineSession::waitingfor(uint32_t* ms) const {
+    if (ms) *ms = impl->state == ONLINE_PLAYING ? impl->waitms : 0;
+    return impl->state == ONLINE_PLAYING ? impl->waitpeer : -1;
+}
+
 const COnlineTerms& COnlineSession::terms() const {
     return impl->terms;
 }
@@ -382,6 +482,7 @@ int COnlineSession::step(CFrameControls local) {
     CRollback& r = *s.rollback;
     int simulated = 0;
     if (!r.shouldwait()) simulated = r.advance(local) ? 1 : 0;
+    s.standing = simulated == 0;
     if (s.state != ONLINE_PLAYING) return simulated; // out of step at a confirmed frame
     for (int q = 0; q < s.terms.peers; q++) {
         if (q == s.me || r.dropped(q)) continue;

@@ -13,9 +13,12 @@
 // During the match every displayed frame calls step(): it takes what arrived, lets the
 // rollback core go back and simulate again if a late input differed, advances one frame
 // with the local controls (or waits one out when this machine runs ahead), and sends.
-// Confirmed checksums are compared every second; a machine that stops answering for
-// 3 s, or answers without usable controls for 1 s, is dropped at one frame on every
-// machine; the host leaving ends the match.
+// Confirmed checksums are compared every second. A machine that stops answering is
+// waited for: the match stands still once the rollback can go no further, every machine
+// can tell whom it waits for (waitingfor), and the match goes on by itself when that one
+// is heard again. Silent for ONLINE_LOSTMS, its connection is lost: it is dropped at one
+// frame on every machine, as is one that answers without usable controls for 1 s or
+// says goodbye; the host gone ends the match.
 //
 // A host told to take watchers (maxwatchers) takes a machine that comes when every slot
 // is taken or the match has begun as a watcher: it is sent the terms and the confirmed
@@ -64,7 +67,7 @@ class COnlineSession {
     // Connects to a host; false with line() set when that cannot even begin.
     bool join(const char* address, uint16_t port);
     // Handles what has arrived, waiting up to timeoutms for the first event. Before the
-    // match this is the whole work, every frame: a machine that goes ONLINE_DROPMS
+    // match this is the whole work, every frame: a machine that goes ONLINE_LOSTMS
     // without it is silent to the others and dropped. step() calls it itself.
     void service(uint32_t timeoutms);
 
@@ -110,6 +113,11 @@ class COnlineSession {
     // moved to its own slots). Returns the frames simulated for it: 1 normally, 0 when
     // the frame was waited out or stalled. The state may change to ONLINE_ENDED.
     int step(CFrameControls local);
+    // The running match's wait: while it stands still, the peer index of the machine not
+    // heard from, or whose controls have not come, for more than ONLINE_WAITSHOWMS (on a
+    // joiner, the host when it is not heard), with the milliseconds in ms; -1 (ms 0)
+    // while nobody is waited for.
+    int waitingfor(uint32_t* ms) const;
     // The rollback core of the running or ended match (stats, confirmed frames); before
     // any match, an idle one.
     const CRollback& rollback() const;

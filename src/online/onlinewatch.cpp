@@ -66,6 +66,7 @@ void COnlineCore::startwatcher(CLink& link) {
         d.kind = PACKET_DROP;
         d.dropped = q;
         d.frame = static_cast<uint32_t>(droppedat[q]);
+        d.reason = droppedwhy[q];
         d.count = 0;
         send(link.peer, d, true);
     }
@@ -80,7 +81,7 @@ void COnlineCore::feedwatchers(uint32_t now) {
         if (!l.watching || !l.watchstarted) continue;
         if (l.watchsent > l.watchheld && between(now, l.watchgrewat) > WATCH_STALLMS) {
             l.watchstarted = false; // sent nothing more; the disconnection takes it away
-            enet_peer_disconnect_later(l.peer, GONE_SILENT);
+            enet_peer_disconnect_later(l.peer, GONE_LOST);
             snprintf(line, sizeof line, "a watcher was let go: it fell behind the match");
             continue;
         }
@@ -174,8 +175,7 @@ bool COnlineCore::watchpacket(const CPacket& p) {
         watchdrop[p.dropped] = p.frame;
         if (rollback->drop(p.dropped, p.frame, p.controls, p.count)) {
             machines--;
-            snprintf(line, sizeof line, "%s left", nameof(p.dropped));
-            lineframe = p.frame;
+            droppedline(p.dropped, static_cast<uint32_t>(p.reason), p.frame);
         }
         return true;
     }

@@ -208,7 +208,10 @@ void CRollback::onsound(FSOUND_SAMPLE* sample) {
     }
     // Remembered either way: one too late now is too late in every later simulation.
     played[playedcount++ % ROLLBACK_SOUNDS] = {f, sample, nth};
-    if (current - f <= ROLLBACK_SOUNDLATE && outerplayer) outerplayer(sample);
+    if (current - f > ROLLBACK_SOUNDLATE)
+        stats.latesounds++;
+    else if (outerplayer)
+        outerplayer(sample);
 }
 
 bool CRollback::advance(CFrameControls local) {

@@ -72,6 +72,7 @@ struct CRollbackStats {
     uint32_t stalls = 0;      // advances refused: too far past the last confirmed frame
     uint32_t waits = 0;       // frames given up to let slower peers catch up
     uint32_t dropped = 0;     // messages or controls refused: malformed, foreign, out of range
+    uint32_t latesounds = 0;  // sounds first made too late to be played
 };
 
 class CRollback {

@@ -8,6 +8,7 @@ set(ONLINE_CASES
     the_online_page_lists_a_host_found_and_return_joins_it
     a_machine_joining_a_match_under_way_watches_it
     a_name_typed_in_place_is_remembered_and_listed_everywhere
+    a_silent_joiner_is_waited_for_and_the_match_goes_on
 )
 foreach(case ${ONLINE_CASES})
   add_test(NAME game.online_${case}

@@ -5,6 +5,7 @@ import contextlib
 import os
 import pwd
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -211,8 +212,8 @@ def two_windows_play_one_online_match(binary, datadir):
                             timeout=5, name="online-joiner-left-later.png")
         except GameError:
             raise GameError("slot 2's player is still on the host's screen after the drop")
-        # Not a wait: the host plays on past the 3 s after which a silent machine is dropped.
-        time.sleep(max(0.0, dropped + 3.5 - time.time()))
+        # Not a wait: the host plays on past the 10 s after which a silent machine is dropped.
+        time.sleep(max(0.0, dropped + 10.5 - time.time()))
         expect(host.running(), f"the host ended when the joiner left; log:\n{host.log()}")
         expect("online: the match ends" not in host.log(),
                f"the host's match ended with the joiner's; log:\n{host.log()[-800:]}")
@@ -230,6 +231,91 @@ def two_windows_play_one_online_match(binary, datadir):
     finally:
         stop_all(host, joiner)
         x.stop()
+
+
+def log_count(game, text):
+    return game.log().count(text)
+
+
+def wait_for_log_count(game, text, count, timeout=10):
+    """Until text is in the log count times."""
+    deadline = time.time() + timeout
+    while log_count(game, text) < count:
+        if time.time() > deadline:
+            raise GameError(f"{text!r} not logged {count} times within {timeout} s; log:\n"
+                            f"{game.log()[-800:]}")
+        if not game.running():
+            raise GameError(f"game ended before logging {text!r}; log:\n{game.log()[-800:]}")
+        time.sleep(0.05)
+
+
+# The rows of the line naming the machine waited for: it ends a line's height above the
+# middle of the screen; the game's font is no taller than 40 pixels.
+WAIT_ROWS = (HEIGHT // 2 - 2 * 40, HEIGHT // 2)
+
+
+def outside_wait_rows(picture):
+    top, bottom = WAIT_ROWS
+    return picture[:top * WIDTH * 3] + picture[bottom * WIDTH * 3:]
+
+
+def inside_wait_rows(picture):
+    top, bottom = WAIT_ROWS
+    return picture[top * WIDTH * 3:bottom * WIDTH * 3]
+
+
+@case
+def a_silent_joiner_is_waited_for_and_the_match_goes_on(binary, datadir):
+    """The joiner's process stops (its machine as good as gone) for a few seconds: the
+    host's match stands still under "waiting for NAME - N s", the seconds counting,
+    and goes on by itself once the joiner runs again, nobody dropped. Stopped again, ESC
+    on the waiting host still leaves the match, and the joiner is told."""
+    with joined(binary, datadir, datadir) as (host, joiner):
+        menu = window_pixels(host, host.screenshot("online-outage-menu.png"), 0)
+        press(host, "Return")
+        joiner.wait_for_log("online: the match begins")
+        wait_for_window(host, 0, "the host's match", lambda picture: picture != menu)
+        os.kill(joiner.proc.pid, signal.SIGSTOP)
+        try:
+            host.wait_for_log(f"online: waiting for {login_name()}\n", timeout=5)
+            first = window_pixels(host, host.screenshot("online-outage-waiting.png"), 0)
+            # The count goes on while the match stands still: only the line's rows change.
+            later = wait_for_window(host, 0, "the next second of the wait",
+                                    lambda picture: inside_wait_rows(picture)
+                                    != inside_wait_rows(first),
+                                    timeout=3, name="online-outage-waiting-later.png")
+            expect(outside_wait_rows(later) == outside_wait_rows(first),
+                   "the host's match moved while it waited for the joiner")
+        finally:
+            os.kill(joiner.proc.pid, signal.SIGCONT)
+        host.wait_for_log("online: waited ", timeout=5)
+        moving = wait_for_window(host, 0, "the match going on",
+                                 lambda picture: outside_wait_rows(picture)
+                                 != outside_wait_rows(later),
+                                 timeout=5, name="online-outage-resumed.png")
+        expect(inside_wait_rows(moving) != inside_wait_rows(later),
+               "the waiting line stayed once the match went on")
+        for game, what in ((host, "host"), (joiner, "joiner")):
+            log = game.log()
+            expect("connection was lost" not in log and "left the match" not in log
+                   and "the match ends" not in log,
+                   f"the {what}'s match ended or dropped someone:\n{log[-800:]}")
+        waited = [l for l in host.log().splitlines() if l.startswith("online: wait")]
+        # Once more; ESC while the host waits leaves, and the joiner hears the goodbye.
+        os.kill(joiner.proc.pid, signal.SIGSTOP)
+        try:
+            wait_for_log_count(host, f"online: waiting for {login_name()}\n", 2, timeout=5)
+            press(host, "Escape")
+            host.wait_for_log("online: left the match\n", timeout=5)
+        finally:
+            os.kill(joiner.proc.pid, signal.SIGCONT)
+        joiner.wait_for_log("online: the host left the match\n", timeout=10)
+        host.screenshot("online-outage-left.png")
+        expect(host.running() and joiner.running(), "a game ended with the match")
+        host.close_window()
+        joiner.close_window()
+        expect(host.wait_exit() == 0 and joiner.wait_exit() == 0, "an exit status is not 0")
+        print("host: " + " / ".join(waited))
 
 
 @case

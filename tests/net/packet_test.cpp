@@ -88,6 +88,7 @@ CPacket droppacket() {
     p.dropped = 2;
     p.frame = 500;
     p.count = 3;
+    p.reason = 2;
     p.controls[0] = 0x1c0;
     p.controls[1] = 0x000;
     p.controls[2] = 0x040;
@@ -192,6 +193,7 @@ TEST(PacketTest, EveryKindComesBack) {
     ASSERT_EQ(parsepacket(d.data(), d.size(), &q), PARSE_OK);
     EXPECT_EQ(q.dropped, 2);
     EXPECT_EQ(q.frame, 500u);
+    EXPECT_EQ(q.reason, 2);
     EXPECT_EQ(q.controls[2], 0x040);
 }
 
@@ -294,10 +296,12 @@ TEST(PacketTest, BrokenPacketsAreRefused) {
         {"drop: more controls than a drop carries", droppacket,
          [](Bytes& b) {
              b[8] = PACKET_DROPSEND + 1;
-             b.resize(9 + 2 * (PACKET_DROPSEND + 1));
+             b.resize(10 + 2 * (PACKET_DROPSEND + 1));
          },
          PARSE_MALFORMED},
-        {"drop: controls beyond the four slots", droppacket, [](Bytes& b) { b[10] = 0xf0; },
+        {"drop: a reason no drop gives", droppacket, [](Bytes& b) { b[9] = PACKET_DROPWHYS; },
+         PARSE_MALFORMED},
+        {"drop: controls beyond the four slots", droppacket, [](Bytes& b) { b[11] = 0xf0; },
          PARSE_MALFORMED},
         {"check: cut short", checkpacket, [](Bytes& b) { b.pop_back(); }, PARSE_MALFORMED},
         {"go: with bytes after it", [] { return simple(PACKET_GO); },

@@ -309,9 +309,11 @@ class LoopbackTest : public CHeadlessMatchTest {
     }
 
     // The machines still there all dropped peer gone at the same frame, say so by its
-    // name, and agree on every frame they confirmed, the drop's frames too.
-    static void expectsamedrop(const Machines& ms, int gone, int machinesleft) {
-        const std::string line = std::string(NAMES[gone]) + " left";
+    // name and why (how: " left" or "'s connection was lost"), and agree on every frame
+    // they confirmed, the drop's frames too.
+    static void expectsamedrop(const Machines& ms, int gone, int machinesleft,
+                               const char* how = " left") {
+        const std::string line = std::string(NAMES[gone]) + how;
         EXPECT_STREQ(ms[0]->session.line(), line.c_str());
         const int64_t frame = ms[0]->session.lineframe();
         ASSERT_GT(frame, 0) << "the log learns the frame of the drop";
@@ -759,7 +761,7 @@ TEST_F(LoopbackTest, LeavingEndsTheMatchForThatMachine) {
         EXPECT_STREQ(ms[2]->session.line(), "left the match");
         ms[2]->vanished = true;
         ASSERT_TRUE(run(ms, 400));
-        expectsamedrop(ms, 2, 2);
+        expectsamedrop(ms, 2, 2, " left");
         // Its players left the match on every machine.
         for (int k = 0; k < 2; k++) {
             ms[k]->live.restore();
@@ -770,9 +772,70 @@ TEST_F(LoopbackTest, LeavingEndsTheMatchForThatMachine) {
     }
 }
 
-// A machine that stops answering is dropped after the silence allowed: a joiner at one
-// frame on every machine, its players becoming computer players; the host's silence ends
-// the match for everybody.
+// A machine silent for less than the silence allowed is waited for: after half a second
+// every machine that still hears anyone names it (a joiner names the host when the host
+// is the silent one), the match stands still, and once it is heard again the match goes
+// on by itself, nobody dropped, every confirmed frame that of one run alone.
+TEST_F(LoopbackTest, ShortSilencesAreWaitedOut) {
+    const size_t FRAMES = 300;
+    for (int silent : {1, 0}) {
+        SCOPED_TRACE("machine " + std::to_string(silent) + " silent for 2 s");
+        Machines ms = connect(2);
+        begin(ms, matchterms(0), "frag", 2);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(run(ms, 100));
+        ms[silent]->vanished = true;
+        const auto gone = std::chrono::steady_clock::now();
+        auto since = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - gone).count();
+        };
+        uint32_t framethen = 0;
+        bool seen = false;
+        for (int i = 0; i < 1000 && since() < 2.0; i++) {
+            tick(ms);
+            if (!seen && since() > 1.0) {
+                seen = true;
+                framethen = ms[silent == 0 ? 1 : 0]->session.rollback().frame();
+                for (size_t k = 0; k < ms.size(); k++) {
+                    if (static_cast<int>(k) == silent) continue;
+                    uint32_t waited = 0;
+                    EXPECT_EQ(ms[k]->session.waitingfor(&waited), silent) << "machine " << k;
+                    EXPECT_GT(waited, static_cast<uint32_t>(ONLINE_WAITSHOWMS)) << "machine " << k;
+                    EXPECT_LT(waited, 1200u) << "machine " << k;
+                    EXPECT_STREQ(ms[k]->session.machinename(silent), NAMES[silent]);
+                }
+            }
+            // At the game's pace: the others send no more packets meanwhile than they
+            // would in a real silence.
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        ASSERT_TRUE(seen);
+        for (size_t k = 0; k < ms.size(); k++) {
+            if (static_cast<int>(k) == silent) continue;
+            EXPECT_EQ(ms[k]->session.state(), ONLINE_PLAYING) << ms[k]->session.line();
+            EXPECT_STREQ(ms[k]->session.line(), "") << "machine " << k;
+        }
+        EXPECT_EQ(ms[silent == 0 ? 1 : 0]->session.rollback().frame(), framethen)
+            << "the match stood still";
+        ms[silent]->vanished = false;
+        ASSERT_TRUE(run(ms, FRAMES));
+        for (auto& m : ms)
+            ASSERT_EQ(m->session.state(), ONLINE_PLAYING) << m->session.line();
+        checkplainrun(ms, FRAMES);
+        if (HasFatalFailure()) return;
+        for (size_t k = 0; k < ms.size(); k++) {
+            EXPECT_EQ(ms[k]->session.state(), ONLINE_PLAYING) << ms[k]->session.line();
+            EXPECT_STREQ(ms[k]->session.line(), "") << "machine " << k;
+            EXPECT_EQ(ms[k]->session.machines(), 3);
+            EXPECT_EQ(ms[k]->session.waitingfor(nullptr), -1) << "machine " << k;
+        }
+        cleanupmatch();
+    }
+}
+
+// A machine that stops answering is dropped after the silence allowed as one whose
+// connection was lost: a joiner at one frame on every machine, its players becoming
+// computer players; the host's silence ends the match for everybody.
 TEST_F(LoopbackTest, SilentMachinesAreDropped) {
     {
         SCOPED_TRACE("a joiner vanishes");
@@ -784,25 +847,23 @@ TEST_F(LoopbackTest, SilentMachinesAreDropped) {
         auto since = [&] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - gone).count();
         };
-        for (int i = 0; i < 40000 && !*ms[0]->session.line() && since() < 10; i++) {
+        for (int i = 0; i < 100000 && !*ms[0]->session.line() && since() < 15; i++) {
             tick(ms);
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         const double seconds = since();
-        EXPECT_GE(seconds, ONLINE_DROPMS / 1000.0 - 0.1);
-        EXPECT_LT(seconds, ONLINE_DROPMS / 1000.0 + 1.0);
+        EXPECT_GE(seconds, ONLINE_LOSTMS / 1000.0 - 0.1);
+        EXPECT_LT(seconds, ONLINE_LOSTMS / 1000.0 + 1.0);
         // Back at once, it ends too: told why if the host's word got through its full
-        // socket buffer, else by the host's silence.
+        // socket buffer, else by the host's silence; the line is the same.
         ms[1]->vanished = false;
         ASSERT_TRUE(pump(
-            ms, [&] { return ms[1]->session.state() == ONLINE_ENDED; }, 20000, 8));
+            ms, [&] { return ms[1]->session.state() == ONLINE_ENDED; }, 20000, 14));
         const std::string itsline = ms[1]->session.line();
-        EXPECT_TRUE(itsline == "the host dropped this machine: it went silent" ||
-                    itsline == "the host left the match")
-            << itsline;
+        EXPECT_EQ(itsline, "the connection to the host was lost");
         ms[1]->vanished = true;
         ASSERT_TRUE(run(ms, 500));
-        expectsamedrop(ms, 1, 2);
+        expectsamedrop(ms, 1, 2, "'s connection was lost");
         for (int k : {0, 2}) {
             ms[k]->live.restore();
             EXPECT_EQ(players.count, 4) << "machine " << k;
@@ -824,10 +885,10 @@ TEST_F(LoopbackTest, SilentMachinesAreDropped) {
         begin(ms, matchterms(0), "frag", 4);
         ASSERT_TRUE(run(ms, 100));
         ms[0]->vanished = true;
-        ASSERT_TRUE(run(ms, 100000, 10)) << "both joiners end";
+        ASSERT_TRUE(run(ms, 100000, 15)) << "both joiners end";
         for (int k : {1, 2}) {
             EXPECT_EQ(ms[k]->session.state(), ONLINE_ENDED);
-            EXPECT_STREQ(ms[k]->session.line(), "the host left the match");
+            EXPECT_STREQ(ms[k]->session.line(), "the connection to the host was lost");
         }
         cleanupmatch();
     }

@@ -24,6 +24,13 @@
 // number far ahead (sequence) or no controls at all (empty). The others must drop it and
 // play on.
 //
+// --say-frame FRAME prints "netpeer: frame FRAME" once this machine's match gets there,
+// for the test bed to cut its link then.
+//
+// The sounds the match let this machine hear (their frame and sample) are counted and
+// compared with those a replay of the confirmed controls makes: played, confirmed,
+// missing and extra go to the JSON file.
+//
 // Exit status: 0 the frames were confirmed and a replay of them agreed; 1 bad usage or
 // no game; 2 no match came about; 3 the match ended early or the time ran out; 4 the
 // replay of the confirmed frames differed.
@@ -37,6 +44,7 @@
 #include "core/settings.h"
 #include "demo/demoplay.h"
 #include "demo/demorecord.h"
+#include "gfx/resources.h"
 #include "level/maplist.h"
 #include "match/checksum.h"
 #include "match/framepace.h"
@@ -56,6 +64,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,6 +92,7 @@ struct COptions {
     long nudgeat = -1;     // the bed's check of itself: this machine alone leaves the match
     std::string misbehave; // "", "ack", "hostack", "advantage", "sequence" or "empty"
     long misbehaveat = 300;
+    long sayframe = -1; // prints a line once the match gets to this frame
 };
 
 const char* const USAGE =
@@ -90,7 +100,8 @@ const char* const USAGE =
     "       [--frames F] [--level maps/NAME.map] [--mode 0..4] [--seed S] [--delay 0..3]\n"
     "       [--cpus 0..4] [--smart] [--input-seed S] [--seconds S] [--connect-seconds S]\n"
     "       [--wait-seconds S] [--linger S] [--json FILE] [--log] [--nudge-at FRAME]\n"
-    "       [--misbehave ack|hostack|advantage|sequence|empty] [--misbehave-at FRAME]\n";
+    "       [--misbehave ack|hostack|advantage|sequence|empty] [--misbehave-at FRAME]\n"
+    "       [--say-frame FRAME]\n";
 
 bool number(const char* text, double low, double high, double* out) {
     char* end = nullptr;
@@ -154,6 +165,7 @@ bool parse(int argc, char** argv, COptions& o) {
                     !strcmp(v, "sequence") || !strcmp(v, "empty"))) {
             o.misbehave = v;
         } else if (a == "--misbehave-at" && whole(v, 0, DEMO_MAX_FRAMES, &o.misbehaveat)) {
+        } else if (a == "--say-frame" && whole(v, 0, DEMO_MAX_FRAMES, &o.sayframe)) {
         } else if (a == "--json") {
             o.json = v;
         } else {
@@ -172,6 +184,63 @@ const int NUDGE_FRAMES = 60; // frames --nudge-at moves a player for
 // How much longer than the host a joiner plays on after the target before it leaves by
 // itself, seconds: joiners that leave first would be dropped on the others.
 const double JOINER_GRACE = 5.0;
+
+// The sounds heard: each one's frame and sample, in turn. While the match runs they are
+// the ones the rollback core let through, from the frame it was simulating; in the
+// replay, every sound the confirmed frames make.
+std::vector<CSoundHeard>* heardsounds = nullptr;
+const CRollback* soundcore = nullptr; // the match's core; null in the replay
+int64_t replayframe = -1;             // the frame the replay is stepping
+
+void countsound(FSOUND_SAMPLE* sample) {
+    if (!heardsounds) return;
+    const int64_t f = soundcore ? soundcore->simulating() : replayframe;
+    if (f >= 0) heardsounds->push_back({static_cast<uint32_t>(f), sample});
+}
+
+// Frames apart that a sound heard and the confirmed one of its sample may be to count as
+// the same sound heard at another frame.
+const int64_t SOUND_SHIFT = 3;
+
+// Compares the sounds played with those of the confirmed timeline, frames below n: each
+// (frame, sample) as often as it was made, so that two players' same sound in one frame
+// count twice.
+void comparesounds(std::vector<CSoundHeard> played, std::vector<CSoundHeard> confirmed, uint32_t n,
+                   CPeerReport& r) {
+    auto order = [](const CSoundHeard& a, const CSoundHeard& b) {
+        return a.frame != b.frame ? a.frame < b.frame : a.sample < b.sample;
+    };
+    auto early = [n](const CSoundHeard& e) { return e.frame >= n; };
+    played.erase(std::remove_if(played.begin(), played.end(), early), played.end());
+    confirmed.erase(std::remove_if(confirmed.begin(), confirmed.end(), early), confirmed.end());
+    std::sort(played.begin(), played.end(), order);
+    std::sort(confirmed.begin(), confirmed.end(), order);
+    std::vector<CSoundHeard> missing, extra;
+    std::set_difference(confirmed.begin(), confirmed.end(), played.begin(), played.end(),
+                        std::back_inserter(missing), order);
+    std::set_difference(played.begin(), played.end(), confirmed.begin(), confirmed.end(),
+                        std::back_inserter(extra), order);
+    r.soundsmissing = missing.size();
+    r.soundsextra = extra.size();
+    // An extra one with a missing one of the same sample a few frames away was heard once,
+    // at the guessed frame, while the true one came too late to be heard.
+    std::vector<bool> paired(missing.size(), false);
+    r.soundsshifted = 0;
+    for (const CSoundHeard& e : extra) {
+        for (size_t i = 0; i < missing.size(); i++) {
+            const int64_t apart = static_cast<int64_t>(missing[i].frame) - e.frame;
+            if (paired[i] || missing[i].sample != e.sample || apart < -SOUND_SHIFT ||
+                apart > SOUND_SHIFT)
+                continue;
+            paired[i] = true;
+            r.soundsshifted++;
+            break;
+        }
+    }
+    r.soundsplayed = played.size();
+    r.soundsconfirmed = confirmed.size();
+    r.soundframes = n;
+}
 
 double since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -265,7 +334,8 @@ bool awaitmatch(COnlineSession& s, const COptions& o, const COnlineTerms& terms)
 
 // Plays the match at its pace until the target is confirmed and the linger is over, the
 // match ends or the time runs out; the report gets the figures.
-void play(COnlineSession& s, const COptions& o, const Clock::time_point& runbegun, CPeerReport& r) {
+void play(COnlineSession& s, const COptions& o, const Clock::time_point& runbegun, CPeerReport& r,
+          FILE* out) {
     const long inputseed = o.inputseed >= 0 ? o.inputseed : 1000 + s.me();
     CRestlessKeys keys(static_cast<uint32_t>(inputseed), s.terms().owned[s.me()]);
     CFramePacer pacer(SYSTEM_PACECLOCKS);
@@ -275,6 +345,8 @@ void play(COnlineSession& s, const COptions& o, const Clock::time_point& runbegu
     double cputotal = 0;
     std::vector<float> cpus; // every step's CPU time, ms
     int nudges = 0;
+    int waitedfor = -1; // the machine the match waited for at the last step
+    bool said = false;  // --say-frame's line is out
     r.end = "done";
     for (;;) {
         if (s.state() != ONLINE_PLAYING) {
@@ -307,12 +379,21 @@ void play(COnlineSession& s, const COptions& o, const Clock::time_point& runbegu
         const int simulated = s.step(keys.next());
         const double cpu = threadcpums() - c0;
         const double wall = since(w0) * 1e3;
+        if (o.sayframe >= 0 && !said && s.rollback().frame() >= o.sayframe) {
+            said = true;
+            fprintf(out, "netpeer: frame %ld\n", o.sayframe);
+        }
         if (hasreached) {
             pacer.wait(t0);
             continue;
         }
         r.steps++;
         r.simulated += static_cast<uint64_t>(simulated);
+        uint32_t waitms = 0;
+        const int waiting = s.waitingfor(&waitms);
+        if (waiting >= 0 && waiting != waitedfor) r.waits.push_back({waiting, 0});
+        if (waiting >= 0) r.waits.back().ms = std::max(r.waits.back().ms, waitms);
+        waitedfor = waiting;
         cputotal += cpu;
         cpus.push_back(static_cast<float>(cpu));
         if (cpu > r.worstcpums) r.worstcpums = cpu;
@@ -343,19 +424,25 @@ void play(COnlineSession& s, const COptions& o, const Clock::time_point& runbegu
     r.counts = s.counts();
     // Messages refused count to the end.
     r.stats.dropped = s.rollback().stats.dropped;
+    r.latesounds = s.rollback().stats.latesounds;
 }
 
 // Plays the confirmed controls again from the match's first frame in this process and
 // counts the frames whose checksum differs from the confirmed one.
 void replay(const CMatchSnapshot& start, const std::vector<CFrameControls>& controls,
-            CPeerReport& r) {
+            CPeerReport& r, std::vector<CSoundHeard>& sounds) {
     start.restore();
     const size_t n = std::min(controls.size(), r.sums.size());
     r.replaydiffers = 0;
+    heardsounds = &sounds;
+    soundcore = nullptr;
     for (size_t f = 0; f < n; f++) {
+        replayframe = static_cast<int64_t>(f);
         stepframe(controls[f]);
         if (matchchecksum() != r.sums[f]) r.replaydiffers++;
     }
+    heardsounds = nullptr;
+    replayframe = -1;
     r.replayed = static_cast<uint32_t>(n);
 }
 
@@ -374,7 +461,9 @@ int main(int argc, char** argv) {
     setvbuf(out, nullptr, _IOLBF, 0);
     const Clock::time_point runbegun = Clock::now();
     if (!benchstartgame()) return 1;
-    soundon = false;
+    // Sounds are counted, never heard.
+    soundon = true;
+    soundplayer = countsound;
 
     CPeerReport r;
     r.role = o.host ? "host" : "join";
@@ -422,7 +511,12 @@ int main(int argc, char** argv) {
             r.machines = s.terms().peers;
             CMatchSnapshot start;
             start.save();
-            play(s, o, runbegun, r);
+            std::vector<CSoundHeard> played;
+            heardsounds = &played;
+            soundcore = &s.rollback();
+            play(s, o, runbegun, r, out);
+            heardsounds = nullptr;
+            soundcore = nullptr;
             if (r.end != "done" || r.sums.size() < static_cast<size_t>(o.frames) || r.outoforder)
                 status = 3;
             for (int p = 0; p < r.machines; p++)
@@ -431,7 +525,9 @@ int main(int argc, char** argv) {
             // A dropped machine's players changed hands at a frame the controls do not
             // show, so only a match without drops can be replayed from them.
             if (r.drops.empty()) {
-                replay(start, r.controls, r);
+                std::vector<CSoundHeard> confirmed;
+                replay(start, r.controls, r, confirmed);
+                comparesounds(played, confirmed, r.replayed, r);
                 if (r.replaydiffers && !status) status = 4;
             } else if (!status) {
                 status = 3;

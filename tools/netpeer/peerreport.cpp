@@ -43,6 +43,16 @@ bool writepeerreport(const CPeerReport& r, const char* path) {
                 c.outofrange);
     }
     fprintf(f, " \"replaydiffers\": %" PRId64 ", \"replayed\": %u,\n", r.replaydiffers, r.replayed);
+    fprintf(f,
+            " \"sounds\": {\"frames\": %u, \"played\": %" PRIu64 ", \"confirmed\": %" PRIu64
+            ", \"missing\": %" PRIu64 ", \"extra\": %" PRIu64
+            ", \"late\": %u, \"shifted\": %" PRIu64 "},\n",
+            r.soundframes, r.soundsplayed, r.soundsconfirmed, r.soundsmissing, r.soundsextra,
+            r.latesounds, r.soundsshifted);
+    fprintf(f, " \"waitsshown\": [");
+    for (size_t i = 0; i < r.waits.size(); i++)
+        fprintf(f, "%s[%d, %u]", i ? ", " : "", r.waits[i].peer, r.waits[i].ms);
+    fprintf(f, "],\n");
     fprintf(f, " \"checksums\": [");
     for (size_t i = 0; i < r.sums.size(); i++)
         fprintf(f, "%s\"%016" PRIx64 "\"", i % 8 ? ", " : (i ? ",\n  " : "\n  "), r.sums[i]);

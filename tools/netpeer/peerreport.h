@@ -2,12 +2,26 @@
 // What one machine of a test-bed match saw: the checksum of every confirmed frame and
 // the figures of its frames, written as JSON for the test bed's driver to compare.
 
+#include "gfx/resources.h"
 #include "net/packet.h"
 #include "online/rollback.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// A sound heard: the frame that made it and its sample.
+struct CSoundHeard {
+    uint32_t frame;
+    const FSOUND_SAMPLE* sample;
+};
+
+// A wait for a machine not heard from: its peer index and the longest the wait shown
+// lasted, milliseconds.
+struct CWaitShown {
+    int peer;
+    uint32_t ms;
+};
 
 struct CPeerReport {
     std::string role; // "host" or "join"
@@ -37,6 +51,14 @@ struct CPeerReport {
     uint32_t replayed = 0;
     std::vector<CFrameControls> controls; // every confirmed frame's, as simulated
     std::vector<int> drops;               // the machines dropped from the match
+    std::vector<CWaitShown> waits;        // every wait shown, in turn
+    // The sounds of the confirmed frames below soundframes that this machine played, the
+    // ones a replay of them makes, and those only the replay made or only this machine
+    // played. Counted only when the confirmed controls were replayed.
+    uint32_t soundframes = 0;
+    uint64_t soundsplayed = 0, soundsconfirmed = 0, soundsmissing = 0, soundsextra = 0;
+    uint64_t soundsshifted = 0; // extra ones paired with a missing one of theirs, frames away
+    uint32_t latesounds = 0;    // sounds of any frame first made too late to be played
 };
 
 // Writes the report as one JSON object; false when the file cannot be written.

@@ -29,6 +29,7 @@ import pathlib
 import re
 import select
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -37,6 +38,7 @@ import time
 
 HERE = pathlib.Path(__file__).resolve().parent
 FRAME_SECONDS = 0.016
+LOST_SECONDS = 10.0  # the silence after which a machine's connection is lost
 
 
 class Profile:
@@ -88,17 +90,38 @@ def stop(proc, seconds=5):
             proc.wait()
 
 
+class Outage:
+    """PEER:START_FRAME:SECONDS: the link of machine PEER (0 the host: every link; k the
+    k-th joiner started) goes dark both ways for SECONDS once its match gets to
+    START_FRAME."""
+
+    def __init__(self, text):
+        parts = text.split(":")
+        try:
+            self.peer, self.frame, self.seconds = int(parts[0]), int(parts[1]), float(parts[2])
+        except (IndexError, ValueError):
+            raise argparse.ArgumentTypeError("an outage is PEER:START_FRAME:SECONDS, e.g. 1:300:2")
+        if len(parts) != 3 or not 0 <= self.peer < 4 or self.frame < 1 or \
+                not 0 < self.seconds <= 60:
+            raise argparse.ArgumentTypeError("an outage of machine 0..3, from frame 1 on, "
+                                             "up to 60 s")
+
+    def tag(self):
+        return "out%d-%g" % (self.peer, self.seconds)
+
+
 class Case:
-    def __init__(self, args, machines, profile, index, nudge=None, misbehave=None):
+    def __init__(self, args, machines, profile, index, nudge=None, misbehave=None, outage=None):
         self.args = args
         self.nudge = nudge  # the frame the first joiner starts moving a player alone at
         self.misbehave = misbehave  # how the last joiner breaks its messages, from a third on
+        self.outage = outage  # an Outage of one machine's link, or None
         self.machines = machines
         self.profile = profile
         self.seed = args.seed + index
-        self.dir = pathlib.Path(args.out) / ("%d-m%d-%s%s%s" % (
+        self.dir = pathlib.Path(args.out) / ("%d-m%d-%s%s%s%s" % (
             index, machines, profile.tag(), "-nudged" if nudge else "",
-            "-" + misbehave if misbehave else ""))
+            "-" + misbehave if misbehave else "", "-" + outage.tag() if outage else ""))
         self.dir.mkdir(parents=True, exist_ok=True)
         self.reports = []
         self.relaystats = None
@@ -120,6 +143,11 @@ class Case:
     def run(self):
         a = self.args
         lifetime = min(a.frames * FRAME_SECONDS * 1.5 + 60, 3600)
+        if self.outage:
+            lifetime += self.outage.seconds
+        out = self.outage
+        # What came on a machine's standard output before the bed stopped reading it.
+        early = {}
         procs = []
         logs = []
 
@@ -131,11 +159,12 @@ class Case:
             return p
 
         try:
+            say = lambda k: ["--say-frame", str(out.frame)] if out and out.peer == k else []
             host = spawn(self.peercommand(
                 ["--host", "0", "--machines", str(self.machines), "--seed", str(self.seed),
                  "--level", a.level, "--mode", str(a.mode), "--delay", str(a.delay),
-                 "--input-seed", str(self.seed * 10)], self.dir / "peer0.json"), "peer0")
-            m, hostout = readline(host, r"netpeer: hosting on port (\d+)", 20)
+                 "--input-seed", str(self.seed * 10)] + say(0), self.dir / "peer0.json"), "peer0")
+            m, early[host] = readline(host, r"netpeer: hosting on port (\d+)", 20)
             if not m:
                 self.problems.append("the host did not start listening")
                 return self
@@ -143,7 +172,9 @@ class Case:
                            "127.0.0.1:" + m.group(1), "--links", str(self.machines - 1),
                            "--delay", str(self.profile.delay), "--jitter",
                            str(self.profile.jitter), "--loss", str(self.profile.loss),
-                           "--seed", str(self.seed), "--lifetime", str(lifetime)], "relay")
+                           "--seed", str(self.seed), "--lifetime", str(lifetime)]
+                          + (["--outage", "%s:%g" % ("all" if out.peer == 0 else out.peer - 1,
+                                                     out.seconds)] if out else []), "relay")
             m, relayout = readline(relay, r"relay ([\d ]+)$", 10)
             if not m:
                 self.problems.append("the relay did not start")
@@ -156,7 +187,17 @@ class Case:
                               str(max(1, a.frames // 3))]
                 spawn(self.peercommand(
                     ["--join", "127.0.0.1:" + port, "--input-seed", str(self.seed * 10 + k)]
-                    + nudge, self.dir / ("peer%d.json" % k)), "peer%d" % k)
+                    + nudge + say(k), self.dir / ("peer%d.json" % k)), "peer%d" % k)
+            if out:
+                # The link goes dark when the machine says it got to the frame.
+                sayer = procs[0][1] if out.peer == 0 else procs[1 + out.peer][1]
+                m, rest = readline(sayer, r"netpeer: frame \d+$", lifetime)
+                early[sayer] = early.get(sayer, b"") + (m.group(0).encode() + b"\n" if m else b"") \
+                    + rest
+                if m:
+                    relay.send_signal(signal.SIGUSR1)
+                else:
+                    self.problems.append("peer %d never got to frame %d" % (out.peer, out.frame))
             deadline = time.monotonic() + lifetime + 30
             for name, p in procs:
                 if p is relay:
@@ -166,8 +207,7 @@ class Case:
                 except subprocess.TimeoutExpired:
                     self.problems.append("%s did not end in time" % name)
                     stop(p)
-                out = (hostout if p is host else b"") + p.stdout.read()
-                (self.dir / (name + ".out")).write_bytes(out)
+                (self.dir / (name + ".out")).write_bytes(early.get(p, b"") + p.stdout.read())
                 if p.returncode != 0:
                     self.problems.append("%s exited with %d" % (name, p.returncode))
             stop(relay)
@@ -248,6 +288,17 @@ class Case:
         # stood still the most; the frames time sync gave up are the waits.
         still = max(100.0 * r["stalls"] / r["steps"] if r["steps"] else 0.0 for r in rs)
         drops = sorted({d for r in rs for d in r.get("drops", [])})
+        # Each machine's sounds against those of the confirmed frames (late: first made too
+        # late to be heard, of any frame; shifted: extra ones heard a few frames from a
+        # missing one of theirs), and the worst machine's sounds off the confirmed timeline
+        # per 1,000 frames.
+        sounds = " ; ".join("%d/%d/%d (%d)/%d (%d)" % (x["played"], x["confirmed"], x["missing"],
+                                                       x["late"], x["extra"], x["shifted"])
+                            for x in (r["sounds"] for r in rs))
+        sounds += " ; worst %.1f per 1000 frames" % max(
+            1000.0 * (x["missing"] + x["extra"]) / x["frames"] if x["frames"] else 0.0
+            for x in (r["sounds"] for r in rs))
+        shown = sum(len(r.get("waitsshown", [])) for r in rs)
         agree = "FAIL: " + "; ".join(self.problems) if self.problems else \
             "yes, %d frames x %d machines" % (self.common(), self.machines)
         return [str(self.machines), self.profile.name(), str(min(r["frames"] for r in rs)),
@@ -256,12 +307,15 @@ class Case:
                 "%.3f (%.3f)" % (max(r["worstcpums"] for r in rs), max(r["p99cpums"] for r in rs)),
                 "/".join(str(r["stalls"]) for r in rs), "%.2f" % still,
                 str(sum(r["waits"] for r in rs)),
-                ", ".join(str(d) for d in drops) if drops else "none", str(dropped) + lost, agree]
+                ", ".join(str(d) for d in drops) if drops else "none", str(dropped) + lost,
+                sounds, str(shown), agree]
 
 
 HEADER = ["machines", "link (one way)", "frames", "rollbacks/s", "depth avg", "depth max",
           "worst frame cpu ms (p99)", "stalls per machine", "% standing still", "waits",
-          "machines dropped", "packets dropped", "checksums agree"]
+          "machines dropped", "packets dropped",
+          "sounds played/confirmed/missing (late)/extra (shifted) per machine", "waits shown",
+          "checksums agree"]
 
 
 def table(rows):
@@ -308,6 +362,69 @@ def misbehaved(c):
         if first[:common] != r["checksums"][:common]:
             trouble.append("peer %d differs from the host" % k)
     return "; ".join(trouble) or None
+
+
+def outaged(c):
+    """A case whose machine's link went dark: a short outage is waited out on every machine,
+    which shows whom it waits for, and the match goes on in step with no drop; past the
+    silence allowed the machine is dropped, with its connection lost on the others and the
+    connection to the host lost on itself. Returns (None or what went wrong, a line per
+    machine: what it showed)."""
+    out, rs = c.outage, c.reports
+    if len(rs) != c.machines:
+        return "; ".join(c.problems) or "reports missing", []
+    trouble, said = [], []
+    # Reports are in the order the machines were started; the host numbers the joiners
+    # as they come, so names go by each report's own peer index.
+    me = [r["me"] for r in rs]
+    dark = list(range(1, c.machines)) if out.peer == 0 else [out.peer]  # dropped past 10 s
+    dropped = out.seconds > LOST_SECONDS
+    for k, r in enumerate(rs):
+        # The silent machine waits for the host (the host, silent, for the joiners); the
+        # others wait for it, a joiner for the host when the host is the silent one.
+        if k == out.peer:
+            expect = [me[d] for d in dark] if k == 0 else [0]
+        else:
+            expect = [0] if out.peer == 0 else [me[out.peer]]
+        waits = r.get("waitsshown", [])
+        longest = max((ms for p, ms in waits if p in expect), default=0) / 1000.0
+        said.append("machine %d: waited for %s up to %.1f s; %s" % (
+            me[k] + 1, ", ".join(sorted({"machine %d" % (p + 1) for p, _ in waits})) or
+            "nobody", longest, "; ".join(r.get("lines", [])) or "no line"))
+        if longest < min(out.seconds, LOST_SECONDS) - 1.5:
+            trouble.append("machine %d showed a wait for %s of %.1f s only"
+                           % (me[k] + 1, " or ".join("machine %d" % (p + 1) for p in expect),
+                              longest))
+        if r["desyncframe"] >= 0:
+            trouble.append("machine %d found a desync at frame %d" % (me[k] + 1, r["desyncframe"]))
+    first = rs[0]["checksums"]
+    for k, r in enumerate(rs):
+        name = "machine %d" % (me[k] + 1)
+        lines = r.get("lines", [])
+        if dropped and k in dark:
+            if "the connection to the host was lost" not in lines:
+                trouble.append("%s does not say its connection to the host was lost: %s"
+                               % (name, lines))
+            continue
+        if not dropped:
+            if r.get("drops"):
+                trouble.append("%s dropped %s (%s)" % (name, r["drops"], r["line"]))
+            if r["replaydiffers"] != 0:
+                trouble.append("%s: its replay differs (%d)" % (name, r["replaydiffers"]))
+        for d in dark if dropped else []:
+            if me[d] not in r.get("drops", []):
+                trouble.append("%s did not drop machine %d" % (name, me[d] + 1))
+            # Which machine was dropped is in its drops; the line gives the reason.
+            if not any("'s connection was lost" in l for l in lines):
+                trouble.append("%s does not say machine %d's connection was lost: %s"
+                               % (name, me[d] + 1, lines))
+        if r["frames"] < c.args.frames:
+            trouble.append("%s confirmed %d frames of %d (%s: %s)"
+                           % (name, r["frames"], c.args.frames, r["end"], r["line"]))
+        common = min(len(first), len(r["checksums"]))
+        if first[:common] != r["checksums"][:common]:
+            trouble.append("%s differs from the host" % name)
+    return "; ".join(trouble) or None, said
 
 
 def flood(a):
@@ -387,6 +504,10 @@ def arguments(argv=None):
     p.add_argument("--table", help="also write the table to this file")
     p.add_argument("--selfcheck", action="store_true",
                    help="also run a case whose joiner moves a player alone; it must be caught")
+    p.add_argument("--outage", help="PEER:START_FRAME:SECONDS[,...]: also run a case for each, "
+                                    "whose machine PEER's link goes dark that long from that "
+                                    "frame on (0: the host, every link)")
+    p.add_argument("--outage-machines", type=int, default=2, help="machines of an outage case")
     p.add_argument("--hostile", action="store_true",
                    help="also run 3 machines whose last joiner breaks its messages in each of "
                         "%d ways, and a flood of forged connection attempts before a joiner;"
@@ -394,6 +515,12 @@ def arguments(argv=None):
     a = p.parse_args(argv)
     a.machines = [] if a.machines == "none" else [int(m) for m in a.machines.split(",")]
     a.profiles = [Profile(t) for t in a.profiles.split(",")]
+    try:
+        a.outage = [Outage(t) for t in a.outage.split(",")] if a.outage else []
+    except argparse.ArgumentTypeError as e:
+        p.error(str(e))
+    if any(o.peer >= a.outage_machines for o in a.outage) or not 2 <= a.outage_machines <= 4:
+        p.error("an outage of one of the 2..4 outage machines")
     if any(not 2 <= m <= 4 for m in a.machines) or a.frames < 1:
         p.error("machines 2..4, frames at least 1")
     a.peer = str(pathlib.Path(a.peer).resolve())
@@ -413,16 +540,31 @@ def main(argv=None):
         if a.selfcheck else None
     broken = [Case(a, 3, a.profiles[0], len(cases) + 1 + i, misbehave=kind)
               for i, kind in enumerate(MISBEHAVIOURS)] if a.hostile else []
+    dark = [Case(a, a.outage_machines, a.profiles[0], len(cases) + 1 + len(broken) + i,
+                 outage=o) for i, o in enumerate(a.outage)]
     started = time.monotonic()
-    with concurrent.futures.ThreadPoolExecutor(a.jobs or len(cases) + len(broken) + 3) as pool:
+    with concurrent.futures.ThreadPoolExecutor(a.jobs or len(cases) + len(broken) + len(dark)
+                                               + 3) as pool:
         lonely = pool.submit(nohost, a) if a.selfcheck else None
         flooded = pool.submit(flood, a) if a.hostile else None
-        done = list(pool.map(Case.attempt, cases + ([nudged] if nudged else []) + broken))
+        done = list(pool.map(Case.attempt, cases + ([nudged] if nudged else []) + broken + dark))
+    if dark:
+        del done[-len(dark):]
     if broken:
         del done[-len(broken):]
     if nudged:
         done.pop()
     rows = [c.row() for c in done]
+    # The outage cases' rows, judged by their own rules: a drop past the silence allowed
+    # is what they expect, and the machine dropped agrees up to its drop.
+    verdicts = [outaged(c) for c in dark]
+    for c, (trouble, _) in zip(dark, verdicts):
+        c.problems = [trouble] if trouble else []
+        row = c.row()
+        o = c.outage
+        row[1] += ", %s dark %g s at frame %d" % ("the host" if o.peer == 0 else
+                                                 "joiner %d" % o.peer, o.seconds, o.frame)
+        rows.append(row)
     text = "%s\n%d frames asked per case, input delay %d, level %s, mode %d; %.0f s\n" % (
         table(rows), a.frames, a.delay, a.level, a.mode, time.monotonic() - started)
     print(text, end="")
@@ -444,6 +586,17 @@ def main(argv=None):
         print("hostile, a joiner sending broken messages (%s) from frame %d: %s"
               % (c.misbehave, max(1, a.frames // 3),
                  "dropped, the others played on" if not trouble else "FAIL: " + trouble))
+        if trouble:
+            failed.append(c)
+    for c, (trouble, said) in zip(dark, verdicts):
+        o = c.outage
+        which = "the host's" if o.peer == 0 else "joiner %d's" % o.peer
+        print("outage of %s link for %g s from frame %d, %d machines, %s: %s"
+              % (which, o.seconds, o.frame, c.machines, c.profile.name(),
+                 ("dropped as lost" if o.seconds > LOST_SECONDS else
+                  "waited for, the match went on in step") if not trouble else "FAIL: " + trouble))
+        for line in said:
+            print("    " + line)
         if trouble:
             failed.append(c)
     if flooded:

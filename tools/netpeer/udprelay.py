@@ -14,6 +14,10 @@ datagrams keep their order (one is never delivered before one sent earlier). Wit
 
     udprelay.py --target 127.0.0.1:24680 --links 3 --delay 50 --jitter 10 --loss 0.02
 
+With --outage LINKS:SECONDS the links named (0 the first, "all" for every one) go dark
+in both directions for that long once the relay gets SIGUSR1: a home connection's outage.
+Datagrams in the dark are lost, and counted apart.
+
 It prints "relay PORT..." (the joiners' ports) once it listens, and on leaving a line
 "relay stats {json}" with what it forwarded and lost. It leaves after --lifetime
 seconds, on SIGTERM or SIGINT, whichever comes first.
@@ -48,6 +52,8 @@ class Direction:
         self.forwarded = 0
         self.lost = 0
         self.bytes = 0
+        self.dark = 0  # datagrams lost to an outage
+        self.darkuntil = None  # the loop time an outage of this direction ends at
 
     def draw(self):
         return self.delay + self.rng.uniform(-self.jitter, self.jitter)
@@ -62,6 +68,9 @@ class Direction:
 
     def schedule(self, loop, send, data):
         now = loop.time()
+        if self.darkuntil is not None and now < self.darkuntil:
+            self.dark += 1
+            return
         lose = self.rng.random() < self.loss
         delay = max(0.0, self.draw() if self.reorder else self.drifting(now))
         if lose:
@@ -77,7 +86,8 @@ class Direction:
         loop.call_at(due, send, data)
 
     def stats(self):
-        return {"forwarded": self.forwarded, "lost": self.lost, "bytes": self.bytes}
+        return {"forwarded": self.forwarded, "lost": self.lost, "bytes": self.bytes,
+                "dark": self.dark}
 
 
 class Link:
@@ -152,6 +162,18 @@ class Link:
                 "to_joiner": self.down.stats(), "strangers": self.strangers}
 
 
+def parseoutage(text):
+    links, _, seconds = text.partition(":")
+    try:
+        chosen = None if links == "all" else [int(k) for k in links.split("+")]
+        length = float(seconds)
+    except ValueError:
+        raise argparse.ArgumentTypeError("an outage is LINKS:SECONDS, e.g. 0:2 or all:12")
+    if not 0 < length <= 60 or (chosen and min(chosen) < 0):
+        raise argparse.ArgumentTypeError("an outage lasts up to 60 s, on links from 0")
+    return chosen, length
+
+
 def parseaddress(text):
     host, _, port = text.rpartition(":")
     if host not in (LOOPBACK, "localhost"):
@@ -172,6 +194,8 @@ def arguments(argv=None):
     p.add_argument("--reorder", action="store_true",
                    help="a delay of its own for every datagram: they may overtake each other")
     p.add_argument("--lifetime", type=float, default=600.0, help="seconds before it leaves")
+    p.add_argument("--outage", type=parseoutage,
+                   help="LINKS:SECONDS, links 0+1.. or all: dark that long from SIGUSR1 on")
     a = p.parse_args(argv)
     if not 1 <= a.links <= 8 or not 0.0 <= a.loss < 1.0 or a.delay < 0 or a.jitter < 0:
         p.error("links 1..8, loss in [0, 1), delay and jitter not negative")
@@ -179,6 +203,8 @@ def arguments(argv=None):
         p.error("drift above 0 ms")
     if a.lifetime <= 0 or a.lifetime > 3600:
         p.error("lifetime in (0, 3600] seconds")
+    if a.outage and a.outage[0] and max(a.outage[0]) >= a.links:
+        p.error("an outage on links the relay has")
     return a
 
 
@@ -189,6 +215,16 @@ async def run(args):
     stop = asyncio.Event()
     for sig in (signal.SIGTERM, signal.SIGINT):
         loop.add_signal_handler(sig, stop.set)
+    if args.outage:
+        chosen, length = args.outage
+
+        def darken():
+            until = loop.time() + length
+            for k, link in enumerate(links):
+                if chosen is None or k in chosen:
+                    link.up.darkuntil = link.down.darkuntil = until
+            print("relay outage %g s" % length, flush=True)
+        loop.add_signal_handler(signal.SIGUSR1, darken)
     try:
         await asyncio.wait_for(stop.wait(), args.lifetime)
     except asyncio.TimeoutError:
