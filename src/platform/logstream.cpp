@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -108,14 +107,4 @@ void guardstderr() {
     if (!err) return;
     fflush(stderr);
     stderr = err;
-}
-
-void logfatal(const char* fmt, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, fmt);
-    vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    printf("%s\n", text);
-    fprintf(stderr, "bopfray: %s\n", text);
 }

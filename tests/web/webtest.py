@@ -37,14 +37,10 @@ def expect(condition, message):
 
 
 def expected(demodir):
-    out = {}
-    with open(os.path.join(demodir, "expected.txt")) as f:
-        for line in f:
-            line = line.strip()
-            if line and not line.startswith("#"):
-                name, checksum = line.split()
-                out[name] = checksum
-    return out
+    """The golden demos' checksums, read as the native demo check reads them."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demos"))
+    import check
+    return check.expected(demodir)
 
 
 def exit_status(page, timeout):
@@ -263,15 +259,20 @@ def keys(server, browser, builddir, datadir, demodir, shots):
         page.close()
 
 
+
+def to_menu(page):
+    """Waits for the loading screen's key wait, presses a key there and waits for the menu."""
+    page.wait_for_console("predrawing map... done!", 60)
+    mark = len(page.console)
+    page.press("space")
+    page.wait_for_console("ready, steady, go!", 30, start=mark)
+
 def mouse(server, browser, builddir, datadir, demodir, shots):
     green = slot_colour(datadir, 4)
     page = browser.new_page()
     try:
         page.navigate(server.url("bopfray.html"))
-        page.wait_for_console("predrawing map... done!", 60)
-        mark = len(page.console)
-        page.press("space")
-        page.wait_for_console("ready, steady, go!", 30, start=mark)
+        to_menu(page)
         for key in ("Down", "Right", "Right", "Up", "Return"):  # 4 players, start
             page.press(key)
         page.send("Input.dispatchMouseEvent", type="mouseMoved", x=320, y=240)
@@ -316,10 +317,7 @@ def pad(server, browser, builddir, datadir, demodir, shots):
     try:
         page.send("Page.addScriptToEvaluateOnNewDocument", source=FAKE_PAD)
         page.navigate(server.url("bopfray.html"))
-        page.wait_for_console("predrawing map... done!", 60)
-        mark = len(page.console)
-        page.press("space")
-        page.wait_for_console("ready, steady, go!", 30, start=mark)
+        to_menu(page)
         page.wait_until("the menu's picture", lambda: menu_shown(page, logo), 10)
         button(0, True)
         wait_frames(page, 2, "frames with button 0 held")
@@ -405,10 +403,7 @@ def remember(server, browser, builddir, datadir, demodir, shots):
     page = browser.new_page()
     try:
         page.navigate(server.url("bopfray.html?--remember"))
-        page.wait_for_console("predrawing map... done!", 60)
-        mark = len(page.console)
-        page.press("space")
-        page.wait_for_console("ready, steady, go!", 30, start=mark)
+        to_menu(page)
         page.press("Down")   # the players line
         page.press("Right")  # 3 players
         page.press("Escape")

@@ -4,7 +4,6 @@
 
 #include "platform/logstream.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 void ensurestdfds() {
@@ -16,13 +15,3 @@ void startlog() {
 }
 
 void guardstderr() {}
-
-void logfatal(const char* fmt, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, fmt);
-    vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    printf("%s\n", text);
-    fprintf(stderr, "bopfray: %s\n", text);
-}

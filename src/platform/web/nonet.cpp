@@ -65,6 +65,8 @@ void enet_peer_disconnect_now(ENetPeer*, enet_uint32) {}
 
 void enet_peer_reset(ENetPeer*) {}
 
+void enet_peer_ping(ENetPeer*) {}
+
 void enet_peer_ping_interval(ENetPeer*, enet_uint32) {}
 
 void enet_peer_timeout(ENetPeer*, enet_uint32, enet_uint32, enet_uint32) {}
