@@ -10,6 +10,7 @@
 #include "match/match.h"
 #include "match/snapshot.h"
 #include "online/onlinesession.h"
+#include "online/onlinewire.h"
 #include "player/player.h"
 #include "support/headlessmatch.h"
 #include "support/matchrun.h"
@@ -222,6 +223,7 @@ class LoopbackTest : public CHeadlessMatchTest {
         ASSERT_TRUE(pump(ms, [&] { return allplaying(ms); })) << "the match began everywhere";
         loadshippedlevel(shippedlevels()[level % shippedlevels().size()]);
         mode = makemode(modename);
+        if (modelimit && mode->limitfield()) *mode->limitfield() = modelimit;
         startmatch(mode.get(), t.header.numcpus, t.header.seed);
         start.save();
         for (auto& m : ms) {
@@ -341,6 +343,7 @@ class LoopbackTest : public CHeadlessMatchTest {
     }
 
     std::unique_ptr<CMode> mode;
+    int32_t modelimit = 0; // the mode's limit in the matches begun, 0 for makemode's
     CMatchSnapshot start;
     uint64_t ticks = 0;
 };
@@ -1262,3 +1265,71 @@ TEST_F(LoopbackTest, WatchersTakeDropsAndTheHostsRoomIsKept) {
 }
 
 } // namespace
+
+// The terms of a machine's match as they travel, to compare two machines' or two matches'.
+static std::vector<uint8_t> termbytes(const COnlineSession& session) {
+    CPacket p;
+    encodeterms(session.terms(), &p);
+    return std::vector<uint8_t>(p.terms, p.terms + p.termsize);
+}
+
+// A decided match: the host opens its results and the joiner learns it; nobody is dropped
+// while the results stand, though no controls come; then the host plays again, the joiner
+// takes the same terms, and both agree on every confirmed frame of the match played again.
+TEST_F(LoopbackTest, TheHostsResultsAndRematchReachEveryMachine) {
+    Machines ms = connect(1);
+    ASSERT_FALSE(HasFailure());
+    modelimit = 1; // a second of the time mode: decided in about 130 frames
+    const COnlineTerms t = matchterms(2);
+    begin(ms, t, "time", 1);
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(ms[0]->session.decided()) << "nothing is decided at the start";
+    ASSERT_TRUE(run(ms, 200));
+    for (auto& m : ms)
+        EXPECT_TRUE(m->session.decided()) << "game over on a confirmed frame";
+    const std::vector<uint8_t> first = termbytes(ms[0]->session);
+    EXPECT_FALSE(ms[1]->session.resultsopened());
+    EXPECT_FALSE(ms[1]->session.again()) << "only the host plays again";
+
+    ms[0]->session.openresults();
+    ASSERT_TRUE(pump(ms, [&] { return ms[1]->session.resultsopened(); }))
+        << "the host's results reach the joiner";
+    // Longer than a machine may go without usable controls: the results stand meanwhile.
+    pump(
+        ms, [] { return false; }, 1000000, 2);
+    for (auto& m : ms) {
+        EXPECT_EQ(m->session.state(), ONLINE_PLAYING) << m->session.line();
+        EXPECT_EQ(m->session.machines(), 2);
+        EXPECT_STREQ(m->session.line(), "");
+    }
+
+    ASSERT_TRUE(ms[0]->session.again());
+    EXPECT_EQ(ms[0]->session.state(), ONLINE_WAITING);
+    EXPECT_FALSE(ms[0]->session.resultsopened());
+    ASSERT_TRUE(pump(ms, [&] { return ms[1]->session.state() == ONLINE_WAITING; }))
+        << "the joiner waits for the host's start again";
+    EXPECT_FALSE(ms[1]->session.resultsopened());
+    EXPECT_EQ(ms[0]->session.machines(), 2);
+
+    cleanupmatch();
+    for (auto& m : ms)
+        m->sums.clear();
+    begin(ms, t, "time", 1);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(termbytes(ms[0]->session), first) << "the same terms again";
+    EXPECT_EQ(termbytes(ms[1]->session), first);
+    for (auto& m : ms) {
+        EXPECT_EQ(m->session.rollback().frame(), 0u) << "the match played again starts at 0";
+        EXPECT_FALSE(m->session.decided());
+    }
+    ASSERT_TRUE(run(ms, MATCH_FRAMES));
+    checkplainrun(ms, MATCH_FRAMES);
+    for (auto& m : ms) {
+        EXPECT_EQ(m->session.state(), ONLINE_PLAYING) << m->session.line();
+        EXPECT_EQ(m->session.desyncframe(), -1);
+        EXPECT_TRUE(m->session.decided());
+        const CPacketCounts& n = m->session.counts();
+        EXPECT_EQ(n.malformed + n.oversized + n.replayed + n.outofrange, 0u);
+    }
+    cleanupmatch();
+}
