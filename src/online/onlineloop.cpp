@@ -27,6 +27,10 @@
 
 // How long the host's start waits for every joiner to take the terms, milliseconds.
 static const Uint32 ONLINE_STARTMS = 5000;
+// Frames a machine told of the host's results plays on at most until its own match is
+// decided on a confirmed frame too (the host's last controls are on their way): then
+// its results are the host's.
+static const int ONLINE_RESULTSCATCHUP = 120;
 // How long the line that ended a match stays over its last frame, and a line written
 // during the match over the frames after it, milliseconds.
 static const Uint32 ONLINE_ENDSHOWMS = 2500;
@@ -156,7 +160,9 @@ class COnlineFrames : public CFrameSource {
             printf("online: waiting for %s\n", online->machinename(peer));
         waited = peer;
         waitedms = ms;
-        return online->state() != ONLINE_ENDED && !online->resultsopened();
+        if (online->resultsopened() && (online->decided() || ++catchup > ONLINE_RESULTSCATCHUP))
+            return false;
+        return online->state() != ONLINE_ENDED;
     }
     void draw(Uint32 t0) override {
         drawmatchstate(t0);
@@ -186,6 +192,7 @@ class COnlineFrames : public CFrameSource {
     bool showing = false;        // it changed during the match and is not empty
     int waited = -1;             // the machine the match waits for, -1 for none
     uint32_t waitedms = 0;       // and how long it has waited, milliseconds
+    int catchup = 0;             // frames played since the host's results opened
 };
 
 // The results of an online match show each human slot under the name of the machine

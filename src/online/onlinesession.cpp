@@ -389,6 +389,8 @@ void COnlineSession::service(uint32_t timeoutms) {
         if (s.ishost) s.dropunusable(now);
         if (s.state == ONLINE_PLAYING) s.findwait(now);
     }
+    // The host no longer steps: its watchers are fed the frames they still lack here.
+    if (s.ishost && s.state == ONLINE_PLAYING && s.resultsopen) s.feedwatchers(now);
     // Fresh round trips for every machine's roster.
     if (s.ishost && s.welcomedcount() > 0 && between(now, s.rosterat) >= ROSTER_MS &&
         (s.state == ONLINE_WAITING || s.state == ONLINE_PLAYING))

@@ -1273,63 +1273,101 @@ static std::vector<uint8_t> termbytes(const COnlineSession& session) {
     return std::vector<uint8_t>(p.terms, p.terms + p.termsize);
 }
 
-// A decided match: the host opens its results and the joiner learns it; nobody is dropped
-// while the results stand, though no controls come; then the host plays again, the joiner
-// takes the same terms, and both agree on every confirmed frame of the match played again.
+// A decided match: the host opens its results and every machine, a watcher too, learns
+// it; nobody is dropped while the results stand, though no controls come; then the host
+// plays again, the others take the same terms, and all agree on every confirmed frame of
+// the match played again.
 TEST_F(LoopbackTest, TheHostsResultsAndRematchReachEveryMachine) {
-    Machines ms = connect(1);
-    ASSERT_FALSE(HasFailure());
-    modelimit = 1; // a second of the time mode: decided in about 130 frames
-    const COnlineTerms t = matchterms(2);
-    begin(ms, t, "time", 1);
-    if (HasFatalFailure()) return;
-    EXPECT_FALSE(ms[0]->session.decided()) << "nothing is decided at the start";
-    ASSERT_TRUE(run(ms, 200));
-    for (auto& m : ms)
-        EXPECT_TRUE(m->session.decided()) << "game over on a confirmed frame";
-    const std::vector<uint8_t> first = termbytes(ms[0]->session);
-    EXPECT_FALSE(ms[1]->session.resultsopened());
-    EXPECT_FALSE(ms[1]->session.again()) << "only the host plays again";
+    for (const bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "a watcher too" : "two players");
+        Machines ms = connect(1);
+        ASSERT_FALSE(HasFailure());
+        modelimit = 1; // a second of the time mode: decided in about 130 frames
+        // Four slots, two computers: one human slot each for the two players' machines.
+        const COnlineTerms t = matchterms(2);
+        ms[0]->session.maxwatchers = watched ? ONLINE_WATCHERS : 0;
+        begin(ms, t, "time", 1);
+        if (HasFatalFailure()) return;
+        if (watched) {
+            // A third machine comes once the match has begun: it watches, its copy of the
+            // match starting where every machine's did.
+            std::unique_ptr<Machine> w(new Machine);
+            ASSERT_TRUE(w->session.join(LOOPBACK, ms[0]->session.port()));
+            ASSERT_TRUE(pump(ms, [&] {
+                w->session.service(0);
+                return w->session.watching() && w->session.state() == ONLINE_PLAYING;
+            })) << w->session.line();
+            start.restore();
+            Machine* wp = w.get();
+            w->session.onconfirmed = [wp](uint32_t f, uint64_t sum) {
+                EXPECT_EQ(f, wp->sums.size()) << "confirmed frames come once, in order";
+                wp->sums.push_back(sum);
+            };
+            w->live.save();
+            ms.push_back(std::move(w));
+        }
+        EXPECT_FALSE(ms[0]->session.decided()) << "nothing is decided at the start";
+        ASSERT_TRUE(run(ms, 200));
+        for (auto& m : ms)
+            EXPECT_TRUE(m->session.decided()) << "game over on a confirmed frame";
+        const std::vector<uint8_t> first = termbytes(ms[0]->session);
+        for (size_t k = 1; k < ms.size(); k++) {
+            EXPECT_FALSE(ms[k]->session.resultsopened());
+            EXPECT_FALSE(ms[k]->session.again()) << "only the host plays again";
+        }
 
-    ms[0]->session.openresults();
-    ASSERT_TRUE(pump(ms, [&] { return ms[1]->session.resultsopened(); }))
-        << "the host's results reach the joiner";
-    // Longer than a machine may go without usable controls: the results stand meanwhile.
-    pump(
-        ms, [] { return false; }, 1000000, 2);
-    for (auto& m : ms) {
-        EXPECT_EQ(m->session.state(), ONLINE_PLAYING) << m->session.line();
-        EXPECT_EQ(m->session.machines(), 2);
-        EXPECT_STREQ(m->session.line(), "");
-    }
+        std::vector<std::string> lines;
+        for (auto& m : ms)
+            lines.push_back(m->session.line());
+        ms[0]->session.openresults();
+        ASSERT_TRUE(pump(ms, [&] {
+            for (auto& m : ms)
+                if (!m->session.resultsopened()) return false;
+            return true;
+        })) << "the host's results reach every machine";
+        // Longer than a machine may go without usable controls: the results stand.
+        pump(
+            ms, [] { return false; }, 1000000, 2);
+        for (size_t k = 0; k < ms.size(); k++) {
+            EXPECT_EQ(ms[k]->session.state(), ONLINE_PLAYING) << ms[k]->session.line();
+            EXPECT_EQ(ms[k]->session.machines(), 2);
+            EXPECT_EQ(ms[k]->session.line(), lines[k]) << "nothing happened meanwhile";
+        }
 
-    ASSERT_TRUE(ms[0]->session.again());
-    EXPECT_EQ(ms[0]->session.state(), ONLINE_WAITING);
-    EXPECT_FALSE(ms[0]->session.resultsopened());
-    ASSERT_TRUE(pump(ms, [&] { return ms[1]->session.state() == ONLINE_WAITING; }))
-        << "the joiner waits for the host's start again";
-    EXPECT_FALSE(ms[1]->session.resultsopened());
-    EXPECT_EQ(ms[0]->session.machines(), 2);
+        ASSERT_TRUE(ms[0]->session.again());
+        EXPECT_EQ(ms[0]->session.state(), ONLINE_WAITING);
+        EXPECT_FALSE(ms[0]->session.resultsopened());
+        ASSERT_TRUE(pump(ms, [&] {
+            for (auto& m : ms)
+                if (m->session.state() != ONLINE_WAITING) return false;
+            return true;
+        })) << "every machine waits for the host's start again";
+        for (auto& m : ms)
+            EXPECT_FALSE(m->session.resultsopened());
+        EXPECT_EQ(ms[0]->session.machines(), 2);
 
-    cleanupmatch();
-    for (auto& m : ms)
-        m->sums.clear();
-    begin(ms, t, "time", 1);
-    if (HasFatalFailure()) return;
-    EXPECT_EQ(termbytes(ms[0]->session), first) << "the same terms again";
-    EXPECT_EQ(termbytes(ms[1]->session), first);
-    for (auto& m : ms) {
-        EXPECT_EQ(m->session.rollback().frame(), 0u) << "the match played again starts at 0";
-        EXPECT_FALSE(m->session.decided());
+        cleanupmatch();
+        for (auto& m : ms)
+            m->sums.clear();
+        begin(ms, t, "time", 1);
+        if (HasFatalFailure()) return;
+        for (auto& m : ms) {
+            EXPECT_EQ(termbytes(m->session), first) << "the same terms again";
+            EXPECT_EQ(m->session.rollback().frame(), 0u) << "the match played again starts at 0";
+            EXPECT_FALSE(m->session.decided());
+        }
+        ASSERT_TRUE(run(ms, MATCH_FRAMES));
+        checkplainrun(ms, MATCH_FRAMES);
+        if (HasFatalFailure()) return;
+        for (auto& m : ms) {
+            EXPECT_EQ(m->session.state(), ONLINE_PLAYING) << m->session.line();
+            EXPECT_EQ(m->session.desyncframe(), -1);
+            EXPECT_TRUE(m->session.decided());
+            // Controls still on their way when the host stopped may arrive as unknown.
+            const CPacketCounts& n = m->session.counts();
+            EXPECT_EQ(n.malformed + n.oversized + n.replayed + n.outofrange, 0u);
+        }
+        EXPECT_EQ(ms.back()->session.watching(), watched);
+        cleanupmatch();
     }
-    ASSERT_TRUE(run(ms, MATCH_FRAMES));
-    checkplainrun(ms, MATCH_FRAMES);
-    for (auto& m : ms) {
-        EXPECT_EQ(m->session.state(), ONLINE_PLAYING) << m->session.line();
-        EXPECT_EQ(m->session.desyncframe(), -1);
-        EXPECT_TRUE(m->session.decided());
-        const CPacketCounts& n = m->session.counts();
-        EXPECT_EQ(n.malformed + n.oversized + n.replayed + n.outofrange, 0u);
-    }
-    cleanupmatch();
 }
