@@ -1347,8 +1347,12 @@ TEST_F(LoopbackTest, TheHostsResultsAndRematchReachEveryMachine) {
         EXPECT_EQ(ms[0]->session.machines(), 2);
 
         cleanupmatch();
-        for (auto& m : ms)
+        // The players play otherwise this time: checksums of the first match kept anywhere
+        // would not match the second's.
+        for (auto& m : ms) {
             m->sums.clear();
+            m->seed += 1000;
+        }
         begin(ms, t, "time", 1);
         if (HasFatalFailure()) return;
         for (auto& m : ms) {
