@@ -347,6 +347,10 @@ bool packets(const std::string& dir) {
         put16(frames, c);
     Bytes watched = {'B', 'F', 16};
     put32(watched, 243);
+    // The host's end of a match: its results opened, then playing again.
+    const Bytes results = {'B', 'F', 17};
+    const Bytes again = {'B', 'F', 18};
+    if (!write(dir + "/results.pkt", results) || !write(dir + "/again.pkt", again)) return false;
     if (!write(dir + "/watch.pkt", watch) || !write(dir + "/watchstart.pkt", watchstart) ||
         !write(dir + "/frames.pkt", frames) || !write(dir + "/watched.pkt", watched))
         return false;

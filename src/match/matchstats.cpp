@@ -1,10 +1,12 @@
 #include "match/matchstats.h"
 
 #include "core/bounce.h"
+#include "core/playername.h"
 #include "modes/mode.h"
 #include "player/contact.h"
 #include "player/player.h"
 
+#include <cstdio>
 #include <cstring>
 
 CMatchStats matchstats; // see resetstats, countstatsframe and countkill
@@ -72,7 +74,15 @@ int32_t sampledscore(int slot, int32_t frame) {
     return s.samples[i][slot];
 }
 
+// Names shown in place of the slots' own, "" for none; set by a match across machines.
+static char shownnames[PLAYER_SLOTS][PLAYERNAME_SIZE + 1];
+
 const char* slotname(int slot) {
     if (slot < 0 || slot >= PLAYER_SLOTS) return "";
-    return scores[slot].name;
+    return shownnames[slot][0] ? shownnames[slot] : scores[slot].name;
+}
+
+void setslotname(int slot, const char* name) {
+    if (slot < 0 || slot >= PLAYER_SLOTS) return;
+    snprintf(shownnames[slot], sizeof shownnames[slot], "%s", name ? name : "");
 }

@@ -48,3 +48,7 @@ int32_t sampledscore(int slot, int32_t frame);
 
 // A slot's name as the score board and the results show it.
 const char* slotname(int slot);
+// A name shown for a slot in place of its own (in a match across machines, the name of
+// the machine that plays it); null or "" gives the slot its own back. Not part of the
+// match state: a snapshot or checksum never sees it.
+void setslotname(int slot, const char* name);

@@ -193,6 +193,8 @@ CParseResult parsepacket(const uint8_t* data, size_t size, CPacket* out) {
         break;
     }
     case PACKET_GO:
+    case PACKET_RESULTS:
+    case PACKET_AGAIN:
         if (size != GO_SIZE) return PARSE_MALFORMED;
         break;
     case PACKET_INPUT: {
@@ -333,6 +335,8 @@ void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
         puttext(w, p.why, PACKET_WHYSIZE);
         break;
     case PACKET_GO:
+    case PACKET_RESULTS:
+    case PACKET_AGAIN:
         break;
     case PACKET_INPUT: {
         const CPacketInput& m = p.input;

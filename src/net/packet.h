@@ -35,6 +35,8 @@
 //   frames   (host to watcher) u32 first frame, u8 count (1..PACKET_FRAMESSEND),
 //                              u16 confirmed controls * count
 //   watched  (watcher to host) u32 the confirmed frames it holds, from frame 0
+//   results  (host to joiner)  nothing more: the host opened the results of the match
+//   again    (host to joiner)  nothing more: the host plays again; its start follows
 
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +80,8 @@ enum CPacketKind {
     PACKET_WATCHSTART,
     PACKET_FRAMES,
     PACKET_WATCHED,
+    PACKET_RESULTS,
+    PACKET_AGAIN,
 };
 enum CRefusal { REFUSE_VERSION = 1, REFUSE_FULL, REFUSE_BEGUN };
 

@@ -114,6 +114,7 @@ class COnlineCore {
     uint32_t sentsequence = 0;
     uint32_t heard[ROLLBACK_PEERS] = {}; // joiner: the last sequence from each sender
     int64_t desync = -1;
+    bool resultsopen = false;            // the host's results screen is open (told the joiners)
     std::map<uint32_t, uint64_t> mysums; // host: its own checkpoint checksums
     // Host: the latest controls each machine sent anyone, since all went through here,
     // frame f at f % ROLLBACK_KEPT: a drop hands on the last of them.

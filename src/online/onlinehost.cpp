@@ -356,3 +356,42 @@ bool COnlineSession::start(const COnlineTerms& terms) {
     enet_host_flush(s.enethost);
     return true;
 }
+
+bool COnlineSession::decided() const {
+    return impl->state == ONLINE_PLAYING && impl->rollback && impl->rollback->overconfirmed();
+}
+
+bool COnlineSession::resultsopened() const {
+    return impl->resultsopen;
+}
+
+void COnlineSession::openresults() {
+    COnlineCore& s = *impl;
+    if (!s.ishost || s.state != ONLINE_PLAYING || s.resultsopen) return;
+    s.resultsopen = true;
+    CPacket p;
+    p.kind = PACKET_RESULTS;
+    for (CLink& l : s.links)
+        if (l.welcomed || l.watchstarted) s.send(l.peer, p, true);
+    enet_host_flush(s.enethost);
+}
+
+bool COnlineSession::again() {
+    COnlineCore& s = *impl;
+    if (!s.ishost || s.state != ONLINE_PLAYING) return false;
+    CPacket p;
+    p.kind = PACKET_AGAIN;
+    for (CLink& l : s.links) {
+        if (!l.welcomed && !l.watchstarted) continue;
+        s.send(l.peer, p, true);
+        l.ready = false;
+        l.watchstarted = false; // started again at the next begin
+    }
+    s.state = ONLINE_WAITING;
+    s.round = 0;
+    s.resultsopen = false;
+    s.line[0] = '\0';
+    s.roster(); // the machines still here, numbered again
+    enet_host_flush(s.enethost);
+    return true;
+}

@@ -17,6 +17,20 @@ const char* const REFUSALS_JOINER[] = {"", "its game version is not %s", "its ma
 } // namespace
 
 void COnlineCore::joinerpacket(const CPacket& p) {
+    // The host's end of a match, for players and watchers alike: its results, and then
+    // the same machines waiting for its start again.
+    if (state == ONLINE_PLAYING && p.kind == PACKET_RESULTS) {
+        resultsopen = true;
+        return;
+    }
+    if (state == ONLINE_PLAYING && p.kind == PACKET_AGAIN) {
+        state = ONLINE_WAITING;
+        resultsopen = false;
+        answered = false;
+        beforego.clear();
+        line[0] = '\0';
+        return;
+    }
     if (watchpacket(p)) return;
     switch (state) {
     case ONLINE_CONNECTING:

@@ -12,6 +12,7 @@
 #include "gfx/video.h"
 #include "match/frameloop.h"
 #include "match/match.h"
+#include "match/matchstats.h"
 #include "online/lobbyview.h"
 #include "online/onlinedesync.h"
 #include "online/onlinelines.h"
@@ -19,12 +20,17 @@
 #include "platform/quitsignal.h"
 #include "player/gamepad.h"
 #include "player/player.h"
+#include "results/resultsscreen.h"
 
 #include <cstdio>
 #include <cstring>
 
 // How long the host's start waits for every joiner to take the terms, milliseconds.
 static const Uint32 ONLINE_STARTMS = 5000;
+// Frames a machine told of the host's results plays on at most until its own match is
+// decided on a confirmed frame too (the host's last controls are on their way): then
+// its results are the host's.
+static const int ONLINE_RESULTSCATCHUP = 120;
 // How long the line that ended a match stays over its last frame, and a line written
 // during the match over the frames after it, milliseconds.
 static const Uint32 ONLINE_ENDSHOWMS = 2500;
@@ -139,6 +145,9 @@ class COnlineFrames : public CFrameSource {
         snprintf(shown, sizeof shown, "%s", online->line());
     }
     bool pauses() const override { return false; }
+    // The host's Return opens the results for every machine once the match is decided
+    // on a confirmed frame; a joiner's loop ends when they have opened.
+    bool offersresults() const override { return online->hosting() && online->decided(); }
     bool step() override {
         online->step(readcontrols(&mine));
         logline();
@@ -151,6 +160,8 @@ class COnlineFrames : public CFrameSource {
             printf("online: waiting for %s\n", online->machinename(peer));
         waited = peer;
         waitedms = ms;
+        if (online->resultsopened() && (online->decided() || ++catchup > ONLINE_RESULTSCATCHUP))
+            return false;
         return online->state() != ONLINE_ENDED;
     }
     void draw(Uint32 t0) override {
@@ -164,6 +175,7 @@ class COnlineFrames : public CFrameSource {
         if (showing && t0 - shownsince < ONLINE_ENDSHOWMS)
             drawonlineline(shown, SCREEN_HEIGHT / 2 + font2.height());
         if (!mine) drawonlineline("watching", SCREEN_HEIGHT - font2.height());
+        if (online->decided()) drawresultshint();
         if (waited >= 0) {
             // Whole seconds, rounded, so the count starts at 1 when the line appears.
             char text[ONLINE_LINESIZE];
@@ -180,7 +192,77 @@ class COnlineFrames : public CFrameSource {
     bool showing = false;        // it changed during the match and is not empty
     int waited = -1;             // the machine the match waits for, -1 for none
     uint32_t waitedms = 0;       // and how long it has waited, milliseconds
+    int catchup = 0;             // frames played since the host's results opened
 };
+
+// The results of an online match show each human slot under the name of the machine
+// that plays it; the computer's slots keep their own.
+static void nameslots(bool machines) {
+    const COnlineTerms& terms = online->terms();
+    for (int slot = 0; slot < PLAYER_SLOTS; slot++) {
+        const char* name = nullptr;
+        for (int p = 0; machines && p < terms.peers && p < PACKET_PEERS; p++)
+            if (slotcontrols(terms.owned[p], slot) && !matchstats.cpu[slot])
+                name = online->machinename(p);
+        setslotname(slot, name);
+    }
+}
+
+// Every frame of the host's results: the joiners are answered; nothing ends the wait.
+static int hostresultsidle() {
+    online->service(0);
+    logline();
+    return -1;
+}
+
+// Every frame of a joiner's results: the host's start of the next match ends the wait
+// (it has begun here), as does the end of the session.
+static int joinerresultsidle() {
+    online->service(0);
+    logline();
+    if (online->state() == ONLINE_ENDED) return RESULTS_MENU;
+    if (online->state() == ONLINE_PLAYING && !online->resultsopened()) return RESULTS_REMATCH;
+    return -1;
+}
+
+// The results screen of an online match, the host's choice deciding for every machine:
+// its Return plays again with the same machines, its Esc ends the match for all. A
+// joiner waits for it; its own Esc leaves the online game. Sets gamestate.
+static void runonlineresults() {
+    const bool host = online->hosting();
+    if (host) online->openresults();
+    printf("online: the results open\n");
+    nameslots(true);
+    CResultsWait wait;
+    char waiting[ONLINE_LINESIZE];
+    if (!host) {
+        snprintf(waiting, sizeof waiting, "waiting for %s (the host)   Esc: leave",
+                 online->machinename(0));
+        wait.choice = waiting;
+        wait.rematch = false;
+    }
+    wait.idle = host ? hostresultsidle : joinerresultsidle;
+    const int choice = runresults(wait);
+    nameslots(false);
+    if (choice == RESULTS_REMATCH && host && online->again()) {
+        printf("online: the host plays again\n");
+        gamestate = onlinematchdue() ? GS_GAME : GS_MENU;
+        return;
+    }
+    if (choice == RESULTS_REMATCH && !host && online->state() == ONLINE_PLAYING) {
+        printf("online: the host plays again\n");
+        gamestate = GS_GAME;
+        return;
+    }
+    if (online->state() == ONLINE_ENDED) {
+        snprintf(lastline, sizeof lastline, "%s", online->line());
+        finishsession(lastline);
+    } else {
+        online->leave();
+        finishsession("left the online game");
+    }
+    gamestate = choice == RESULTS_QUIT || quitsignal ? GS_QUIT : GS_MENU;
+}
 
 void runonlinematch() {
     if (!onlinematchdue()) {
@@ -204,12 +286,18 @@ void runonlinematch() {
     seedrandom(terms.header.seed);
     setupmatch();
     COnlineFrames frames(mine);
-    const bool left = playframes(frames) != FRAMES_ENDED;
+    const int end = playframes(frames);
+    const bool results =
+        end == FRAMES_RESULTS ||
+        (end == FRAMES_ENDED && online->state() != ONLINE_ENDED && online->resultsopened());
+    const bool left = end != FRAMES_ENDED && !results;
     const CRollbackStats& stats = online->rollback().stats;
     printf("online: the match ends after %u frames, %u rollbacks, %u stalls\n",
            static_cast<unsigned>(online->rollback().frame()),
            static_cast<unsigned>(stats.rollbacks), static_cast<unsigned>(stats.stalls));
-    if (left) {
+    if (results) {
+        runonlineresults();
+    } else if (left) {
         online->leave();
         finishsession("left the online game");
     } else {

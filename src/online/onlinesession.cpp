@@ -229,12 +229,17 @@ void COnlineCore::begin(const COnlineTerms& t) {
         for (CFrameControls& c : log[p])
             c = 0;
         logknown[p] = terms.delay - 1;
-        heard[p] = 0;
         progressat[p] = enet_time_get();
         progressknown[p] = rollback->knownfrom(p);
     }
     for (int p = 0; p < ROLLBACK_PEERS; p++)
         watchdrop[p] = droppedat[p] = -1;
+    // A match played again starts its comparisons afresh.
+    mysums.clear();
+    for (CLink& l : links)
+        l.sums.clear();
+    desync = -1;
+    resultsopen = false;
     waitpeer = -1;
     waitms = 0;
     standing = false;
@@ -377,11 +382,15 @@ void COnlineSession::service(uint32_t timeoutms) {
         s.ondisconnect(peer, GONE_LOST);
         enet_peer_disconnect(peer, GONE_LOST);
     }
-    if (s.state == ONLINE_PLAYING) {
+    // Once the host's results are open nobody plays on: nobody is waited for or dropped
+    // for the controls that stop coming.
+    if (s.state == ONLINE_PLAYING && !s.resultsopen) {
         s.trackprogress(now);
         if (s.ishost) s.dropunusable(now);
         if (s.state == ONLINE_PLAYING) s.findwait(now);
     }
+    // The host no longer steps: its watchers are fed the frames they still lack here.
+    if (s.ishost && s.state == ONLINE_PLAYING && s.resultsopen) s.feedwatchers(now);
     // Fresh round trips for every machine's roster.
     if (s.ishost && s.welcomedcount() > 0 && between(now, s.rosterat) >= ROSTER_MS &&
         (s.state == ONLINE_WAITING || s.state == ONLINE_PLAYING))

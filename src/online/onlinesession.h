@@ -124,6 +124,19 @@ class COnlineSession {
     // This machine leaves the match (ESC, a closed window): the others are told.
     void leave();
 
+    // Whether the running match is decided (its game over) on a confirmed frame: every
+    // machine then shows the same result.
+    bool decided() const;
+    // Host, the match decided: its results screen opens, and every joiner is told.
+    void openresults();
+    // Joiner: the host's results have opened (until the host plays again or leaves).
+    bool resultsopened() const;
+    // Host, after its results: the match is over and the session waits again with the
+    // machines still in it, for start(); every joiner is told and takes that start as it
+    // takes any. Sequence numbers run on across the session's matches. False (nothing
+    // done) when no match is running.
+    bool again();
+
     // Told every confirmed frame once, in order, with the checksum after it.
     std::function<void(uint32_t frame, uint64_t checksum)> onconfirmed;
     // The test bed's broken machine: when set, changes every input packet this machine

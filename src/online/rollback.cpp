@@ -3,6 +3,7 @@
 #include "modes/mode.h"
 #include "player/player.h"
 
+#include "core/bounce.h"
 #include "core/settings.h"
 #include "gfx/resources.h"
 #include "match/checksum.h"
@@ -159,6 +160,7 @@ void CRollback::simulate(uint32_t f) {
     soundsession = nullptr;
     insimulation = -1;
     sums[f % (2 * ROLLBACK_RING)] = matchchecksum();
+    overs[f % (2 * ROLLBACK_RING)] = gameover;
 }
 
 int64_t CRollback::confirmed() const {
@@ -189,6 +191,7 @@ void CRollback::report() {
         reported++;
         const uint32_t f = static_cast<uint32_t>(reported);
         confirmedlog.push_back(used[kept(f)]);
+        if (overs[f % (2 * ROLLBACK_RING)]) decided = true;
         if (onconfirmed) onconfirmed(f, sums[f % (2 * ROLLBACK_RING)]);
     }
 }

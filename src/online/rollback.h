@@ -119,6 +119,9 @@ class CRollback {
     int64_t confirmed() const;
     // The controls of a confirmed frame as they were simulated.
     CFrameControls confirmedcontrols(uint32_t f) const;
+    // Whether the match was decided (gameover) after a confirmed frame: every machine
+    // sees the same result from then on.
+    bool overconfirmed() const { return decided; }
 
     // Told every confirmed frame once, in order, with the checksum after it.
     std::function<void(uint32_t frame, uint64_t checksum)> onconfirmed;
@@ -158,6 +161,8 @@ class CRollback {
     std::vector<CFrameControls> confirmedlog;
     CMatchSnapshot ring[ROLLBACK_RING];      // state at the start of frame f, at f % RING
     uint64_t sums[2 * ROLLBACK_RING];        // checksum after frame f, at f % (2 * RING)
+    bool overs[2 * ROLLBACK_RING] = {};      // gameover after frame f, the same way
+    bool decided = false;                    // gameover after a confirmed frame
     uint32_t remoteframe[ROLLBACK_PEERS];    // each peer's last told frame
     int32_t remoteadvantage[ROLLBACK_PEERS]; // and how far it runs ahead of this one, as it sees it
     // How far this peer ran ahead of each other's last told frame, the last

@@ -253,7 +253,7 @@ void drawresultshint() {
     font1.draw((SCREEN_WIDTH - font1.width(RESULTS_HINT)) / 2, y, RESULTS_HINT);
 }
 
-void drawresults() {
+void drawresults(const char* choice) {
     fill(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, mapped(GROUND));
     char mode[MODE_TEXTSIZE] = "";
     const char* modetext = currentmode ? currentmode->menutext(mode) : "";
@@ -269,7 +269,8 @@ void drawresults() {
     const int picturetop = (rankbottom > killbottom ? rankbottom : killbottom) + 10;
     const int choicey = SCREEN_HEIGHT - font0.height() - 6;
     drawpicture(picturetop, choicey - 4);
-    font1.draw((SCREEN_WIDTH - font1.width(RESULTS_CHOICE)) / 2, choicey, RESULTS_CHOICE);
+    const int width = font1.width(choice);
+    font1.draw(width < SCREEN_WIDTH ? (SCREEN_WIDTH - width) / 2 : 0, choicey, choice);
 }
 
 int resultschoice(const SDL_Event& event) {
@@ -314,19 +315,38 @@ void logresults() {
     }
 }
 
+// The idle of a wait that only runs the caller's idle.
+static void (*plainidle)() = nullptr; // set by runresults(idle) for its wait alone
+static int runplainidle() {
+    if (plainidle) plainidle();
+    return -1;
+}
+
 int runresults(void (*idle)()) {
+    CResultsWait wait;
+    plainidle = idle;
+    wait.idle = runplainidle;
+    const int choice = runresults(wait);
+    plainidle = nullptr;
+    return choice;
+}
+
+int runresults(const CResultsWait& wait) {
     logresults();
-    drawresults();
+    drawresults(wait.choice);
     forceflip(); // the window still shows the match
     for (;;) {
         if (quitsignal) return RESULTS_QUIT;
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             const int choice = resultschoice(event);
-            if (choice >= 0) return choice;
+            if (choice >= 0 && (choice != RESULTS_REMATCH || wait.rematch)) return choice;
             if (event.type == SDL_VIDEOEXPOSE || event.type == SDL_ACTIVEEVENT) forceflip();
         }
-        if (idle) idle();
+        if (wait.idle) {
+            const int choice = wait.idle();
+            if (choice >= 0) return choice;
+        }
         // The picture stands still: it is only sent again when the window lost it.
         if (flipdue()) flipifchanged(screen);
         SDL_Delay(FRAME_MS);

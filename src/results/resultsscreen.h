@@ -14,8 +14,8 @@
 void drawresultshint();
 
 // The results of the match just played (the statistics, the scores and the mode), drawn
-// over the whole screen.
-void drawresults();
+// over the whole screen, with the line choice at its bottom.
+void drawresults(const char* choice = RESULTS_CHOICE);
 
 // Where the players go from the results screen.
 enum {
@@ -30,6 +30,16 @@ int resultschoice(const SDL_Event& event);
 // Shows the results until the players choose; returns the choice. idle, when given, runs
 // once every frame of the wait (a host answers the machines that join it).
 int runresults(void (*idle)() = nullptr);
+
+// How a results screen waits: the line at its bottom, whether Return and a pad's button 0
+// play again there (not on a machine that waits for another's choice), and what runs
+// every frame of the wait: -1 goes on, a choice ends the wait with it.
+struct CResultsWait {
+    const char* choice = RESULTS_CHOICE;
+    bool rematch = true;
+    int (*idle)() = nullptr;
+};
+int runresults(const CResultsWait& wait);
 
 // The lines the log gets when the results screen opens: the ranking with every figure.
 void logresults();

@@ -9,6 +9,7 @@ set(ONLINE_CASES
     a_machine_joining_a_match_under_way_watches_it
     a_name_typed_in_place_is_remembered_and_listed_everywhere
     a_silent_joiner_is_waited_for_and_the_match_goes_on
+    the_hosts_results_open_everywhere_and_its_return_plays_again
 )
 foreach(case ${ONLINE_CASES})
   add_test(NAME game.online_${case}

@@ -626,5 +626,89 @@ def a_machine_joining_a_match_under_way_watches_it(binary, datadir):
         x.stop()
 
 
+RESULTS_GROUND = (0x14, 0x16, 0x28)  # the results screen's ground
+HINT_OUTLINE = (0x2C, 0x1C, 0x08)  # the highlight font's outline, as the hint is drawn
+
+
+def hint_shown(rows):
+    """The hint line in the highlight font across the bottom middle of the screen."""
+    band = [c for row in rows[430:472] for c in row[170:470]]
+    return sum(1 for c in band if near(c, HINT_OUTLINE, 6)) > 300
+
+
+def results_shown(picture):
+    """Most of the window is the results screen's ground."""
+    rows = rows_of(picture)
+    return sum(1 for row in rows for c in row if near(c, RESULTS_GROUND, 4)) / (WIDTH * HEIGHT) > 0.5
+
+
+@case
+def the_hosts_results_open_everywhere_and_its_return_plays_again(binary, datadir):
+    """A 30 s time match of the two machines' players: once it is decided the host's
+    Return opens the results on both, the joiner's saying it waits for the host, whose
+    Return then plays the same match again on both; the host's ESC there ends it."""
+    tmp = tempfile.mkdtemp(prefix="bopfray-onlineresults-")
+    config = os.path.join(tmp, "config")
+    os.makedirs(os.path.join(config, "bopfray"))
+    with open(os.path.join(config, "bopfray", "bopfray.conf"), "w") as f:
+        f.write("players = 2\ncomputers = 0\nmode = time\nlimit = 30\n")
+    port = free_udp_port()
+    x = Xserver(size="1300x500")
+    host = joiner = None
+    try:
+        host = Game(binary, datadir, xserver=x, args=["--host", str(port)],
+                    extra_env={"SDL_VIDEO_WINDOW_POS": "0,0", "XDG_CONFIG_HOME": config})
+        to_menu(host, 0)
+        joiner = start(binary, datadir, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
+        host.wait_for_log("online: 2 machines in the game\n")
+        press(host, "Return")  # the cursor is on "start"
+        host.wait_for_log("online: the match begins, 2 machines")
+        joiner.wait_for_log("online: the match begins, 2 machines")
+        expect("results open" not in joiner.log(), "the joiner's results opened by themselves")
+        # Once the match is decided both windows show the hint; the joiner's Return does
+        # nothing there: the host decides.
+        for game, left in ((host, 0), (joiner, JOINER_X)):
+            wait_for_window(game, left, "the hint under the decided match",
+                            lambda picture: hint_shown(rows_of(picture)), timeout=60,
+                            name="online-decided.png")
+        press(joiner, "Return")
+        time.sleep(0.5)  # not a wait: a moment for a wrong opening to show, were there one
+        expect("results open" not in joiner.log() and "results open" not in host.log(),
+               "the joiner's Return opened results")
+        press(host, "Return")
+        host.wait_for_log("online: the results open\n")
+        joiner.wait_for_log("online: the results open\n")
+        seen = wait_for_window(joiner, JOINER_X, "the joiner's results", results_shown,
+                               timeout=10, name="online-joiner-results.png")
+        hostpicture = window_pixels(host, host.screenshot("online-host-results.png"), 0)
+        expect(results_shown(hostpicture), "the host does not show its results")
+        # The joiner's foot says whom it waits for, unlike the host's choice line.
+        expect(share_same(seen, hostpicture, HEIGHT - 30, HEIGHT) < 0.99,
+               "the joiner's results end in the host's line")
+        expect(share_same(seen, hostpicture, 40, HEIGHT - 60) > 0.95,
+               "the two machines show different results")
+        press(joiner, "Return")
+        time.sleep(0.5)  # not a wait: the joiner's Return must not play again
+        expect("plays again" not in joiner.log(), "the joiner's Return played again")
+        press(host, "Return")
+        host.wait_for_log("online: the host plays again\n")
+        joiner.wait_for_log("online: the host plays again\n")
+        wait_for_log_count(host, "online: the match begins, 2 machines", 2)
+        wait_for_log_count(joiner, "online: the match begins, 2 machines", 2)
+        wait_for_window(joiner, JOINER_X, "the joiner's match again",
+                        lambda picture: not results_shown(picture), name="online-rematch.png")
+        press(host, "Escape")
+        host.wait_for_log("online: left the match\n")
+        joiner.wait_for_log("online: the host left the match\n")
+        expect(host.running() and joiner.running(), "a game ended")
+        joiner.close_window()
+        expect(joiner.wait_exit() == 0, "the joiner's exit status is not 0")
+        host.close_window()
+        expect(host.wait_exit() == 0, "the host's exit status is not 0")
+    finally:
+        stop_all(host, joiner)
+        x.stop()
+
+
 if __name__ == "__main__":
     sys.exit(runcase(CASES))

@@ -127,13 +127,22 @@ TEST(PacketTest, EveryKindComesBack) {
     longname.termsize = PACKET_TERMSMAX;
     CPacket noterms = startpacket();
     noterms.termsize = 0;
-    const CPacket packets[] = {inputpacket(),     welcomepacket(),
-                               hellopacket(),     startpacket(),
-                               longname,          noterms,
-                               droppacket(),      declinepacket(),
-                               checkpacket(),     simple(PACKET_REFUSE),
-                               rosterpacket(),    simple(PACKET_READY),
-                               simple(PACKET_GO), simple(PACKET_DESYNC)};
+    const CPacket packets[] = {inputpacket(),
+                               welcomepacket(),
+                               hellopacket(),
+                               startpacket(),
+                               longname,
+                               noterms,
+                               droppacket(),
+                               declinepacket(),
+                               checkpacket(),
+                               simple(PACKET_REFUSE),
+                               rosterpacket(),
+                               simple(PACKET_READY),
+                               simple(PACKET_GO),
+                               simple(PACKET_DESYNC),
+                               simple(PACKET_RESULTS),
+                               simple(PACKET_AGAIN)};
     for (const CPacket& p : packets) {
         const std::vector<uint8_t> bytes = encodepacket(p);
         ASSERT_LE(bytes.size(), p.kind == PACKET_START ? packetstartmax() : PACKET_MAX);
@@ -306,6 +315,12 @@ TEST(PacketTest, BrokenPacketsAreRefused) {
         {"check: cut short", checkpacket, [](Bytes& b) { b.pop_back(); }, PARSE_MALFORMED},
         {"go: with bytes after it", [] { return simple(PACKET_GO); },
          [](Bytes& b) { b.push_back(0); }, PARSE_MALFORMED},
+        {"results: with bytes after it", [] { return simple(PACKET_RESULTS); },
+         [](Bytes& b) { b.push_back(0); }, PARSE_MALFORMED},
+        {"again: with bytes after it", [] { return simple(PACKET_AGAIN); },
+         [](Bytes& b) { b.push_back(1); }, PARSE_MALFORMED},
+        {"a kind after the last one", [] { return simple(PACKET_AGAIN); },
+         [](Bytes& b) { b[2] = PACKET_AGAIN + 1; }, PARSE_MALFORMED},
     };
     for (const Case& c : cases) {
         Bytes bytes = encodepacket(c.make());

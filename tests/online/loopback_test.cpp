@@ -10,6 +10,7 @@
 #include "match/match.h"
 #include "match/snapshot.h"
 #include "online/onlinesession.h"
+#include "online/onlinewire.h"
 #include "player/player.h"
 #include "support/headlessmatch.h"
 #include "support/matchrun.h"
@@ -222,6 +223,7 @@ class LoopbackTest : public CHeadlessMatchTest {
         ASSERT_TRUE(pump(ms, [&] { return allplaying(ms); })) << "the match began everywhere";
         loadshippedlevel(shippedlevels()[level % shippedlevels().size()]);
         mode = makemode(modename);
+        if (modelimit && mode->limitfield()) *mode->limitfield() = modelimit;
         startmatch(mode.get(), t.header.numcpus, t.header.seed);
         start.save();
         for (auto& m : ms) {
@@ -341,6 +343,7 @@ class LoopbackTest : public CHeadlessMatchTest {
     }
 
     std::unique_ptr<CMode> mode;
+    int32_t modelimit = 0; // the mode's limit in the matches begun, 0 for makemode's
     CMatchSnapshot start;
     uint64_t ticks = 0;
 };
@@ -1262,3 +1265,113 @@ TEST_F(LoopbackTest, WatchersTakeDropsAndTheHostsRoomIsKept) {
 }
 
 } // namespace
+
+// The terms of a machine's match as they travel, to compare two machines' or two matches'.
+static std::vector<uint8_t> termbytes(const COnlineSession& session) {
+    CPacket p;
+    encodeterms(session.terms(), &p);
+    return std::vector<uint8_t>(p.terms, p.terms + p.termsize);
+}
+
+// A decided match: the host opens its results and every machine, a watcher too, learns
+// it; nobody is dropped while the results stand, though no controls come; then the host
+// plays again, the others take the same terms, and all agree on every confirmed frame of
+// the match played again.
+TEST_F(LoopbackTest, TheHostsResultsAndRematchReachEveryMachine) {
+    for (const bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "a watcher too" : "two players");
+        Machines ms = connect(1);
+        ASSERT_FALSE(HasFailure());
+        modelimit = 1; // a second of the time mode: decided in about 130 frames
+        // Four slots, two computers: one human slot each for the two players' machines.
+        const COnlineTerms t = matchterms(2);
+        ms[0]->session.maxwatchers = watched ? ONLINE_WATCHERS : 0;
+        begin(ms, t, "time", 1);
+        if (HasFatalFailure()) return;
+        if (watched) {
+            // A third machine comes once the match has begun: it watches, its copy of the
+            // match starting where every machine's did.
+            std::unique_ptr<Machine> w(new Machine);
+            ASSERT_TRUE(w->session.join(LOOPBACK, ms[0]->session.port()));
+            ASSERT_TRUE(pump(ms, [&] {
+                w->session.service(0);
+                return w->session.watching() && w->session.state() == ONLINE_PLAYING;
+            })) << w->session.line();
+            start.restore();
+            Machine* wp = w.get();
+            w->session.onconfirmed = [wp](uint32_t f, uint64_t sum) {
+                EXPECT_EQ(f, wp->sums.size()) << "confirmed frames come once, in order";
+                wp->sums.push_back(sum);
+            };
+            w->live.save();
+            ms.push_back(std::move(w));
+        }
+        EXPECT_FALSE(ms[0]->session.decided()) << "nothing is decided at the start";
+        ASSERT_TRUE(run(ms, 200));
+        for (auto& m : ms)
+            EXPECT_TRUE(m->session.decided()) << "game over on a confirmed frame";
+        const std::vector<uint8_t> first = termbytes(ms[0]->session);
+        for (size_t k = 1; k < ms.size(); k++) {
+            EXPECT_FALSE(ms[k]->session.resultsopened());
+            EXPECT_FALSE(ms[k]->session.again()) << "only the host plays again";
+        }
+
+        std::vector<std::string> lines;
+        for (auto& m : ms)
+            lines.push_back(m->session.line());
+        ms[0]->session.openresults();
+        ASSERT_TRUE(pump(ms, [&] {
+            for (auto& m : ms)
+                if (!m->session.resultsopened()) return false;
+            return true;
+        })) << "the host's results reach every machine";
+        // Longer than a machine may go without usable controls: the results stand.
+        pump(
+            ms, [] { return false; }, 1000000, 2);
+        for (size_t k = 0; k < ms.size(); k++) {
+            EXPECT_EQ(ms[k]->session.state(), ONLINE_PLAYING) << ms[k]->session.line();
+            EXPECT_EQ(ms[k]->session.machines(), 2);
+            EXPECT_EQ(ms[k]->session.line(), lines[k]) << "nothing happened meanwhile";
+        }
+
+        ASSERT_TRUE(ms[0]->session.again());
+        EXPECT_EQ(ms[0]->session.state(), ONLINE_WAITING);
+        EXPECT_FALSE(ms[0]->session.resultsopened());
+        ASSERT_TRUE(pump(ms, [&] {
+            for (auto& m : ms)
+                if (m->session.state() != ONLINE_WAITING) return false;
+            return true;
+        })) << "every machine waits for the host's start again";
+        for (auto& m : ms)
+            EXPECT_FALSE(m->session.resultsopened());
+        EXPECT_EQ(ms[0]->session.machines(), 2);
+
+        cleanupmatch();
+        // The players play otherwise this time: checksums of the first match kept anywhere
+        // would not match the second's.
+        for (auto& m : ms) {
+            m->sums.clear();
+            m->seed += 1000;
+        }
+        begin(ms, t, "time", 1);
+        if (HasFatalFailure()) return;
+        for (auto& m : ms) {
+            EXPECT_EQ(termbytes(m->session), first) << "the same terms again";
+            EXPECT_EQ(m->session.rollback().frame(), 0u) << "the match played again starts at 0";
+            EXPECT_FALSE(m->session.decided());
+        }
+        ASSERT_TRUE(run(ms, MATCH_FRAMES));
+        checkplainrun(ms, MATCH_FRAMES);
+        if (HasFatalFailure()) return;
+        for (auto& m : ms) {
+            EXPECT_EQ(m->session.state(), ONLINE_PLAYING) << m->session.line();
+            EXPECT_EQ(m->session.desyncframe(), -1);
+            EXPECT_TRUE(m->session.decided());
+            // Controls still on their way when the host stopped may arrive as unknown.
+            const CPacketCounts& n = m->session.counts();
+            EXPECT_EQ(n.malformed + n.oversized + n.replayed + n.outofrange, 0u);
+        }
+        EXPECT_EQ(ms.back()->session.watching(), watched);
+        cleanupmatch();
+    }
+}
