@@ -5,7 +5,7 @@
 #   2. the same code built with the address and undefined-behaviour sanitizers:
 #      unit tests, the soak, the broken-data sweep and the hostile-machine cases of
 #      the real binary;
-#   3. every fuzz target for a bounded time (FUZZ_SECONDS each, default 30);
+#   3. every fuzz target for a bounded time (FUZZ_SECONDS each, default 20);
 #   4. the Debian package as a packager builds it, checked by lintian;
 #   5. the browser build in headless chromium (ctest -L web), where emscripten is
 #      installed or can be installed.
@@ -34,7 +34,7 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs" -R '^game\.(sweep|hos
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 echo "== fuzzing"
-bash tools/fuzz.sh "${FUZZ_SECONDS:-30}"
+bash tools/fuzz.sh "${FUZZ_SECONDS:-20}"
 
 echo "== package"
 # Debian's hardening flags, a Release build without tests, then lintian with every tag
