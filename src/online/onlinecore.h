@@ -45,12 +45,15 @@ inline uint32_t between(uint32_t a, uint32_t b) {
 // One connection on the host.
 struct CLink {
     ENetPeer* peer = nullptr;
-    bool welcomed = false;               // said hello with the right version
-    char name[PLAYERNAME_SIZE + 1] = ""; // its player's name as said at hello, filtered
-    int index = 0;                       // its peer index: in the match, or offered at start
-    bool ready = false;                  // took the terms of the current round
-    uint32_t lastsequence = 0;           // of its input packets
-    std::map<uint32_t, uint64_t> sums;   // its checkpoint checksums not compared yet
+    bool welcomed = false;                          // said hello with the right version
+    bool greeted = false;                           // said hello, and was answered
+    char helloname[PACKET_NAMESIZE + 1] = {};       // its first hello's name, as it came
+    char helloversion[PACKET_VERSIONSIZE + 1] = {}; // and game version
+    char name[PLAYERNAME_SIZE + 1] = "";            // its player's name as said at hello, filtered
+    int index = 0;                     // its peer index: in the match, or offered at start
+    bool ready = false;                // took the terms of the current round
+    uint32_t lastsequence = 0;         // of its input packets
+    std::map<uint32_t, uint64_t> sums; // its checkpoint checksums not compared yet
     // A watcher: a machine that came when every slot was taken or the match had begun.
     // It is sent the confirmed frames and never waited for (online/onlinewatch.cpp).
     bool watching = false;
@@ -90,11 +93,13 @@ class COnlineCore {
     std::vector<CLink> links;
     std::map<ENetPeer*, uint32_t> connectedat; // enet_time_get() of each connection's start
     std::map<ENetPeer*, uint32_t> heardat;     // and of the last packet from it
+    std::map<ENetPeer*, uint32_t> handshakeat; // host: when each unfinished one was seen
     int round = 0;
     COnlineTerms offered;
     // The joiner's connection to the host.
     ENetPeer* hostpeer = nullptr;
     uint32_t joinedat = 0;         // enet_time_get() when join was called
+    uint32_t helloat = 0;          // and when this machine last said hello to the host
     bool answered = false;         // the joiner took the terms and waits for go
     std::vector<CPacket> beforego; // inputs that came before the go, taken after it
 
@@ -172,6 +177,8 @@ class COnlineCore {
 
     void onconnect(ENetPeer* peer);
     void ondisconnect(ENetPeer* peer, uint32_t why);
+    void timehandshakes(uint32_t now); // host: unfinished connections given up in time
+    void sayhello();                   // joiner: to the host, its version and name
     void onpacket(ENetPeer* from, const uint8_t* data, size_t size);
     void hostpacket(CLink& link, const CPacket& p, const uint8_t* data, size_t size);
     void joinerpacket(const CPacket& p);

@@ -50,10 +50,17 @@ int COnlineCore::welcomedcount() const {
 void COnlineCore::onhello(CLink& link, const CPacket& p) {
     CPacket answer;
     answer.kind = PACKET_REFUSE;
-    if (link.welcomed) {
-        counts.unknown++;
+    // A joiner says hello again until its answer comes; anything else said again is not
+    // a hello but a stranger's.
+    if (link.greeted) {
+        if (memcmp(p.name, link.helloname, sizeof p.name) != 0 ||
+            memcmp(p.version, link.helloversion, sizeof p.version) != 0)
+            counts.unknown++;
         return;
     }
+    link.greeted = true;
+    memcpy(link.helloname, p.name, sizeof p.name);
+    memcpy(link.helloversion, p.version, sizeof p.version);
     // The name as it came, less what no name may hold.
     if (filtername(p.name, sizeof p.name, link.name) == 0) strcpy(link.name, "player");
     if (strcmp(p.version, version) != 0)

@@ -24,12 +24,21 @@ bool netstarted() {
 
 // Milliseconds a joiner waits for the host's welcome.
 const uint32_t CONNECT_MS = 2 * ONLINE_DROPMS;
+// Milliseconds between two hellos of a joiner not welcomed yet.
+const uint32_t HELLO_AGAINMS = 1000;
 // Milliseconds between ENet's pings of a connection with nothing else to acknowledge.
 const uint32_t PING_MS = 250;
-// Milliseconds a connection attempt may take to finish, once the host has answered it: a
-// handshake is one round trip and a resend or two, and a forged attempt that never
-// finishes holds a place no longer than this (ENet's own wait is half a minute).
-const uint32_t HANDSHAKE_MS = 1500;
+// Milliseconds a connection attempt may take to finish, once the host has answered it. A
+// handshake is a round trip, but ENet resends its half at 0.5, 1.5 and 3.5 s: on the worst
+// link played (300 ms round trip, a tenth lost each way) it takes all of them now and
+// then. A forged attempt that never finishes holds a place no longer than this (ENet's
+// own wait is half a minute).
+const uint32_t HANDSHAKE_MS = 4000;
+// While one address has more attempts unfinished than the joiners of one home, those of
+// it older than this are let go: forged attempts from a joiner's own address cannot keep
+// it out for long, while a real joiner's handshake on a bad link is given its time.
+const uint32_t HANDSHAKE_CROWDEDMS = 1500;
+const int HANDSHAKE_CROWD = ROLLBACK_PEERS - 1;
 // Milliseconds a reliable packet may go unacknowledged before ENet gives the connection
 // up, and the most resends of it before that: the silence allowed is measured here, so
 // ENet must never give up first. Resends of a packet come at doubling intervals of at
@@ -178,17 +187,50 @@ void COnlineCore::onconnect(ENetPeer* peer) {
     enet_peer_timeout(peer, ENET_RESENDS, ENET_GIVEUP_MS, ENET_GIVEUP_MS);
     enet_peer_ping_interval(peer, PING_MS);
     if (!ishost) {
-        if (peer != hostpeer) return;
-        CPacket hello;
-        hello.kind = PACKET_HELLO;
-        memcpy(hello.version, version, sizeof hello.version);
-        memcpy(hello.name, myname, sizeof hello.name);
-        send(hostpeer, hello, true);
+        if (peer == hostpeer) sayhello();
         return;
     }
     CLink l;
     l.peer = peer;
     links.push_back(l);
+}
+
+void COnlineCore::sayhello() {
+    CPacket hello;
+    hello.kind = PACKET_HELLO;
+    memcpy(hello.version, version, sizeof hello.version);
+    memcpy(hello.name, myname, sizeof hello.name);
+    send(hostpeer, hello, true);
+    helloat = enet_time_get();
+}
+
+// Host: connections still in their handshake get a time-out of their own, short while
+// their address crowds the host with them.
+void COnlineCore::timehandshakes(uint32_t now) {
+    auto halfopen = [](const ENetPeer& peer) {
+        return peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+               peer.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+               peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+    };
+    for (auto it = handshakeat.begin(); it != handshakeat.end();)
+        it = halfopen(*it->first) ? std::next(it) : handshakeat.erase(it);
+    for (size_t i = 0; i < enethost->peerCount; i++) {
+        ENetPeer* peer = &enethost->peers[i];
+        if (!halfopen(*peer) || handshakeat.count(peer)) continue;
+        handshakeat[peer] = now;
+        enet_peer_timeout(peer, 0, HANDSHAKE_MS, HANDSHAKE_MS);
+    }
+    for (auto it = handshakeat.begin(); it != handshakeat.end();) {
+        int together = 0;
+        for (const auto& other : handshakeat)
+            together += other.first->address.host == it->first->address.host ? 1 : 0;
+        if (together <= HANDSHAKE_CROWD || between(now, it->second) <= HANDSHAKE_CROWDEDMS) {
+            ++it;
+            continue;
+        }
+        enet_peer_reset(it->first); // as ENet's own time-out does with a handshake
+        it = handshakeat.erase(it);
+    }
 }
 
 void COnlineCore::ondisconnect(ENetPeer* peer, uint32_t why) {
@@ -371,7 +413,8 @@ void COnlineSession::service(uint32_t timeoutms) {
         const auto heard = s.heardat.find(peer);
         const CLink* link = s.ishost ? s.linkof(peer) : nullptr;
         const bool member = s.ishost ? link && link->welcomed : s.state != ONLINE_CONNECTING;
-        const uint32_t allowed = member ? ONLINE_LOSTMS : ONLINE_DROPMS;
+        // A joiner's handshake on a bad link may take most of its connect time.
+        const uint32_t allowed = member ? ONLINE_LOSTMS : s.ishost ? ONLINE_DROPMS : CONNECT_MS;
         if (peer->state != ENET_PEER_STATE_CONNECTED || connected == s.connectedat.end() ||
             between(now, connected->second) <= allowed ||
             between(now, peer->lastReceiveTime) <= allowed ||
@@ -395,15 +438,7 @@ void COnlineSession::service(uint32_t timeoutms) {
     if (s.ishost && s.welcomedcount() > 0 && between(now, s.rosterat) >= ROSTER_MS &&
         (s.state == ONLINE_WAITING || s.state == ONLINE_PLAYING))
         s.roster();
-    // Connections still in their handshake get a short time-out of their own.
-    for (size_t i = 0; s.ishost && i < s.enethost->peerCount; i++) {
-        ENetPeer* peer = &s.enethost->peers[i];
-        if (peer->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
-            peer->state == ENET_PEER_STATE_CONNECTION_PENDING ||
-            peer->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED)
-            if (peer->timeoutMaximum != HANDSHAKE_MS)
-                enet_peer_timeout(peer, 0, HANDSHAKE_MS, HANDSHAKE_MS);
-    }
+    if (s.ishost) s.timehandshakes(now);
     // A connection ENet let go without an event is gone all the same.
     for (bool again = true; again;) {
         again = false;
@@ -418,6 +453,11 @@ void COnlineSession::service(uint32_t timeoutms) {
         s.ondisconnect(s.hostpeer, GONE_LOST);
     // ENet gives up a connection only at a resend, and resends at growing intervals: a
     // host that has not welcomed this machine in twice the silence allowed is not there.
+    // A hello that reached a host still finishing the handshake is lost to it, and ENet
+    // resends at doubling intervals: until welcomed it is said again now and then.
+    if (s.state == ONLINE_CONNECTING && s.hostpeer &&
+        s.hostpeer->state == ENET_PEER_STATE_CONNECTED && between(now, s.helloat) >= HELLO_AGAINMS)
+        s.sayhello();
     if (s.state == ONLINE_CONNECTING && between(now, s.joinedat) > CONNECT_MS) {
         if (s.hostpeer) enet_peer_reset(s.hostpeer);
         s.hostpeer = nullptr;

@@ -451,6 +451,50 @@ TEST_F(LoopbackTest, NoHostIsGivenUp) {
 }
 
 // Refusals at hello and at the terms, each shown on both sides; the others go on.
+// A hello may reach a host still finishing its half of the handshake and be lost to it:
+// a joiner not answered says it again, about once a second and no more, and still gives
+// up at its time.
+TEST_F(LoopbackTest, AnUnansweredJoinerSaysHelloAgainUntilItGivesUp) {
+    ENetAddress a;
+    enet_address_set_host(&a, LOOPBACK);
+    a.port = 0;
+    ENetHost* mute = enet_host_create(&a, 2, 2, 0, 0); // takes the connection, says nothing
+    ASSERT_NE(mute, nullptr);
+    ENetAddress bound;
+    ASSERT_EQ(enet_socket_get_address(mute->socket, &bound), 0);
+    Machines ms;
+    ms.emplace_back(new Machine);
+    COnlineSession& j = ms[0]->session;
+    j.setname("Bo");
+    ASSERT_TRUE(j.join(LOOPBACK, bound.port));
+    int hellos = 0, others = 0;
+    alsoservice = [&] {
+        ENetEvent e;
+        while (enet_host_service(mute, &e, 0) > 0) {
+            if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
+            CPacket p;
+            const bool hello = parsepacket(e.packet->data, e.packet->dataLength, &p) == PARSE_OK &&
+                               p.kind == PACKET_HELLO && strcmp(p.name, "Bo") == 0;
+            (hello ? hellos : others)++;
+            enet_packet_destroy(e.packet);
+        }
+    };
+    const auto begun = std::chrono::steady_clock::now();
+    const bool ended = pump(
+        ms, [&] { return j.state() == ONLINE_ENDED; }, 20000, 10);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    alsoservice = nullptr;
+    enet_host_destroy(mute);
+    ASSERT_TRUE(ended);
+    EXPECT_STREQ(j.line(), "the host did not answer");
+    EXPECT_LT(seconds, 2 * ONLINE_DROPMS / 1000.0 + 1.0);
+    // Once at the connection and about once a second after, in the six seconds.
+    EXPECT_GE(hellos, 4);
+    EXPECT_LE(hellos, 8);
+    EXPECT_EQ(others, 0);
+}
+
 TEST_F(LoopbackTest, RefusalsAreShownOnBothSides) {
     struct Case {
         const char* what;
@@ -1045,11 +1089,22 @@ TEST_F(LoopbackTest, BadPacketsAreDroppedAndCounted) {
              return encodepacket(p);
          },
          &CPacketCounts::unknown},
-        {"a second hello", false,
+        // A joiner says hello again until it is answered: the same words again are
+        // nothing, other words are a stranger's.
+        {"its hello again", false,
          [](Rogue&, uint32_t) {
              CPacket p;
              p.kind = PACKET_HELLO;
              strcpy(p.version, DEMO_GAMEVERSION);
+             return encodepacket(p);
+         },
+         nullptr},
+        {"a second hello of another name", false,
+         [](Rogue&, uint32_t) {
+             CPacket p;
+             p.kind = PACKET_HELLO;
+             strcpy(p.version, DEMO_GAMEVERSION);
+             strcpy(p.name, "Otto");
              return encodepacket(p);
          },
          &CPacketCounts::unknown},
