@@ -29,14 +29,14 @@ CKillStreak killstreaks[KILLSTREAK_COUNT] = {
     {"unstoppable", nullptr, &fonts[2]},
 };
 
-static void playonfreechannel(FSOUND_SAMPLE* sample) {
+static void playonfreechannel(FSOUND_SAMPLE* sample, int /*maker*/) {
     FSOUND_PlaySound(FSOUND_FREE, sample);
 }
 
-void (*soundplayer)(FSOUND_SAMPLE* sample) = playonfreechannel; // replaced only by tests
+CSoundPlayer soundplayer = playonfreechannel;
 
-void playsound(FSOUND_SAMPLE* sample) {
-    if (soundon) soundplayer(sample);
+void playsound(FSOUND_SAMPLE* sample, int maker) {
+    if (soundon) soundplayer(sample, maker);
 }
 
 void hashsprite(CStateHash& h, const CSprite* sprite) {

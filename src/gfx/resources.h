@@ -59,7 +59,11 @@ bool loadcolorykeysprite(CSprite& sprite, const char* path);
 bool loadsprite(CSprite& sprite, const char* path);
 bool loadsound(FSOUND_SAMPLE*& out, const char* path);
 
-// Plays a sample once when soundon is set.
-void playsound(FSOUND_SAMPLE* sample);
-// The function playsound hands samples to; tests replace it to count plays.
-extern void (*soundplayer)(FSOUND_SAMPLE* sample);
+// Who plays a sample: it and the slot (0..3) of the player whose doing the sound is, -1
+// for none.
+typedef void (*CSoundPlayer)(FSOUND_SAMPLE* sample, int maker);
+// Plays a sample once when soundon is set; maker as above.
+void playsound(FSOUND_SAMPLE* sample, int maker = -1);
+// The function playsound hands samples to; tests replace it to count plays, and online
+// play to tell a sound already heard from a new one.
+extern CSoundPlayer soundplayer;

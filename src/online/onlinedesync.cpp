@@ -17,13 +17,13 @@
 #include <cstdio>
 #include <string>
 
-static void nosound(FSOUND_SAMPLE* /*sample*/) {}
+static void nosound(FSOUND_SAMPLE* /*sample*/, int /*maker*/) {}
 
 CDemo desyncdemo(const COnlineTerms& terms, const std::vector<CFrameControls>& frames) {
     CDemo demo;
     demo.settings = terms.header;
     demo.frames = frames;
-    void (*player)(FSOUND_SAMPLE*) = soundplayer;
+    CSoundPlayer player = soundplayer;
     soundplayer = nosound;
     // The match counted the winner's countdown down: it starts again where it began.
     winnertimer = demo.settings.winnertimer;

@@ -30,8 +30,8 @@ static size_t kept(uint32_t f) {
 // The core simulating a frame now, for the sound player that reports to it.
 static CRollback* soundsession = nullptr;
 
-static void rollbacksound(FSOUND_SAMPLE* sample) {
-    if (soundsession) soundsession->onsound(sample);
+static void rollbacksound(FSOUND_SAMPLE* sample, int maker) {
+    if (soundsession) soundsession->onsound(sample, maker);
 }
 
 CRollback::CRollback(int peers, int me, const CFrameControls* owned, int delay,
@@ -149,7 +149,7 @@ void CRollback::simulate(uint32_t f) {
     const CFrameControls c = controlsfor(f);
     used[kept(f)] = c;
     insimulation = f;
-    framesoundcount = 0;
+    sounds.beginframe(f);
     // The frame's sounds come through onsound, which lets the new ones through.
     outerplayer = soundplayer;
     soundsession = this;
@@ -196,25 +196,13 @@ void CRollback::report() {
     }
 }
 
-void CRollback::onsound(FSOUND_SAMPLE* sample) {
+void CRollback::onsound(FSOUND_SAMPLE* sample, int maker) {
     if (insimulation < 0) return;
-    const uint32_t f = static_cast<uint32_t>(insimulation);
-    uint32_t nth = 0;
-    for (uint32_t i = 0; i < framesoundcount; i++)
-        nth += framesounds[i] == sample ? 1 : 0;
-    if (framesoundcount < sizeof framesounds / sizeof framesounds[0])
-        framesounds[framesoundcount++] = sample;
-    const uint32_t remembered = std::min<uint32_t>(playedcount, ROLLBACK_SOUNDS);
-    for (uint32_t i = 0; i < remembered; i++) {
-        const CSoundEvent& e = played[i];
-        if (e.frame == f && e.sample == sample && e.nth == nth) return; // heard already
-    }
-    // Remembered either way: one too late now is too late in every later simulation.
-    played[playedcount++ % ROLLBACK_SOUNDS] = {f, sample, nth};
-    if (current - f > ROLLBACK_SOUNDLATE)
+    const CSoundVerdict v = sounds.take(sample, maker, current);
+    if (v == SOUND_LATE)
         stats.latesounds++;
-    else if (outerplayer)
-        outerplayer(sample);
+    else if (v == SOUND_NEW && outerplayer)
+        outerplayer(sample, maker);
 }
 
 bool CRollback::advance(CFrameControls local) {

@@ -13,6 +13,7 @@
 #include "match/controls.h"
 #include "match/snapshot.h"
 #include "net/packet.h"
+#include "online/soundledger.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,12 +47,6 @@ static_assert(ROLLBACK_KEPT >= 2 * ROLLBACK_RING + 2 * 3 + 1 + ROLLBACK_AHEAD - 
 // Frames over which the time sync averages how far this peer runs ahead of another:
 // about a second, so that a link's jitter does not make it wait.
 #define ROLLBACK_SYNCFRAMES 60
-
-// Frames (about 150 ms) a sound first made when a frame is simulated again may come late
-// and still be played: later than that it would no longer belong to what is seen.
-#define ROLLBACK_SOUNDLATE 9
-// Sounds remembered as played: those of every frame that may still be simulated again.
-#define ROLLBACK_SOUNDS 256
 
 // One peer's controls for a run of frames, and what it knows of the receiver: the
 // transport carries these as they are.
@@ -107,9 +102,9 @@ class CRollback {
     bool dropped(int p) const { return p >= 0 && p < peers && dropfrom[p] >= 0; }
 
     uint32_t frame() const { return current; } // the next frame to simulate
-    // Takes a sound the frame being simulated makes: played when it is new (not made by
-    // an earlier simulation of the frame) and at most ROLLBACK_SOUNDLATE frames late.
-    void onsound(FSOUND_SAMPLE* sample);
+    // Takes a sound the frame being simulated makes, of the player in slot maker (-1 for
+    // none): played when the ledger finds it new (online/soundledger.h).
+    void onsound(FSOUND_SAMPLE* sample, int maker);
 
     // The frame being simulated right now, first time or again; -1 outside a simulation.
     int64_t simulating() const { return insimulation; }
@@ -170,22 +165,12 @@ class CRollback {
     int32_t ahead[ROLLBACK_PEERS][ROLLBACK_SYNCFRAMES];
     int64_t aheadsum[ROLLBACK_PEERS];
     uint32_t aheadcount[ROLLBACK_PEERS];
-    bool told[ROLLBACK_PEERS]; // a message of each peer has come
-    uint32_t ticks = 0;        // displayed frames: calls of shouldwait
-    // A sound made: its frame, its sample, and which of that sample's sounds in the frame
-    // it was (two players stomping at once make two).
-    struct CSoundEvent {
-        uint32_t frame;
-        const FSOUND_SAMPLE* sample;
-        uint32_t nth;
-    };
-    CSoundEvent played[ROLLBACK_SOUNDS] = {}; // at playedcount % ROLLBACK_SOUNDS
-    uint32_t playedcount = 0;
-    const FSOUND_SAMPLE* framesounds[32] = {}; // the frame being simulated made these so far
-    uint32_t framesoundcount = 0;
-    void (*outerplayer)(FSOUND_SAMPLE*) = nullptr; // who plays a sound let through
-    uint32_t lastwait = 0;                         // the tick of the last wait
-    uint32_t nextcheck = 0;           // the tick the time sync looks at the averages again
-    int pendingwaits = 0;             // waits decided and not made yet
-    double averageahead(int p) const; // frames; 0 before anything was heard
+    bool told[ROLLBACK_PEERS];          // a message of each peer has come
+    uint32_t ticks = 0;                 // displayed frames: calls of shouldwait
+    CSoundLedger sounds;                // which of the sounds made are new
+    CSoundPlayer outerplayer = nullptr; // who plays a sound let through
+    uint32_t lastwait = 0;              // the tick of the last wait
+    uint32_t nextcheck = 0;             // the tick the time sync looks at the averages again
+    int pendingwaits = 0;               // waits decided and not made yet
+    double averageahead(int p) const;   // frames; 0 before anything was heard
 };

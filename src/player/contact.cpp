@@ -66,7 +66,7 @@ bool CPlayer::stomp(CPlayer* victim) {
     y = victim->y - PLAYER_BOTTOM;
     vely = controlheld(this, CONTROL_JUMP) ? STOMP_BOUNCE_JUMP : STOMP_BOUNCE;
     score->score++;
-    playsound(sfx_mip);
+    playsound(sfx_mip, playerslot(this));
     streak++;
 
     // Every announcement rises from the middle of the victim's bottom edge.
@@ -76,7 +76,7 @@ bool CPlayer::stomp(CPlayer* victim) {
     if (inair) {
         airstreak++;
         if (airstreak >= 2) {
-            playsound(sfx_excellent);
+            playsound(sfx_excellent, playerslot(this));
             eyecandy.add(new CEyecandyText(&font2, textx, texty, "EXCELLENT", TEXT_EXCELLENT_VELY));
         }
     }
@@ -84,14 +84,14 @@ bool CPlayer::stomp(CPlayer* victim) {
         const CKillStreak& e = killstreaks[killstreakentry(streak)];
         char text[STREAK_TEXTSIZE];
         snprintf(text, sizeof text, "%d - %.*s", static_cast<int>(streak), NAME_CHARS, e.name);
-        playsound(e.sound);
+        playsound(e.sound, playerslot(this));
         eyecandy.add(new CEyecandyText(e.font, textx, texty, text, TEXT_STREAK_VELY));
     }
     if (victim->streak >= 2) {
         const CKillStreak& e = killstreaks[killstreakentry(victim->streak)];
         char text[STREAK_TEXTSIZE];
         snprintf(text, sizeof text, "%.*s stopped!", NAME_CHARS, e.name);
-        playsound(sfx_perfect);
+        playsound(sfx_perfect, playerslot(this));
         eyecandy.add(new CEyecandyText(e.font, textx, texty, text, TEXT_STOPPED_VELY));
     }
 

@@ -88,7 +88,7 @@ void CPlayer::move() {
     } else if (!inair && !jumplatch) {
         vely = PLAYER_JUMPSPEED;
         jumplatch = true;
-        playsound(sfx_jump);
+        playsound(sfx_jump, playerslot(this));
     }
 
     // The cap holds only toward the push, so a push-apart speed above 4 drifts out slowly.

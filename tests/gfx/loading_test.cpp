@@ -360,12 +360,12 @@ TEST(WaitForKey, AQuitSignalEndsTheWait) {
 }
 
 int plays = 0; // samples handed to the sound player by playsound
-void countplay(FSOUND_SAMPLE*) {
+void countplay(FSOUND_SAMPLE*, int) {
     plays++;
 }
 
 TEST(PlaySound, SilentUnlessSoundIsOn) {
-    void (*saved)(FSOUND_SAMPLE*) = soundplayer;
+    CSoundPlayer saved = soundplayer;
     bool savedon = soundon;
     soundplayer = countplay;
     char token;

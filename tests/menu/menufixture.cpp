@@ -94,7 +94,7 @@ void flushevents() {
     }
 }
 
-void MenuTest::countsound(FSOUND_SAMPLE* sample) {
+void MenuTest::countsound(FSOUND_SAMPLE* sample, int /*maker*/) {
     if (sample == sfx_prepare)
         soundcount++;
     else

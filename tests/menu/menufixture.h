@@ -2,6 +2,8 @@
 // Shared set-up of the menu tests: defaults, the five modes, a font whose glyphs
 // differ by colour, solid-colour sprites and a counting sound player.
 
+#include "gfx/resources.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -35,9 +37,9 @@ class MenuTest : public testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    static void countsound(FSOUND_SAMPLE* sample);
+    static void countsound(FSOUND_SAMPLE* sample, int maker);
     static int soundcount;      // plays of sfx_prepare seen by countsound
     static int othersoundcount; // plays of anything else
-    void (*savedplayer)(FSOUND_SAMPLE*) = nullptr;
+    CSoundPlayer savedplayer = nullptr;
     FSOUND_SAMPLE* savedprepare = nullptr;
 };

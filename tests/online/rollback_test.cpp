@@ -90,7 +90,7 @@ struct Peer {
 Peer* sounding = nullptr; // the peer whose turn it is, for the counting sound player
 const CRollback* soundsession = nullptr;
 
-void countsound(FSOUND_SAMPLE* sample) {
+void countsound(FSOUND_SAMPLE* sample, int /*maker*/) {
     if (!sounding) return;
     sounding->soundframes.push_back(soundsession->simulating());
     sounding->soundnow.push_back(soundsession->frame());
@@ -158,7 +158,7 @@ class RollbackTest : public CHeadlessMatchTest {
               int frames, uint64_t linkseed, Outcome& out);
 
     Uint8 keys[SDLK_LAST];
-    void (*oldplayer)(FSOUND_SAMPLE*) = nullptr;
+    CSoundPlayer oldplayer = nullptr;
 };
 
 void RollbackTest::play(int n, const LinkProfile& link, int delay, const char* modename,

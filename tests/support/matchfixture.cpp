@@ -111,7 +111,7 @@ void CMatchFixture::TearDown() {
         k.sound = nullptr;
 }
 
-void CMatchFixture::countsound(FSOUND_SAMPLE* s) {
+void CMatchFixture::countsound(FSOUND_SAMPLE* s, int /*maker*/) {
     if (current) current->played.push_back(s);
 }
 

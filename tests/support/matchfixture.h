@@ -5,6 +5,8 @@
 #include "effects/eyecandy.h"
 #include "modes/nolimitmode.h"
 
+#include "gfx/resources.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -49,8 +51,8 @@ class CMatchFixture : public testing::Test {
 
   private:
     static CMatchFixture* current;
-    static void countsound(FSOUND_SAMPLE* s);
-    void (*oldplayer)(FSOUND_SAMPLE*) = nullptr;
+    static void countsound(FSOUND_SAMPLE* s, int maker);
+    CSoundPlayer oldplayer = nullptr;
 };
 
 template <class T> int CMatchFixture::effects() {

@@ -185,30 +185,31 @@ const int NUDGE_FRAMES = 60; // frames --nudge-at moves a player for
 // itself, seconds: joiners that leave first would be dropped on the others.
 const double JOINER_GRACE = 5.0;
 
-// The sounds heard: each one's frame and sample, in turn. While the match runs they are
+// The sounds heard: each one's frame, sample and maker, in turn. While the match runs they are
 // the ones the rollback core let through, from the frame it was simulating; in the
 // replay, every sound the confirmed frames make.
 std::vector<CSoundHeard>* heardsounds = nullptr;
 const CRollback* soundcore = nullptr; // the match's core; null in the replay
 int64_t replayframe = -1;             // the frame the replay is stepping
 
-void countsound(FSOUND_SAMPLE* sample) {
+void countsound(FSOUND_SAMPLE* sample, int maker) {
     if (!heardsounds) return;
     const int64_t f = soundcore ? soundcore->simulating() : replayframe;
-    if (f >= 0) heardsounds->push_back({static_cast<uint32_t>(f), sample});
+    if (f >= 0) heardsounds->push_back({static_cast<uint32_t>(f), sample, maker});
 }
 
-// Frames apart that a sound heard and the confirmed one of its sample may be to count as
-// the same sound heard at another frame.
-const int64_t SOUND_SHIFT = 3;
+// Frames apart that a sound heard and the confirmed one of its sample and maker may be to
+// count as the same sound heard at another frame: as far as the match moves one.
+const int64_t SOUND_SHIFT = ROLLBACK_SOUNDNEAR;
 
 // Compares the sounds played with those of the confirmed timeline, frames below n: each
-// (frame, sample) as often as it was made, so that two players' same sound in one frame
-// count twice.
+// (frame, sample, maker) as often as it was made, so that one player landing on two heads at once
+// counts twice.
 void comparesounds(std::vector<CSoundHeard> played, std::vector<CSoundHeard> confirmed, uint32_t n,
                    CPeerReport& r) {
     auto order = [](const CSoundHeard& a, const CSoundHeard& b) {
-        return a.frame != b.frame ? a.frame < b.frame : a.sample < b.sample;
+        if (a.frame != b.frame) return a.frame < b.frame;
+        return a.sample != b.sample ? a.sample < b.sample : a.maker < b.maker;
     };
     auto early = [n](const CSoundHeard& e) { return e.frame >= n; };
     played.erase(std::remove_if(played.begin(), played.end(), early), played.end());
@@ -222,15 +223,15 @@ void comparesounds(std::vector<CSoundHeard> played, std::vector<CSoundHeard> con
                         std::back_inserter(extra), order);
     r.soundsmissing = missing.size();
     r.soundsextra = extra.size();
-    // An extra one with a missing one of the same sample a few frames away was heard once,
-    // at the guessed frame, while the true one came too late to be heard.
+    // An extra one with a missing one of the same sample and maker a few frames away was
+    // heard once, at the guessed frame, the true one being the same sound moved.
     std::vector<bool> paired(missing.size(), false);
     r.soundsshifted = 0;
     for (const CSoundHeard& e : extra) {
         for (size_t i = 0; i < missing.size(); i++) {
             const int64_t apart = static_cast<int64_t>(missing[i].frame) - e.frame;
-            if (paired[i] || missing[i].sample != e.sample || apart < -SOUND_SHIFT ||
-                apart > SOUND_SHIFT)
+            if (paired[i] || missing[i].sample != e.sample || missing[i].maker != e.maker ||
+                apart < -SOUND_SHIFT || apart > SOUND_SHIFT)
                 continue;
             paired[i] = true;
             r.soundsshifted++;

@@ -14,6 +14,7 @@
 struct CSoundHeard {
     uint32_t frame;
     const FSOUND_SAMPLE* sample;
+    int maker; // the slot of the player whose doing it is, -1 none
 };
 
 // A wait for a machine not heard from: its peer index and the longest the wait shown

@@ -290,14 +290,18 @@ class Case:
         drops = sorted({d for r in rs for d in r.get("drops", [])})
         # Each machine's sounds against those of the confirmed frames (late: first made too
         # late to be heard, of any frame; shifted: extra ones heard a few frames from a
-        # missing one of theirs), and the worst machine's sounds off the confirmed timeline
-        # per 1,000 frames.
+        # missing one of theirs, the same sound moved). Then the worst machine per 1,000
+        # frames: how far its count of sounds is from the confirmed count, and its sounds
+        # matched by none of the other side (heard but never made, made but never heard).
         sounds = " ; ".join("%d/%d/%d (%d)/%d (%d)" % (x["played"], x["confirmed"], x["missing"],
                                                        x["late"], x["extra"], x["shifted"])
                             for x in (r["sounds"] for r in rs))
-        sounds += " ; worst %.1f per 1000 frames" % max(
-            1000.0 * (x["missing"] + x["extra"]) / x["frames"] if x["frames"] else 0.0
-            for x in (r["sounds"] for r in rs))
+        def per1000(x, n):
+            return 1000.0 * n / x["frames"] if x["frames"] else 0.0
+        sounds += " ; worst per 1000 frames: count %.1f, unmatched %.1f" % (
+            max(per1000(x, abs(x["played"] - x["confirmed"])) for x in (r["sounds"] for r in rs)),
+            max(per1000(x, x["missing"] + x["extra"] - 2 * x["shifted"])
+                for x in (r["sounds"] for r in rs)))
         shown = sum(len(r.get("waitsshown", [])) for r in rs)
         agree = "FAIL: " + "; ".join(self.problems) if self.problems else \
             "yes, %d frames x %d machines" % (self.common(), self.machines)
