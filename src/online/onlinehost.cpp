@@ -63,8 +63,10 @@ void COnlineCore::onhello(CLink& link, const CPacket& p) {
     else if (welcomedcount() + 1 >= ROLLBACK_PEERS)
         answer.reason = REFUSE_FULL;
     if ((answer.reason == REFUSE_FULL || answer.reason == REFUSE_BEGUN) &&
-        welcomewatcher(link, answer.reason))
+        welcomewatcher(link, answer.reason)) {
+        roster(); // every machine sees who watches
         return;
+    }
     if (answer.reason) {
         char reason[ONLINE_LINESIZE / 2];
         snprintf(reason, sizeof reason, REFUSALS_HOST[answer.reason], p.version, version);
@@ -74,6 +76,7 @@ void COnlineCore::onhello(CLink& link, const CPacket& p) {
         return;
     }
     // Numbered in joining order with the others, as the start deals the slots.
+    distinctname(link);
     link.welcomed = true;
     int index = 1;
     for (CLink& l : links)
