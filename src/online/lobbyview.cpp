@@ -80,7 +80,7 @@ void rosterchoice(const CRoster& r, char* out, size_t size) {
 // What a watcher's line says in the slots' column.
 static const char* const LOBBY_WATCHING = "watching";
 
-int drawroster(const CRoster& r, int me, CFont& font, CFont& choicefont, int x, int top) {
+static int drawlines(const CRoster& r, int me, CFont& font, CFont& choicefont, int x, int top) {
     char name[LOBBY_TEXTSIZE], slots[LOBBY_TEXTSIZE], ping[LOBBY_TEXTSIZE];
     // The columns start past the widest name and the widest slots.
     int namewidth = 0, slotswidth = 0;
@@ -120,6 +120,14 @@ int drawroster(const CRoster& r, int me, CFont& font, CFont& choicefont, int x, 
     rosterchoice(r, choice, sizeof choice);
     choicefont.draw(x, y, choice);
     return y + choicefont.height();
+}
+
+int drawroster(const CRoster& r, int me, CFont& font, CFont& choicefont, int x, int top,
+               int bottom) {
+    const int lines = std::max(0, std::min<int>(r.machines, PACKET_MACHINES)) + watcherlines(r);
+    if (watcherlines(r) > 0 && top + lines * font.height() + choicefont.height() > bottom)
+        return drawlines(r, me, font0, font0, x, top);
+    return drawlines(r, me, font, choicefont, x, top);
 }
 
 bool machinesviewshown() {

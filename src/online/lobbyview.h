@@ -26,8 +26,11 @@ void rosterchoice(const CRoster& r, char* out, size_t size);
 // watcher (name, "watching", round trip) in font and the host's choice below them in
 // choicefont, the first line's top at row top; this machine's line (peer me, or its
 // watcher line when the roster says it watches) in the highlight font when font is the
-// small one. Returns the row below the last line.
-int drawroster(const CRoster& r, int me, CFont& font, CFont& choicefont, int x, int top);
+// small one. Returns the row below the last line. A roster with watchers that would
+// pass row bottom so is drawn all in the small font, which has room for every watcher;
+// one without watchers is always drawn as asked.
+int drawroster(const CRoster& r, int me, CFont& font, CFont& choicefont, int x, int top,
+               int bottom);
 
 // Whether the view over an online match shows now: Tab held, or the frame-rate line on.
 bool machinesviewshown();

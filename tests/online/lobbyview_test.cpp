@@ -159,13 +159,14 @@ TEST_F(LobbyViewDrawing, TheWatchersAreListedBelowTheMachines) {
     ASSERT_GT(h, 0);
     const CRoster alone = threemachines();
     clearscreen();
-    EXPECT_EQ(drawroster(alone, 1, font0, font2, x, top), top + 3 * h + font2.height())
+    EXPECT_EQ(drawroster(alone, 1, font0, font2, x, top, SCREEN_HEIGHT),
+              top + 3 * h + font2.height())
         << "without watchers the choice follows the machines";
     EXPECT_TRUE(screenhas(x, top + 3 * h, SCREEN_WIDTH - 1, top + 3 * h + font2.height() - 1, 'b'));
 
     const CRoster r = watchedbytwo();
     clearscreen();
-    const int bottom = drawroster(r, 0, font0, font2, x, top);
+    const int bottom = drawroster(r, 0, font0, font2, x, top, SCREEN_HEIGHT);
     EXPECT_EQ(bottom, top + 5 * h + font2.height());
     // Anna, Bo, Cy, Dag, then this machine.
     const char colours[] = {'g', 'g', 'g', 'g', 'r'};
@@ -186,6 +187,31 @@ TEST_F(LobbyViewDrawing, TheWatchersAreListedBelowTheMachines) {
     }
     EXPECT_TRUE(screenhas(x, top + 5 * h, SCREEN_WIDTH - 1, bottom - 1, 'b')) << "the choice";
     EXPECT_FALSE(screenhas(x, top + 5 * h, SCREEN_WIDTH - 1, bottom - 1, 'g'));
+
+    // In the menu's large font: drawn so while the lines fit above the row given; with
+    // watchers that would pass it, all in the small font. A roster without watchers is
+    // drawn as asked whatever room it has.
+    const int tall = font2.height(), small = h;
+    struct Fit {
+        const char* what;
+        bool watched;
+        int room;  // rows from top to the bottom given
+        char ink;  // of the lines drawn
+        int below; // rows from top to the row drawroster returns
+    };
+    const Fit fits[] = {
+        {"watchers with room", true, 6 * tall, 'b', 6 * tall},
+        {"watchers without room", true, 6 * tall - 1, 'g', 6 * small},
+        {"no watchers without room", false, 1, 'b', 4 * tall},
+    };
+    for (const Fit& f : fits) {
+        SCOPED_TRACE(f.what);
+        clearscreen();
+        const CRoster shown = f.watched ? r : alone;
+        EXPECT_EQ(drawroster(shown, 1, font2, font2, x, top, top + f.room) - top, f.below);
+        for (char c : {'b', 'g'})
+            EXPECT_EQ(screenhas(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, c), c == f.ink) << c;
+    }
 
     // The view over the match lists them after the machines, this watcher's line red.
     clearscreen();

@@ -1213,13 +1213,15 @@ TEST_F(LoopbackTest, WatchersConfirmWhatThePlayersConfirmed) {
 // name it is listed by. A watcher gone leaves every roster; one that comes in the match
 // is listed there too, by a name none of the match's peers has.
 TEST_F(LoopbackTest, WatchersAreListedAndNamesSaidTwiceAreToldApart) {
-    // The host, three joiners that fill the match, two watchers.
-    const char* const said[] = {"root", "root", "Christabella", "root", "root", "Christabella"};
-    const char* const listed[] = {"root",   "root 2", "Christabella",
-                                  "root 3", "root 4", "Christabel 2"};
-    const int MACHINES = 4;
+    // The host, three joiners that fill the match, and as many watchers as it takes, all
+    // from one address as the machines of one home would be.
+    const char* const said[] = {"root", "root",         "Christabella", "root",
+                                "root", "Christabella", "Dag",          "root"};
+    const char* const listed[] = {"root",   "root 2",       "Christabella", "root 3",
+                                  "root 4", "Christabel 2", "Dag",          "root 5"};
+    const int MACHINES = 4, ALL = MACHINES + ONLINE_WATCHERS;
     Machines ms;
-    for (int i = 0; i < 6; i++) {
+    for (int i = 0; i < ALL; i++) {
         ms.emplace_back(new Machine);
         ms.back()->seed = 500u + static_cast<uint32_t>(i);
         ms.back()->session.setname(said[i]);
@@ -1227,7 +1229,7 @@ TEST_F(LoopbackTest, WatchersAreListedAndNamesSaidTwiceAreToldApart) {
     ms[0]->session.maxwatchers = ONLINE_WATCHERS;
     ASSERT_TRUE(ms[0]->session.host(LOOPBACK, 0)) << ms[0]->session.line();
     // One at a time, so that the order they came in is known.
-    for (int i = 1; i < 6; i++) {
+    for (int i = 1; i < ALL; i++) {
         ASSERT_TRUE(ms[i]->session.join(LOOPBACK, ms[0]->session.port()));
         ASSERT_TRUE(pump(ms, [&] { return ms[i]->session.state() == ONLINE_WAITING; }))
             << "machine " << i << ": " << ms[i]->session.line();
@@ -1256,14 +1258,14 @@ TEST_F(LoopbackTest, WatchersAreListedAndNamesSaidTwiceAreToldApart) {
             return true;
         });
     };
-    ASSERT_TRUE(everywhere(2));
-    for (int k = 0; k < 6; k++) {
+    ASSERT_TRUE(everywhere(ONLINE_WATCHERS));
+    for (int k = 0; k < ALL; k++) {
         SCOPED_TRACE(k);
         const CRoster& r = ms[k]->session.roster();
         for (int i = 0; i < MACHINES; i++)
             EXPECT_STREQ(r.names[i], listed[i]);
-        EXPECT_STREQ(r.watchernames[0], listed[4]);
-        EXPECT_STREQ(r.watchernames[1], listed[5]);
+        for (int w = 0; w < ONLINE_WATCHERS; w++)
+            EXPECT_STREQ(r.watchernames[w], listed[MACHINES + w]);
         EXPECT_LT(r.watcherpings[1], 400) << "a loopback round trip, measured";
         // Its own line: a player's among the machines, a watcher's among the watchers.
         EXPECT_EQ(r.mywatcher, k < MACHINES ? PACKET_NOWATCHER : k - MACHINES);
@@ -1273,21 +1275,23 @@ TEST_F(LoopbackTest, WatchersAreListedAndNamesSaidTwiceAreToldApart) {
         EXPECT_STREQ(ms[k]->session.myname(), listed[k]);
         EXPECT_STREQ(ms[k]->session.machinename(3), "root 3");
     }
-    EXPECT_EQ(ms[0]->session.watchers(), 2);
+    EXPECT_EQ(ms[0]->session.watchers(), ONLINE_WATCHERS);
 
-    // The first watcher leaves: the second moves up, on every machine.
-    ms[4]->session.leave();
-    ms[4]->vanished = true;
-    ASSERT_TRUE(everywhere(1));
+    // The first watcher leaves: the others move up, on every machine.
+    ms[MACHINES]->session.leave();
+    ms[MACHINES]->vanished = true;
+    ASSERT_TRUE(everywhere(ONLINE_WATCHERS - 1));
     EXPECT_STREQ(ms[2]->session.roster().watchernames[0], "Christabel 2");
-    EXPECT_EQ(ms[5]->session.roster().mywatcher, 0);
-    ms.erase(ms.begin() + 4);
+    EXPECT_STREQ(ms[2]->session.roster().watchernames[2], "root 5");
+    EXPECT_EQ(ms[MACHINES + 1]->session.roster().mywatcher, 0);
+    EXPECT_EQ(ms[MACHINES + 3]->session.roster().mywatcher, 2);
+    ms.erase(ms.begin() + MACHINES);
 
-    // In the match the watcher is still listed, and so is one that comes late.
+    // In the match the watchers are still listed, and so is one that comes late.
     begin(ms, matchterms(0), "frag", 1);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(run(ms, 100));
-    ASSERT_TRUE(everywhere(1));
+    ASSERT_TRUE(everywhere(ONLINE_WATCHERS - 1));
     ms.emplace_back(new Machine);
     Machine* late = ms.back().get();
     late->session.setname("root");
@@ -1298,10 +1302,10 @@ TEST_F(LoopbackTest, WatchersAreListedAndNamesSaidTwiceAreToldApart) {
     late->session.onconfirmed = [late](uint32_t, uint64_t sum) { late->sums.push_back(sum); };
     late->live.save();
     ASSERT_TRUE(run(ms, 200));
-    ASSERT_TRUE(everywhere(2));
-    EXPECT_STREQ(ms[1]->session.roster().watchernames[1], "root 4")
+    ASSERT_TRUE(everywhere(ONLINE_WATCHERS));
+    EXPECT_STREQ(ms[1]->session.roster().watchernames[ONLINE_WATCHERS - 1], "root 4")
         << "the name of the watcher gone is free again";
-    EXPECT_EQ(late->session.roster().mywatcher, 1);
+    EXPECT_EQ(late->session.roster().mywatcher, ONLINE_WATCHERS - 1);
     EXPECT_STREQ(late->session.myname(), "root 4");
     EXPECT_STREQ(late->session.line(), "watching: the match has begun");
     for (auto& m : ms) {
