@@ -301,6 +301,19 @@ bool packets(const std::string& dir) {
     const std::string shown = "arena.map";
     roster.push_back(static_cast<uint8_t>(shown.size()));
     roster.insert(roster.end(), shown.begin(), shown.end());
+    // The same as a watcher is sent it: two watchers, the receiver the second.
+    Bytes watchroster = roster;
+    watchroster[3] = 255;
+    roster.insert(roster.end(), {255, 0}); // the receiver plays; nobody watches
+    watchroster.insert(watchroster.end(), {1, 2});
+    const char* const watchers[] = {"Dag", "root 2"};
+    const uint16_t watchpings[] = {12, 300};
+    for (int w = 0; w < 2; w++) {
+        const size_t at = watchroster.size();
+        watchroster.insert(watchroster.end(), watchers[w], watchers[w] + strlen(watchers[w]));
+        watchroster.resize(at + 12, 0);
+        put16(watchroster, watchpings[w]);
+    }
     // Round 1 to peer 1 of 2, delay 1, dropped players become computer players.
     Bytes start = {'B', 'F', 6, 1, 1, 2, 1, 1};
     for (uint16_t c : {0x1c7, 0xe38, 0, 0})
@@ -331,7 +344,8 @@ bool packets(const std::string& dir) {
     put32(desync, 119);
     Bytes drop = {'B', 'F', 12, 2};
     put32(drop, 300);
-    drop.push_back(2);
+    drop.push_back(2); // controls
+    drop.push_back(1); // why: it left
     for (uint16_t c : {0x1c0, 0x040})
         put16(drop, c);
     // A watcher's: told it watches, the terms it watches by, frames and what it holds.
@@ -352,7 +366,8 @@ bool packets(const std::string& dir) {
     const Bytes again = {'B', 'F', 18};
     if (!write(dir + "/results.pkt", results) || !write(dir + "/again.pkt", again)) return false;
     if (!write(dir + "/watch.pkt", watch) || !write(dir + "/watchstart.pkt", watchstart) ||
-        !write(dir + "/frames.pkt", frames) || !write(dir + "/watched.pkt", watched))
+        !write(dir + "/roster-watchers.pkt", watchroster) || !write(dir + "/frames.pkt", frames) ||
+        !write(dir + "/watched.pkt", watched))
         return false;
     return write(dir + "/input.pkt", input) && write(dir + "/hello.pkt", hello) &&
            write(dir + "/hello-unnamed.pkt", unnamed) && write(dir + "/welcome.pkt", welcome) &&

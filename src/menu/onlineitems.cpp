@@ -191,19 +191,21 @@ void followonline() {
 }
 
 // The machines of the session and the host's choice, below the lines of the online page
-// or of the waiting screen.
-static void drawlobby() {
+// or of the waiting screen, above the status line, whose top row is bottom.
+static void drawlobby(int bottom) {
     if (!onlineactive() || online->roster().machines == 0) return;
     if (currentmenu == onlinemenu)
-        drawroster(online->roster(), online->me(), font2, font0, LOBBY_LEFT, LOBBY_PAGETOP);
+        drawroster(online->roster(), online->me(), font2, font0, LOBBY_LEFT, LOBBY_PAGETOP, bottom);
     else if (currentmenu == waitingmenu)
-        drawroster(online->roster(), online->me(), font2, font2, LOBBY_LEFT, LOBBY_WAITINGTOP);
+        drawroster(online->roster(), online->me(), font2, font2, LOBBY_LEFT, LOBBY_WAITINGTOP,
+                   bottom);
 }
 
 void drawonlinestatus() {
     if (currentmenu == optionsmenu) return; // its lines reach the foot of the screen
-    drawlobby();
     const char* line = onlinestatus();
+    const int bottom = SCREEN_HEIGHT - font2.height();
+    drawlobby(onlinelinetop(line, bottom));
     if (!line[0]) return;
-    drawonlineline(line, SCREEN_HEIGHT - font2.height());
+    drawonlineline(line, bottom);
 }

@@ -12,7 +12,9 @@ const size_t HELLO_SIZE = HELLO_UNNAMED + PACKET_NAMESIZE;
 const size_t WELCOME_SIZE = HEADER + 2;
 const size_t REFUSE_SIZE = HEADER + 1;
 const size_t ROSTER_ENTRY = PACKET_NAMESIZE + 1 + 2;
-const size_t ROSTER_FIXED = HEADER + 2 + PACKET_MACHINES * ROSTER_ENTRY + 3 + 4 + 1;
+const size_t ROSTER_WATCHER = PACKET_NAMESIZE + 2;
+// Everything of a roster but the level's name and the watchers' lines.
+const size_t ROSTER_FIXED = HEADER + 2 + PACKET_MACHINES * ROSTER_ENTRY + 3 + 4 + 1 + 2;
 const size_t START_FIXED = HEADER + 2;
 const size_t READY_SIZE = HEADER + 1;
 const size_t DECLINE_FIXED = HEADER + 2;
@@ -28,7 +30,8 @@ static_assert(FRAMES_FIXED + 2 * PACKET_FRAMESSEND <= PACKET_MAX, "a frames pack
 static_assert(INPUT_FIXED + 2 * PACKET_INPUTS <= PACKET_MAX, "an input fits");
 static_assert(DROP_FIXED + 2 * PACKET_DROPSEND <= PACKET_MAX, "a drop fits");
 static_assert(DECLINE_FIXED + PACKET_WHYSIZE <= PACKET_MAX, "a decline fits");
-static_assert(ROSTER_FIXED + PACKET_LEVELSHOWN <= PACKET_MAX, "a roster fits");
+static_assert(ROSTER_FIXED + PACKET_LEVELSHOWN + PACKET_WATCHERS * ROSTER_WATCHER <= PACKET_MAX,
+              "a roster fits");
 // A roster's slots are one bit each.
 const uint32_t ROSTER_SLOTBITS = 0x0f;
 
@@ -93,7 +96,8 @@ bool readname(CByteReader& r, char* out) {
 }
 
 // A roster: the receiver among the machines listed, every slot with one machine at most,
-// nothing listed past the machines, and the host's choice in range.
+// nothing listed past the machines, the host's choice in range, and a watcher told its
+// own line among the watchers listed (a player none).
 CParseResult parseroster(CByteReader& r, size_t size, CPacket& p) {
     CRoster& t = p.roster;
     p.peerindex = static_cast<int32_t>(r.u8());
@@ -117,9 +121,19 @@ CParseResult parseroster(CByteReader& r, size_t size, CPacket& p) {
     t.limit = static_cast<int32_t>(r.u32());
     const size_t length = r.u8();
     if (t.players < 2 || t.players > PACKET_MACHINES || t.computers > t.players || t.limit < 0 ||
-        length > PACKET_LEVELSHOWN || size != ROSTER_FIXED + length ||
-        !readtext(r, t.level, length))
+        length > PACKET_LEVELSHOWN || size < ROSTER_FIXED + length || !readtext(r, t.level, length))
         return PARSE_MALFORMED;
+    t.mywatcher = static_cast<int32_t>(r.u8());
+    t.watchers = static_cast<int32_t>(r.u8());
+    const bool towatcher = p.peerindex == PACKET_TOWATCHER;
+    if (t.watchers > PACKET_WATCHERS ||
+        size != ROSTER_FIXED + length + ROSTER_WATCHER * static_cast<size_t>(t.watchers) ||
+        (towatcher ? t.mywatcher >= t.watchers : t.mywatcher != PACKET_NOWATCHER))
+        return PARSE_MALFORMED;
+    for (int i = 0; i < t.watchers; i++) {
+        if (!readname(r, t.watchernames[i])) return PARSE_MALFORMED;
+        t.watcherpings[i] = static_cast<uint16_t>(r.u16());
+    }
     return PARSE_OK;
 }
 
@@ -315,6 +329,15 @@ void encodepacket(const CPacket& p, std::vector<uint8_t>& out) {
         w.u8(static_cast<uint32_t>(t.mode));
         w.u32(static_cast<uint32_t>(t.limit));
         puttext(w, t.level, PACKET_LEVELSHOWN);
+        const int32_t watchers = t.watchers < 0                 ? 0
+                                 : t.watchers > PACKET_WATCHERS ? PACKET_WATCHERS
+                                                                : t.watchers;
+        w.u8(static_cast<uint32_t>(t.mywatcher));
+        w.u8(static_cast<uint32_t>(watchers));
+        for (int i = 0; i < watchers; i++) {
+            putname(w, t.watchernames[i]);
+            w.u16(t.watcherpings[i]);
+        }
         break;
     }
     case PACKET_START:

@@ -8,13 +8,15 @@
 //                              names, which the host then refuses by their version)
 //   welcome  (host to joiner)  u8 peer index, u8 machines joined
 //   refuse   (host to joiner)  u8 reason
-//   roster   (host to joiner)  u8 the receiver's peer index (255: a watcher), u8 machines joined;
-//   for
-//                              each of 4 peers: name (12 bytes NUL-padded), u8 its
-//                              slots (bit n: slot n+1), u16 round trip to the host in
-//                              ms (0xffff: gone or not known); the host's choice: u8
-//                              players, u8 computer players, u8 mode, i32 limit, u8
-//                              length and the level's file name (at most 64 bytes)
+//   roster   (host to joiner)  u8 the receiver's peer index (255: a watcher), u8 machines
+//                              joined; for each of 4 peers: name (12 bytes NUL-padded),
+//                              u8 its slots (bit n: slot n+1), u16 round trip to the
+//                              host in ms (0xffff: gone or not known); the host's
+//                              choice: u8 players, u8 computer players, u8 mode, i32
+//                              limit, u8 length and the level's file name (at most 64
+//                              bytes); then the watchers: u8 the receiver's own line
+//                              among them (255: it plays), u8 count (at most 4), and
+//                              for each its name (12 bytes) and u16 round trip
 //   start    (host to joiner)  u8 round, u8 peer index, the match's terms as bytes
 //                              (written and checked where online play keeps them)
 //   ready    (joiner to host)  u8 round
@@ -42,7 +44,7 @@
 #include <cstdint>
 #include <vector>
 
-#define PACKET_MAX 160        // bytes; every valid packet but a start is shorter
+#define PACKET_MAX 200        // bytes; no valid packet but a start is longer
 #define PACKET_VERSIONSIZE 16 // bytes of a game-version field
 #define PACKET_WHYSIZE 100    // bytes of a decline's reason at most
 #define PACKET_TERMSMAX 315   // bytes of a start's terms at most
@@ -61,6 +63,8 @@ static_assert(PACKET_FRAMESSEND <= PACKET_DROPSEND, "a frames packet's controls 
 #define PACKET_LEVELSHOWN 64 // bytes of the level's file name a roster carries at most
 #define PACKET_NOPING 0xffff // a roster's round trip of a machine gone or not measured yet
 #define PACKET_TOWATCHER 255 // a roster's receiver index when it goes to a watcher, no peer
+#define PACKET_WATCHERS 4    // watchers a roster lists at most
+#define PACKET_NOWATCHER 255 // a roster's watcher line of its receiver when that one plays
 static_assert(PACKET_MACHINES == PACKET_PEERS, "a roster lists every peer");
 
 enum CPacketKind {
@@ -97,6 +101,12 @@ struct CRoster {
     int32_t mode = 0;                       // the game mode's index,
     int32_t limit = 0;                      // the mode's limit (0 for none)
     char level[PACKET_LEVELSHOWN + 1] = {}; // and the level's file name
+    // The machines that watch, in the order they came, with their round trips to the
+    // host; and the receiver's own line among them (PACKET_NOWATCHER when it plays).
+    int32_t watchers = 0;
+    char watchernames[PACKET_WATCHERS][PACKET_NAMESIZE + 1] = {};
+    uint16_t watcherpings[PACKET_WATCHERS] = {};
+    int32_t mywatcher = PACKET_NOWATCHER;
 };
 
 // The largest start packet: its fixed part and the longest terms.

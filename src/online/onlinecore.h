@@ -36,6 +36,7 @@ const size_t SEND_POOL = 32;
 const uint32_t ROSTER_MS = 1000;
 static_assert(PACKET_MACHINES == ROLLBACK_PEERS, "a roster lists every peer");
 static_assert(PACKET_NAMESIZE == PLAYERNAME_SIZE, "a name travels whole");
+static_assert(PACKET_WATCHERS == ONLINE_WATCHERS, "a roster lists every watcher");
 
 // Milliseconds between two of ENet's clock readings, either may be the later.
 inline uint32_t between(uint32_t a, uint32_t b) {
@@ -171,8 +172,11 @@ class COnlineCore {
     // the roster and sends it to every joiner.
     void roster();
     void buildroster();
-    void rosterto(CLink& watcher);       // host: the roster as it stands, to a watcher
-    void takeroster(const CPacket& p);   // joiner
+    void rosterto(CLink& watcher);     // host: the roster as it stands, to a watcher
+    void takeroster(const CPacket& p); // joiner
+    // Host: a name the machine of link, just taken, is listed by: its own, or with " 2",
+    // " 3"... after it when another machine of the session already has that name.
+    void distinctname(CLink& link);
     const char* nameof(int index) const; // a peer's name in the roster, or "machine N"
 
     void onconnect(ENetPeer* peer);

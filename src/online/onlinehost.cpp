@@ -11,13 +11,15 @@
 
 namespace {
 
-// Connections the host takes at once: the joiners, a fifth machine to be told the match
-// is full, and many strangers that never say hello or never finish connecting.
-const size_t HOST_CONNECTIONS = 4 * ROLLBACK_PEERS;
-// Connections from one address at once: the joiners of one home behind one address, one
-// to be told the match is full, and a couple of attempts more. Forged attempts from one
-// address then cannot fill the host's connections.
-const size_t HOST_PERADDRESS = ROLLBACK_PEERS + 2;
+// Connections the host takes at once: the joiners, the watchers, a machine more to be
+// told there is no room, and many strangers that never say hello or never finish
+// connecting.
+const size_t HOST_CONNECTIONS = 4 * (ROLLBACK_PEERS + ONLINE_WATCHERS);
+// Connections from one address at once: the joiners and watchers of one home behind one
+// address, one to be told there is no room, and a couple of attempts more. Forged
+// attempts from one address then cannot fill the host's connections.
+const size_t HOST_PERADDRESS = ROLLBACK_PEERS + ONLINE_WATCHERS + 2;
+static_assert(3 * HOST_PERADDRESS < HOST_CONNECTIONS, "one address never fills the host");
 
 // A machine heard within this many milliseconds is answering; one that sends every frame
 // is heard far more often, one gone silent is left to the silence allowed.
@@ -70,8 +72,10 @@ void COnlineCore::onhello(CLink& link, const CPacket& p) {
     else if (welcomedcount() + 1 >= ROLLBACK_PEERS)
         answer.reason = REFUSE_FULL;
     if ((answer.reason == REFUSE_FULL || answer.reason == REFUSE_BEGUN) &&
-        welcomewatcher(link, answer.reason))
+        welcomewatcher(link, answer.reason)) {
+        roster(); // every machine sees who watches
         return;
+    }
     if (answer.reason) {
         char reason[ONLINE_LINESIZE / 2];
         snprintf(reason, sizeof reason, REFUSALS_HOST[answer.reason], p.version, version);
@@ -81,6 +85,7 @@ void COnlineCore::onhello(CLink& link, const CPacket& p) {
         return;
     }
     // Numbered in joining order with the others, as the start deals the slots.
+    distinctname(link);
     link.welcomed = true;
     int index = 1;
     for (CLink& l : links)

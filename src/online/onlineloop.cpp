@@ -91,11 +91,12 @@ static bool beginashost() {
     return true;
 }
 
-void drawonlineline(const char* line, int bottom) {
+// The line broken for the screen: its first part into first, the rest (maybe nothing)
+// into rest.
+static void breakonlineline(const char* line, char* first, char* rest) {
     const int margin = 8; // pixels kept free at each side
     const int room = SCREEN_WIDTH - 2 * margin;
-    char first[ONLINE_LINESIZE];
-    snprintf(first, sizeof first, "%s", line);
+    snprintf(first, ONLINE_LINESIZE, "%s", line);
     const char* second = "";
     // The last space that leaves a first part narrow enough.
     for (char* space = strrchr(first, ' '); font2.width(first) > room && space;
@@ -103,8 +104,19 @@ void drawonlineline(const char* line, int bottom) {
         *space = '\0';
         second = line + (space - first) + 1;
     }
-    char rest[ONLINE_LINESIZE];
-    snprintf(rest, sizeof rest, "%s", second);
+    snprintf(rest, ONLINE_LINESIZE, "%s", second);
+}
+
+int onlinelinetop(const char* line, int bottom) {
+    if (!line[0]) return bottom;
+    char first[ONLINE_LINESIZE], rest[ONLINE_LINESIZE];
+    breakonlineline(line, first, rest);
+    return bottom - (rest[0] ? 2 : 1) * font2.height();
+}
+
+void drawonlineline(const char* line, int bottom) {
+    char first[ONLINE_LINESIZE], rest[ONLINE_LINESIZE];
+    breakonlineline(line, first, rest);
     int y = bottom - (rest[0] ? 2 : 1) * font2.height();
     for (const char* part : {static_cast<const char*>(first), static_cast<const char*>(rest)}) {
         if (!part[0]) continue;

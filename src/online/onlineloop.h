@@ -8,3 +8,5 @@ void runonlinematch();
 // Draws a line of online play centred in the menu's font, its bottom at row bottom; one
 // too wide for the screen is broken at a space into two lines.
 void drawonlineline(const char* line, int bottom);
+// The top row of that line as drawonlineline draws it (bottom for an empty line).
+int onlinelinetop(const char* line, int bottom);

@@ -3,6 +3,7 @@
 #include "online/onlinematch.h"
 
 #include "core/commandline.h"
+#include "core/playername.h"
 #include "core/settings.h"
 #include "gfx/resources.h"
 #include "gfx/video.h"
@@ -23,6 +24,7 @@ static char statusline[ONLINE_LINESIZE] = "";      // what onlinestatus shows, r
 static char joinedhost[HOSTPORT_HOSTSIZE] = "";    // the host a joiner connected to, for its line
 static char loggedline[ONLINE_LINESIZE + 24] = ""; // the session's log line as last written
 static int loggedmachines = 0;                     // the machine count as last written to the log
+static bool loggedname = false; // a joiner's name as the host lists it was written to the log
 
 // How long a joiner waits for the host's welcome before giving up, milliseconds.
 static const Uint32 ONLINE_CONNECTMS = 10000;
@@ -45,6 +47,15 @@ void logline() {
 }
 
 void lognewmachines() {
+    // A joiner named like a machine already there is listed by another name: it says so.
+    if (online && !online->hosting() && !loggedname) {
+        char own[PLAYERNAME_SIZE + 1];
+        if (filtername(playername, strlen(playername), own) == 0) strcpy(own, "player");
+        if (strcmp(online->myname(), own) != 0) {
+            loggedname = true;
+            printf("online: the host lists this machine as %s\n", online->myname());
+        }
+    }
     if (!online || online->machines() == loggedmachines) return;
     loggedmachines = online->machines();
     if (!online->hosting()) return;
@@ -73,6 +84,7 @@ void finishsession(const char* fallback, bool own) {
     }
     loggedline[0] = '\0';
     loggedmachines = 0;
+    loggedname = false;
     restoreownsettings();
 }
 

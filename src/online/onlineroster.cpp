@@ -50,6 +50,16 @@ void COnlineCore::buildroster() {
                 ? PACKET_NOPING
                 : static_cast<uint16_t>(std::min<uint32_t>(peer->roundTripTime, PACKET_NOPING - 1));
     }
+    // The watchers, in the order they came; the host has taken no more than a roster lists.
+    lobby.watchers = 0;
+    for (const CLink& l : links) {
+        if (!l.watching || lobby.watchers >= PACKET_WATCHERS) continue;
+        const int w = lobby.watchers++;
+        memcpy(lobby.watchernames[w], l.name, sizeof l.name);
+        lobby.watcherpings[w] =
+            static_cast<uint16_t>(std::min<uint32_t>(l.peer->roundTripTime, PACKET_NOPING - 1));
+    }
+    lobby.mywatcher = PACKET_NOWATCHER;
     rosterat = now;
 }
 
@@ -83,7 +93,45 @@ void COnlineCore::rosterto(CLink& watcher) {
     p.roster = lobby;
     p.machines = lobby.machines;
     p.peerindex = PACKET_TOWATCHER;
+    // Its own line among the watchers listed.
+    int w = 0;
+    for (const CLink& l : links) {
+        if (&l == &watcher) break;
+        w += l.watching ? 1 : 0;
+    }
+    if (w >= lobby.watchers) return; // not listed yet: the next roster lists it
+    p.roster.mywatcher = w;
     if (p.machines >= 2) send(watcher.peer, p, true);
+}
+
+void COnlineCore::distinctname(CLink& link) {
+    auto taken = [&](const char* name) {
+        if (strcmp(name, myname) == 0) return true;
+        for (const CLink& l : links)
+            if (&l != &link && (l.welcomed || l.watching) && strcmp(l.name, name) == 0) return true;
+        // The match's peers keep their names once they are gone.
+        for (int p = 1; state == ONLINE_PLAYING && p < terms.peers && p < ROLLBACK_PEERS; p++)
+            if (strcmp(names[p], name) == 0) return true;
+        return false;
+    };
+    if (!taken(link.name)) return;
+    char base[PLAYERNAME_SIZE + 1];
+    memcpy(base, link.name, sizeof base);
+    // The session holds a few machines; the numbers never run out before the names do.
+    for (int n = 2; n < 100; n++) {
+        char suffix[4];
+        snprintf(suffix, sizeof suffix, " %d", n);
+        // The name shortened to leave room for the number, without a blank before it.
+        size_t keep = std::min(strlen(base), PLAYERNAME_SIZE - strlen(suffix));
+        while (keep > 0 && base[keep - 1] == ' ')
+            keep--;
+        char name[PLAYERNAME_SIZE + 1];
+        snprintf(name, sizeof name, "%.*s%s", static_cast<int>(keep), base, suffix);
+        if (!taken(name)) {
+            memcpy(link.name, name, sizeof name);
+            return;
+        }
+    }
 }
 
 // Joiner: the host's roster, its names filtered as every name that arrives is. Before
@@ -104,10 +152,19 @@ void COnlineCore::takeroster(const CPacket& p) {
     for (int i = 0; i < r.machines; i++)
         if (filtername(r.names[i], sizeof r.names[i], lobby.names[i]) == 0)
             strcpy(lobby.names[i], "player");
+    for (int i = 0; i < r.watchers; i++)
+        if (filtername(r.watchernames[i], sizeof r.watchernames[i], lobby.watchernames[i]) == 0)
+            strcpy(lobby.watchernames[i], "watcher");
     if (state == ONLINE_WAITING && !watching) {
         machines = r.machines;
         me = p.peerindex;
     }
+    // This machine's name as the host lists it: told apart from another of the same.
+    const char* listed =
+        watching
+            ? (lobby.mywatcher < lobby.watchers ? lobby.watchernames[lobby.mywatcher] : nullptr)
+            : (me > 0 && me < lobby.machines ? lobby.names[me] : nullptr);
+    if (listed) memcpy(myname, listed, sizeof myname);
 }
 
 const char* COnlineCore::nameof(int index) const {
@@ -154,6 +211,10 @@ void COnlineSession::setchoice(int players, int computers, int mode, int limit, 
 
 const CRoster& COnlineSession::roster() const {
     return impl->lobby;
+}
+
+const char* COnlineSession::myname() const {
+    return impl->myname;
 }
 
 const char* COnlineSession::machinename(int index) const {

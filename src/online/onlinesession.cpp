@@ -248,8 +248,11 @@ void COnlineCore::ondisconnect(ENetPeer* peer, uint32_t why) {
     CLink* l = linkof(peer);
     if (!l) return;
     const bool welcomed = l->welcomed;
+    const bool watcher = l->watching;
     const int index = l->index;
     links.erase(links.begin() + (l - links.data()));
+    // A watcher gone leaves the others' rosters.
+    if (watcher && (state == ONLINE_WAITING || state == ONLINE_PLAYING)) roster();
     if (!welcomed) return;
     if (state == ONLINE_PLAYING) {
         dropmachine(index, why);

@@ -95,6 +95,9 @@ class COnlineSession {
     // The name of a peer of the session or its match, for every line about it: its name
     // in the roster, or "machine N" (N = index + 1) while the roster names nobody there.
     const char* machinename(int index) const;
+    // This machine's name: as set, or as the host's roster lists it once one came (the
+    // host tells apart two machines of one name: "root", "root 2").
+    const char* myname() const;
 
     // Host, waiting, with at least one joiner: starts the match on every machine with
     // these terms (peers and owned are filled in from the machines joined). False with

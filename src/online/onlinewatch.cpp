@@ -38,6 +38,7 @@ bool COnlineCore::welcomewatcher(CLink& link, int why) {
     for (const CLink& l : links)
         watchers += l.watching ? 1 : 0;
     if (watchers >= std::min(self->maxwatchers, ONLINE_WATCHERS)) return false;
+    distinctname(link);
     link.watching = true;
     CPacket p;
     p.kind = PACKET_WATCH;

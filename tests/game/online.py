@@ -37,6 +37,17 @@ def login_name():
     return name or "player"
 
 
+def listed_name(n):
+    """The name the host lists the n-th machine (from 1) of this login by: every test
+    machine starts with the same name, and the host tells the later ones apart with
+    " 2", " 3"..., the name shortened to leave room within 12 characters."""
+    name = login_name()
+    if n == 1:
+        return name
+    suffix = f" {n}"
+    return name[:12 - len(suffix)].rstrip() + suffix
+
+
 def free_udp_port():
     """A UDP port nobody uses on 127.0.0.1 now; the system picks it."""
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
@@ -169,6 +180,7 @@ def two_windows_play_one_online_match(binary, datadir):
         joiner = start(binary, datadir, x, JOINER_X, ["--join", f"127.0.0.1:{port}"])
         joiner.wait_for_log(f"online: joining 127.0.0.1 port {port}\n")
         host.wait_for_log("online: 2 machines in the game\n")
+        joiner.wait_for_log(f"online: the host lists this machine as {listed_name(2)}\n")
         # The joiner waiting, the host with one joined.
         wait_for_still_window(host, 0, "the host's menu", name="online-menus.png")
 
@@ -201,7 +213,7 @@ def two_windows_play_one_online_match(binary, datadir):
 
         press(joiner, "Escape")
         joiner.wait_for_log("online: left the match\n")
-        host.wait_for_log(f"online: {login_name()} left (frame ")
+        host.wait_for_log(f"online: {listed_name(2)} left (frame ")
         dropped = time.time()
         # The host was started with --dropped leave: the joiner's player leaves the match
         # at the frame it was dropped (its corpse falls off the screen).
@@ -277,7 +289,7 @@ def a_silent_joiner_is_waited_for_and_the_match_goes_on(binary, datadir):
         wait_for_window(host, 0, "the host's match", lambda picture: picture != menu)
         os.kill(joiner.proc.pid, signal.SIGSTOP)
         try:
-            host.wait_for_log(f"online: waiting for {login_name()}\n", timeout=5)
+            host.wait_for_log(f"online: waiting for {listed_name(2)}\n", timeout=5)
             first = window_pixels(host, host.screenshot("online-outage-waiting.png"), 0)
             # The count goes on while the match stands still: only the line's rows change.
             later = wait_for_window(host, 0, "the next second of the wait",
@@ -304,7 +316,7 @@ def a_silent_joiner_is_waited_for_and_the_match_goes_on(binary, datadir):
         # Once more; ESC while the host waits leaves, and the joiner hears the goodbye.
         os.kill(joiner.proc.pid, signal.SIGSTOP)
         try:
-            wait_for_log_count(host, f"online: waiting for {login_name()}\n", 2, timeout=5)
+            wait_for_log_count(host, f"online: waiting for {listed_name(2)}\n", 2, timeout=5)
             press(host, "Escape")
             host.wait_for_log("online: left the match\n", timeout=5)
         finally:

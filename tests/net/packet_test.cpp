@@ -337,6 +337,106 @@ TEST(PacketTest, BrokenPacketsAreRefused) {
     EXPECT_EQ(parsepacket(nullptr, 0, nullptr), PARSE_MALFORMED);
 }
 
+// The roster rosterpacket() lists, as a watcher is sent it: four watchers, the receiver
+// the third of them, one with a name of the whole 12 bytes and one whose round trip is
+// not known.
+CPacket watcherroster() {
+    CPacket p = rosterpacket();
+    p.peerindex = PACKET_TOWATCHER;
+    CRoster& r = p.roster;
+    r.watchers = PACKET_WATCHERS;
+    const char* const names[PACKET_WATCHERS] = {"Dag", "Edwina Maria", "Fa", "root 2"};
+    const uint16_t pings[PACKET_WATCHERS] = {12, 300, PACKET_NOPING, 0};
+    for (int w = 0; w < PACKET_WATCHERS; w++) {
+        strcpy(r.watchernames[w], names[w]);
+        r.watcherpings[w] = pings[w];
+    }
+    r.mywatcher = 2;
+    return p;
+}
+
+// A roster lists its watchers after the host's choice, and tells a watcher its own line;
+// a player is told it has none, and anything else about the watchers is refused.
+TEST(PacketTest, RostersListTheWatchers) {
+    typedef std::vector<uint8_t> Bytes;
+    CPacket longest = watcherroster();
+    memset(longest.roster.level, 'x', PACKET_LEVELSHOWN);
+    longest.roster.level[PACKET_LEVELSHOWN] = '\0';
+    const Bytes big = encodepacket(longest);
+    EXPECT_LE(big.size(), static_cast<size_t>(PACKET_MAX)) << "the largest roster is no start";
+    ASSERT_EQ(parsepacket(big.data(), big.size(), nullptr), PARSE_OK);
+
+    const Bytes b = encodepacket(watcherroster());
+    CPacket q;
+    ASSERT_EQ(parsepacket(b.data(), b.size(), &q), PARSE_OK);
+    EXPECT_EQ(encodepacket(q), b);
+    EXPECT_EQ(q.peerindex, PACKET_TOWATCHER);
+    EXPECT_EQ(q.roster.watchers, PACKET_WATCHERS);
+    EXPECT_EQ(q.roster.mywatcher, 2);
+    EXPECT_STREQ(q.roster.watchernames[0], "Dag");
+    EXPECT_STREQ(q.roster.watchernames[1], "Edwina Maria");
+    EXPECT_STREQ(q.roster.watchernames[3], "root 2");
+    EXPECT_EQ(q.roster.watcherpings[1], 300);
+    EXPECT_EQ(q.roster.watcherpings[2], PACKET_NOPING);
+    EXPECT_STREQ(q.roster.names[2], "Christabella") << "the machines are read as before";
+    EXPECT_STREQ(q.roster.level, "arena.map");
+
+    // A player's roster of the same watchers: no line of its own.
+    CPacket toplayer = watcherroster();
+    toplayer.peerindex = 2;
+    toplayer.roster.mywatcher = PACKET_NOWATCHER;
+    const Bytes t = encodepacket(toplayer);
+    ASSERT_EQ(parsepacket(t.data(), t.size(), &q), PARSE_OK);
+    EXPECT_EQ(q.roster.mywatcher, PACKET_NOWATCHER);
+    EXPECT_EQ(q.roster.watchers, PACKET_WATCHERS);
+    // And one without watchers ends with the two bytes that say so.
+    const Bytes none = encodepacket(rosterpacket());
+    ASSERT_EQ(parsepacket(none.data(), none.size(), &q), PARSE_OK);
+    EXPECT_EQ(q.roster.watchers, 0);
+    EXPECT_EQ(q.roster.mywatcher, PACKET_NOWATCHER);
+    EXPECT_EQ(none.size(), b.size() - PACKET_WATCHERS * (PACKET_NAMESIZE + 2));
+    EXPECT_EQ(none[none.size() - 2], PACKET_NOWATCHER);
+    EXPECT_EQ(none.back(), 0);
+
+    // The watchers' part of watcherroster(): the receiver's line, the count, the lines.
+    const size_t mine = 73 + strlen("arena.map"), count = mine + 1, lines = count + 1;
+    const size_t line = PACKET_NAMESIZE + 2;
+    struct Case {
+        const char* what;
+        CPacket packet;
+        std::function<void(Bytes&)> spoil;
+    };
+    const Case cases[] = {
+        {"five watchers", watcherroster(),
+         [&](Bytes& x) {
+             x[count] = PACKET_WATCHERS + 1;
+             x.insert(x.end(), line, 'a');
+         }},
+        {"more watchers than the lines sent", watcherroster(), [&](Bytes& x) { x[count] = 3; }},
+        {"the last watcher's line a byte short", watcherroster(),
+         [&](Bytes& x) { x.resize(x.size() - 1); }},
+        {"a byte after the last watcher", watcherroster(), [](Bytes& x) { x.push_back(0); }},
+        {"a watcher's name with bytes after its end", watcherroster(),
+         [&](Bytes& x) { x[lines + 4] = 'x'; }},
+        {"a watcher told a line past those listed", watcherroster(),
+         [&](Bytes& x) { x[mine] = PACKET_WATCHERS; }},
+        {"a watcher told no line of its own", watcherroster(),
+         [&](Bytes& x) { x[mine] = PACKET_NOWATCHER; }},
+        {"a player told a watcher's line", toplayer, [&](Bytes& x) { x[mine] = 0; }},
+        {"a roster that ends at the level", rosterpacket(),
+         [](Bytes& x) { x.resize(x.size() - 2); }},
+        {"a roster with the watchers' count alone", rosterpacket(), [](Bytes& x) { x.pop_back(); }},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = encodepacket(c.packet);
+        ASSERT_EQ(parsepacket(bytes.data(), bytes.size(), nullptr), PARSE_OK)
+            << c.what << ": the packet is sound before it is spoilt";
+        c.spoil(bytes);
+        Bytes exact(bytes);
+        EXPECT_EQ(parsepacket(exact.data(), exact.size(), nullptr), PARSE_MALFORMED) << c.what;
+    }
+}
+
 // The input packets of one sender: its own controls only, each sequence number once
 // and rising; the rest counted by cause.
 // A watcher's packets: the terms it watches by, the confirmed frames it is sent and what

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -68,6 +69,40 @@ TEST(LobbyView, EachMachineIsSaidInWords) {
     EXPECT_STREQ(choice, "level arena.map, mode nolimit");
 }
 
+// threemachines() as its second watcher sees it: two watchers, Dag and this machine.
+CRoster watchedbytwo() {
+    CRoster r = threemachines();
+    r.watchers = 2;
+    strcpy(r.watchernames[0], "Dag");
+    strcpy(r.watchernames[1], "Edwina Maria");
+    r.watcherpings[0] = 12;
+    r.watcherpings[1] = PACKET_NOPING;
+    r.mywatcher = 1;
+    return r;
+}
+
+TEST(LobbyView, EachWatcherIsSaidInWords) {
+    const CRoster r = watchedbytwo();
+    struct Case {
+        int w;
+        const char* name;
+        const char* ping;
+    };
+    const Case cases[] = {
+        {0, "Dag", "12 ms"},
+        {1, "Edwina Maria", "gone"},
+        {2, "", "gone"},  // not listed
+        {-1, "", "gone"}, // no line at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        char name[LOBBY_TEXTSIZE], ping[LOBBY_TEXTSIZE];
+        rosterwatcher(r, c.w, name, ping, sizeof name);
+        EXPECT_STREQ(name, c.name);
+        EXPECT_STREQ(ping, c.ping);
+    }
+}
+
 class LobbyViewDrawing : public CHeadlessMatchTest {
   protected:
     void TearDown() override {
@@ -113,6 +148,83 @@ TEST_F(LobbyViewDrawing, TheMachinesViewIsDrawnSmallAtTheTopRight) {
             << "the left is the HUD's";
         EXPECT_FALSE(screenhas(0, 4 * h, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, c));
     }
+}
+
+// The roster in the small font: the machines, then the watchers in the same columns,
+// then the host's choice; a watcher's own line is highlighted and no machine's is,
+// whatever peer index it holds.
+TEST_F(LobbyViewDrawing, TheWatchersAreListedBelowTheMachines) {
+    loadfixturefonts();
+    const int h = font0.height(), x = 20, top = 40;
+    ASSERT_GT(h, 0);
+    const CRoster alone = threemachines();
+    clearscreen();
+    EXPECT_EQ(drawroster(alone, 1, font0, font2, x, top, SCREEN_HEIGHT),
+              top + 3 * h + font2.height())
+        << "without watchers the choice follows the machines";
+    EXPECT_TRUE(screenhas(x, top + 3 * h, SCREEN_WIDTH - 1, top + 3 * h + font2.height() - 1, 'b'));
+
+    const CRoster r = watchedbytwo();
+    clearscreen();
+    const int bottom = drawroster(r, 0, font0, font2, x, top, SCREEN_HEIGHT);
+    EXPECT_EQ(bottom, top + 5 * h + font2.height());
+    // Anna, Bo, Cy, Dag, then this machine.
+    const char colours[] = {'g', 'g', 'g', 'g', 'r'};
+    // The columns: past the widest name and the widest of the slots and "watching".
+    const int namewidth = font0.width("Edwina Maria");
+    const int slotswidth = std::max(font0.width("slots 1 4"), font0.width("watching"));
+    const int slotsx = x + namewidth + 16, pingx = slotsx + slotswidth + 16;
+    for (int line = 0; line < 5; line++) {
+        SCOPED_TRACE(line);
+        const int y0 = top + line * h, y1 = y0 + h - 1;
+        const char c = colours[line];
+        EXPECT_TRUE(screenhas(x, y0, x + 1, y1, c)) << "a name";
+        EXPECT_FALSE(screenhas(x, y0, SCREEN_WIDTH - 1, y1, c == 'g' ? 'r' : 'g'));
+        EXPECT_TRUE(screenhas(slotsx, y0, slotsx + 1, y1, c)) << "the slots or \"watching\"";
+        EXPECT_TRUE(screenhas(pingx, y0, pingx + 1, y1, c)) << "the round trip";
+        EXPECT_FALSE(screenhas(slotsx - 8, y0, slotsx - 1, y1, c)) << "a gap before the slots";
+        EXPECT_FALSE(screenhas(pingx - 8, y0, pingx - 1, y1, c)) << "a gap before the round trip";
+    }
+    EXPECT_TRUE(screenhas(x, top + 5 * h, SCREEN_WIDTH - 1, bottom - 1, 'b')) << "the choice";
+    EXPECT_FALSE(screenhas(x, top + 5 * h, SCREEN_WIDTH - 1, bottom - 1, 'g'));
+
+    // In the menu's large font: drawn so while the lines fit above the row given; with
+    // watchers that would pass it, all in the small font. A roster without watchers is
+    // drawn as asked whatever room it has.
+    const int tall = font2.height(), small = h;
+    struct Fit {
+        const char* what;
+        bool watched;
+        int room;  // rows from top to the bottom given
+        char ink;  // of the lines drawn
+        int below; // rows from top to the row drawroster returns
+    };
+    const Fit fits[] = {
+        {"watchers with room", true, 6 * tall, 'b', 6 * tall},
+        {"watchers without room", true, 6 * tall - 1, 'g', 6 * small},
+        {"no watchers without room", false, 1, 'b', 4 * tall},
+    };
+    for (const Fit& f : fits) {
+        SCOPED_TRACE(f.what);
+        clearscreen();
+        const CRoster shown = f.watched ? r : alone;
+        EXPECT_EQ(drawroster(shown, 1, font2, font2, x, top, top + f.room) - top, f.below);
+        for (char c : {'b', 'g'})
+            EXPECT_EQ(screenhas(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, c), c == f.ink) << c;
+    }
+
+    // The view over the match lists them after the machines, this watcher's line red.
+    clearscreen();
+    drawmachinesview(r, 0);
+    for (int line = 0; line < 5; line++) {
+        SCOPED_TRACE(line);
+        const int y0 = (line + 1) * h, y1 = y0 + h - 1;
+        EXPECT_TRUE(screenhas(SCREEN_WIDTH / 2, y0, SCREEN_WIDTH - 1, y1, colours[line]));
+        EXPECT_FALSE(screenhas(SCREEN_WIDTH / 2, y0, SCREEN_WIDTH - 1, y1,
+                               colours[line] == 'g' ? 'r' : 'g'));
+    }
+    EXPECT_FALSE(screenhas(0, 6 * h, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, 'g'));
+    EXPECT_FALSE(screenhas(0, 6 * h, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, 'r'));
 }
 
 } // namespace

@@ -1262,6 +1262,114 @@ TEST_F(LoopbackTest, WatchersConfirmWhatThePlayersConfirmed) {
     }
 }
 
+// Every machine and every watcher sees one roster, the watchers after the machines in
+// the order they came, each watcher told its own line; a name said twice is told apart
+// by the host, shortened where the number would not fit, and every machine learns the
+// name it is listed by. A watcher gone leaves every roster; one that comes in the match
+// is listed there too, by a name none of the match's peers has.
+TEST_F(LoopbackTest, WatchersAreListedAndNamesSaidTwiceAreToldApart) {
+    // The host, three joiners that fill the match, and as many watchers as it takes, all
+    // from one address as the machines of one home would be.
+    const char* const said[] = {"root", "root",         "Christabella", "root",
+                                "root", "Christabella", "Dag",          "root"};
+    const char* const listed[] = {"root",   "root 2",       "Christabella", "root 3",
+                                  "root 4", "Christabel 2", "Dag",          "root 5"};
+    const int MACHINES = 4, ALL = MACHINES + ONLINE_WATCHERS;
+    Machines ms;
+    for (int i = 0; i < ALL; i++) {
+        ms.emplace_back(new Machine);
+        ms.back()->seed = 500u + static_cast<uint32_t>(i);
+        ms.back()->session.setname(said[i]);
+    }
+    ms[0]->session.maxwatchers = ONLINE_WATCHERS;
+    ASSERT_TRUE(ms[0]->session.host(LOOPBACK, 0)) << ms[0]->session.line();
+    // One at a time, so that the order they came in is known.
+    for (int i = 1; i < ALL; i++) {
+        ASSERT_TRUE(ms[i]->session.join(LOOPBACK, ms[0]->session.port()));
+        ASSERT_TRUE(pump(ms, [&] { return ms[i]->session.state() == ONLINE_WAITING; }))
+            << "machine " << i << ": " << ms[i]->session.line();
+        EXPECT_EQ(ms[i]->session.watching(), i >= MACHINES) << "machine " << i;
+    }
+    auto same = [](const CRoster& a, const CRoster& b) {
+        if (a.machines != b.machines || a.players != b.players || a.watchers != b.watchers)
+            return false;
+        for (int i = 0; i < a.machines; i++)
+            if (strcmp(a.names[i], b.names[i]) != 0 || a.slots[i] != b.slots[i] ||
+                a.pings[i] != b.pings[i])
+                return false;
+        for (int w = 0; w < a.watchers; w++)
+            if (strcmp(a.watchernames[w], b.watchernames[w]) != 0 ||
+                a.watcherpings[w] != b.watcherpings[w])
+                return false;
+        return true;
+    };
+    auto everywhere = [&](int watchers) {
+        return pump(ms, [&] {
+            for (auto& m : ms)
+                if (!m->vanished && (m->session.roster().watchers != watchers ||
+                                     m->session.roster().machines != MACHINES ||
+                                     !same(m->session.roster(), ms[0]->session.roster())))
+                    return false;
+            return true;
+        });
+    };
+    ASSERT_TRUE(everywhere(ONLINE_WATCHERS));
+    for (int k = 0; k < ALL; k++) {
+        SCOPED_TRACE(k);
+        const CRoster& r = ms[k]->session.roster();
+        for (int i = 0; i < MACHINES; i++)
+            EXPECT_STREQ(r.names[i], listed[i]);
+        for (int w = 0; w < ONLINE_WATCHERS; w++)
+            EXPECT_STREQ(r.watchernames[w], listed[MACHINES + w]);
+        EXPECT_LT(r.watcherpings[1], 400) << "a loopback round trip, measured";
+        // Its own line: a player's among the machines, a watcher's among the watchers.
+        EXPECT_EQ(r.mywatcher, k < MACHINES ? PACKET_NOWATCHER : k - MACHINES);
+        if (k < MACHINES) {
+            EXPECT_EQ(ms[k]->session.me(), k);
+        }
+        EXPECT_STREQ(ms[k]->session.myname(), listed[k]);
+        EXPECT_STREQ(ms[k]->session.machinename(3), "root 3");
+    }
+    EXPECT_EQ(ms[0]->session.watchers(), ONLINE_WATCHERS);
+
+    // The first watcher leaves: the others move up, on every machine.
+    ms[MACHINES]->session.leave();
+    ms[MACHINES]->vanished = true;
+    ASSERT_TRUE(everywhere(ONLINE_WATCHERS - 1));
+    EXPECT_STREQ(ms[2]->session.roster().watchernames[0], "Christabel 2");
+    EXPECT_STREQ(ms[2]->session.roster().watchernames[2], "root 5");
+    EXPECT_EQ(ms[MACHINES + 1]->session.roster().mywatcher, 0);
+    EXPECT_EQ(ms[MACHINES + 3]->session.roster().mywatcher, 2);
+    ms.erase(ms.begin() + MACHINES);
+
+    // In the match the watchers are still listed, and so is one that comes late.
+    begin(ms, matchterms(0), "frag", 1);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(run(ms, 100));
+    ASSERT_TRUE(everywhere(ONLINE_WATCHERS - 1));
+    ms.emplace_back(new Machine);
+    Machine* late = ms.back().get();
+    late->session.setname("root");
+    ASSERT_TRUE(late->session.join(LOOPBACK, ms[0]->session.port()));
+    ASSERT_TRUE(pump(ms, [&] { return late->session.state() == ONLINE_PLAYING; }))
+        << late->session.line();
+    start.restore();
+    late->session.onconfirmed = [late](uint32_t, uint64_t sum) { late->sums.push_back(sum); };
+    late->live.save();
+    ASSERT_TRUE(run(ms, 200));
+    ASSERT_TRUE(everywhere(ONLINE_WATCHERS));
+    EXPECT_STREQ(ms[1]->session.roster().watchernames[ONLINE_WATCHERS - 1], "root 4")
+        << "the name of the watcher gone is free again";
+    EXPECT_EQ(late->session.roster().mywatcher, ONLINE_WATCHERS - 1);
+    EXPECT_STREQ(late->session.myname(), "root 4");
+    EXPECT_STREQ(late->session.line(), "watching: the match has begun");
+    for (auto& m : ms) {
+        const CPacketCounts& n = m->session.counts();
+        EXPECT_EQ(n.malformed + n.oversized + n.replayed + n.unknown + n.outofrange, 0u);
+    }
+    cleanupmatch();
+}
+
 // A player leaving while watched: the watcher drops it at the players' frame, and one
 // that comes after the drop is told of it; both confirm what the players confirmed. A
 // watcher beyond the host's room is refused as before.
