@@ -150,6 +150,11 @@ void CRollback::simulate(uint32_t f) {
     used[kept(f)] = c;
     insimulation = f;
     sounds.beginframe(f);
+    // Sounds held from an earlier simulation of the frame are made again, or not.
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < heldcount; i++)
+        if (held[i].frame != f) held[kept++] = held[i];
+    heldcount = kept;
     // The frame's sounds come through onsound, which lets the new ones through.
     outerplayer = soundplayer;
     soundsession = this;
@@ -198,6 +203,19 @@ void CRollback::report() {
 
 void CRollback::onsound(FSOUND_SAMPLE* sample, int maker) {
     if (insimulation < 0) return;
+    const uint32_t f = static_cast<uint32_t>(insimulation);
+    for (int p = 0; maker >= 0 && p < peers; p++) {
+        if (p == me || !slotcontrols(owned[p], maker) || dropfrom[p] >= 0 || hasinput(p, f))
+            continue;
+        // Controls that take longer to come than a sound may wait: heard on the guess.
+        if (f - known[p] > ROLLBACK_SOUNDHOLD || heldcount == ROLLBACK_HELDSOUNDS) break;
+        held[heldcount++] = {f, sample, maker, p};
+        return;
+    }
+    handsound(sample, maker);
+}
+
+void CRollback::handsound(FSOUND_SAMPLE* sample, int maker) {
     const CSoundVerdict v = sounds.take(sample, maker, current);
     if (v == SOUND_LATE)
         stats.latesounds++;
@@ -205,9 +223,31 @@ void CRollback::onsound(FSOUND_SAMPLE* sample, int maker) {
         outerplayer(sample, maker);
 }
 
+void CRollback::releasesounds() {
+    uint32_t kept = 0;
+    int64_t begun = -1; // the frame the ledger was last told of
+    for (uint32_t i = 0; i < heldcount; i++) {
+        const CHeldSound h = held[i];
+        if (!hasinput(h.peer, h.frame) && dropfrom[h.peer] < 0 &&
+            current - h.frame < ROLLBACK_SOUNDHOLD) {
+            held[kept++] = h;
+            continue;
+        }
+        // The frame was not simulated again since: the guess of the maker's controls
+        // was right, or is the best there is by now, and the sound stands.
+        if (begun != h.frame) sounds.beginframe(h.frame);
+        begun = h.frame;
+        insimulation = h.frame;
+        handsound(h.sample, h.maker);
+        insimulation = -1;
+    }
+    heldcount = kept;
+}
+
 bool CRollback::advance(CFrameControls local) {
     if (redo >= 0 && redo < static_cast<int64_t>(current)) rollback();
     redo = -1;
+    releasesounds();
     int64_t oldest = static_cast<int64_t>(current);
     for (int p = 0; p < peers; p++)
         oldest = std::min(oldest, known[p]);

@@ -48,6 +48,13 @@ static_assert(ROLLBACK_KEPT >= 2 * ROLLBACK_RING + 2 * 3 + 1 + ROLLBACK_AHEAD - 
 // about a second, so that a link's jitter does not make it wait.
 #define ROLLBACK_SYNCFRAMES 60
 
+// Sounds held at once for their maker's controls: a few frames' worth of every player's.
+#define ROLLBACK_HELDSOUNDS 64
+// Frames (about 130 ms) a sound made on a guess of its maker's controls waits for them:
+// a guess of a jump that never was is not heard, and one right is heard a little late.
+#define ROLLBACK_SOUNDHOLD 8
+static_assert(ROLLBACK_SOUNDHOLD < ROLLBACK_SOUNDLATE, "a held sound is still in time");
+
 // One peer's controls for a run of frames, and what it knows of the receiver: the
 // transport carries these as they are.
 struct CInputMessage {
@@ -103,10 +110,15 @@ class CRollback {
 
     uint32_t frame() const { return current; } // the next frame to simulate
     // Takes a sound the frame being simulated makes, of the player in slot maker (-1 for
-    // none): played when the ledger finds it new (online/soundledger.h).
+    // none): played when the ledger finds it new (online/soundledger.h). A sound of a
+    // remote player made on a guess of its controls waits for them, when they may come
+    // within ROLLBACK_SOUNDHOLD frames: forgotten if the frame is simulated again
+    // meanwhile (that simulation makes it again or not), else played when they come or
+    // the time is up.
     void onsound(FSOUND_SAMPLE* sample, int maker);
 
-    // The frame being simulated right now, first time or again; -1 outside a simulation.
+    // The frame being simulated right now, first time or again, or whose held sound is
+    // being played; -1 outside both.
     int64_t simulating() const { return insimulation; }
     // The last frame of peer p's controls held without a gap; -1 for none yet.
     int64_t knownfrom(int p) const { return p >= 0 && p < peers ? known[p] : -1; }
@@ -165,12 +177,23 @@ class CRollback {
     int32_t ahead[ROLLBACK_PEERS][ROLLBACK_SYNCFRAMES];
     int64_t aheadsum[ROLLBACK_PEERS];
     uint32_t aheadcount[ROLLBACK_PEERS];
-    bool told[ROLLBACK_PEERS];          // a message of each peer has come
-    uint32_t ticks = 0;                 // displayed frames: calls of shouldwait
-    CSoundLedger sounds;                // which of the sounds made are new
-    CSoundPlayer outerplayer = nullptr; // who plays a sound let through
-    uint32_t lastwait = 0;              // the tick of the last wait
-    uint32_t nextcheck = 0;             // the tick the time sync looks at the averages again
-    int pendingwaits = 0;               // waits decided and not made yet
-    double averageahead(int p) const;   // frames; 0 before anything was heard
+    bool told[ROLLBACK_PEERS]; // a message of each peer has come
+    uint32_t ticks = 0;        // displayed frames: calls of shouldwait
+    CSoundLedger sounds;       // which of the sounds made are new
+    // Sounds made on a guess of their maker's controls, and the peer whose they are.
+    struct CHeldSound {
+        uint32_t frame;
+        FSOUND_SAMPLE* sample;
+        int32_t maker;
+        int32_t peer;
+    };
+    CHeldSound held[ROLLBACK_HELDSOUNDS];
+    uint32_t heldcount = 0;
+    void handsound(FSOUND_SAMPLE* sample, int maker); // to the ledger, and on if new
+    void releasesounds();                             // the held ones whose maker's controls came
+    CSoundPlayer outerplayer = nullptr;               // who plays a sound let through
+    uint32_t lastwait = 0;                            // the tick of the last wait
+    uint32_t nextcheck = 0;           // the tick the time sync looks at the averages again
+    int pendingwaits = 0;             // waits decided and not made yet
+    double averageahead(int p) const; // frames; 0 before anything was heard
 };
