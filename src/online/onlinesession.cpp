@@ -454,13 +454,13 @@ void COnlineSession::service(uint32_t timeoutms) {
     }
     if (s.hostpeer && s.hostpeer->state == ENET_PEER_STATE_DISCONNECTED)
         s.ondisconnect(s.hostpeer, GONE_LOST);
-    // ENet gives up a connection only at a resend, and resends at growing intervals: a
-    // host that has not welcomed this machine in twice the silence allowed is not there.
     // A hello that reached a host still finishing the handshake is lost to it, and ENet
     // resends at doubling intervals: until welcomed it is said again now and then.
     if (s.state == ONLINE_CONNECTING && s.hostpeer &&
         s.hostpeer->state == ENET_PEER_STATE_CONNECTED && between(now, s.helloat) >= HELLO_AGAINMS)
         s.sayhello();
+    // ENet gives up a connection only at a resend, and resends at growing intervals: a
+    // host that has not welcomed this machine in twice the silence allowed is not there.
     if (s.state == ONLINE_CONNECTING && between(now, s.joinedat) > CONNECT_MS) {
         if (s.hostpeer) enet_peer_reset(s.hostpeer);
         s.hostpeer = nullptr;

@@ -151,10 +151,10 @@ void CRollback::simulate(uint32_t f) {
     insimulation = f;
     sounds.beginframe(f);
     // Sounds held from an earlier simulation of the frame are made again, or not.
-    uint32_t kept = 0;
+    uint32_t left = 0;
     for (uint32_t i = 0; i < heldcount; i++)
-        if (held[i].frame != f) held[kept++] = held[i];
-    heldcount = kept;
+        if (held[i].frame != f) held[left++] = held[i];
+    heldcount = left;
     // The frame's sounds come through onsound, which lets the new ones through.
     outerplayer = soundplayer;
     soundsession = this;
@@ -224,13 +224,13 @@ void CRollback::handsound(FSOUND_SAMPLE* sample, int maker) {
 }
 
 void CRollback::releasesounds() {
-    uint32_t kept = 0;
+    uint32_t left = 0;
     int64_t begun = -1; // the frame the ledger was last told of
     for (uint32_t i = 0; i < heldcount; i++) {
         const CHeldSound h = held[i];
         if (!hasinput(h.peer, h.frame) && dropfrom[h.peer] < 0 &&
             current - h.frame < ROLLBACK_SOUNDHOLD) {
-            held[kept++] = h;
+            held[left++] = h;
             continue;
         }
         // The frame was not simulated again since: the guess of the maker's controls
@@ -241,7 +241,7 @@ void CRollback::releasesounds() {
         handsound(h.sample, h.maker);
         insimulation = -1;
     }
-    heldcount = kept;
+    heldcount = left;
 }
 
 bool CRollback::advance(CFrameControls local) {
